@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "link/termination.h"
+
 namespace zelkor {
 
 namespace {
@@ -47,6 +49,7 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
   const Chip chip = op.chipType;
   const int stepBytes = StepBytes(chip);
   for (int scanIndex = 0; scanIndex < kScanSteps; ++scanIndex) {
+    if (TerminationRequested()) return ScanOutcome::Interrupted;
     if (scanIndex % kStatusEverySteps == 0) {
       if (variant.statusEvery256) ShowProgress(op, variant, scanIndex, stepBytes);
       op.feedback.SetGaugePosition(scanIndex);

@@ -38,7 +38,9 @@ struct ScanVariant {
   SubAddressAccess access;
 };
 
-enum class ScanOutcome { Completed, AccessStopped, CountError };
+// Interrupted: a termination request ended the scan at the start of a step, as a failed
+// access would, with no message.
+enum class ScanOutcome { Completed, AccessStopped, CountError, Interrupted };
 
 // ScanIndex x StepBytes as four upper-case hexadecimal digits: the bytes handled so far.
 std::string ProgressAddress(int scanIndex, int stepBytes);

@@ -122,16 +122,15 @@ void TFormZelkor::SetTabOrder() {
 
 void TFormZelkor::Forward(QPushButton* button, void (ZelkorLogic::*handler)(Sender),
                           Sender sender) {
-  connect(button, &QPushButton::clicked, this, [this, handler, sender] {
-    RunGuarded(feedback_, [&] { (logic_.get()->*handler)(sender); });
-  });
+  connect(button, &QPushButton::clicked, this,
+          [this, handler, sender] { RunHandler([&] { (logic_.get()->*handler)(sender); }); });
 }
 
 void TFormZelkor::WireEvents() {
   connect(ButtonClose, &QPushButton::clicked, this,
-          [this] { RunGuarded(feedback_, [&] { logic_->ButtonCloseClick(); }); });
+          [this] { RunHandler([&] { logic_->ButtonCloseClick(); }); });
   connect(bAbout, &QPushButton::clicked, this,
-          [this] { RunGuarded(feedback_, [&] { logic_->bAboutClick(); }); });
+          [this] { RunHandler([&] { logic_->bAboutClick(); }); });
   Forward(bBlanc, &ZelkorLogic::bBlancClick, Sender::bBlanc);
   Forward(bRead, &ZelkorLogic::bReadClick, Sender::bRead);
   Forward(bFRead, &ZelkorLogic::bFReadClick, Sender::bFRead);
@@ -141,7 +140,7 @@ void TFormZelkor::WireEvents() {
   // clicked while already checked.
   const auto chipType = [this](QRadioButton* radio, Sender sender) {
     connect(radio, &QRadioButton::toggled, this, [this, sender](bool checked) {
-      if (checked) RunGuarded(feedback_, [&] { logic_->rb256512Click(sender); });
+      if (checked) RunHandler([&] { logic_->rb256512Click(sender); });
     });
   };
   chipType(rb256, Sender::rb256);
@@ -152,6 +151,16 @@ void TFormZelkor::WireEvents() {
           [this](bool checked) { logic_->SetNormalAlgorithm(checked); });
 }
 
+void TFormZelkor::RunHandler(const std::function<void()>& handler) {
+  ++handlersRunning_;
+  RunGuarded(feedback_, handler);
+  --handlersRunning_;
+  if (handlersRunning_ == 0 && closePending_) {
+    closePending_ = false;
+    close();
+  }
+}
+
 void TFormZelkor::RunFormClose() {
   if (closed_) return;
   closed_ = true;
@@ -159,6 +168,13 @@ void TFormZelkor::RunFormClose() {
 }
 
 void TFormZelkor::closeEvent(QCloseEvent* event) {
+  // A close that arrives inside a command's message box (a termination signal does) waits
+  // until the command has run its closing: FormClose must be the last to drive the board.
+  if (handlersRunning_ > 0) {
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
   // Closing is never refused, and however it comes, the board is made safe once.
   const bool first = !closed_;
   RunFormClose();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,11 +43,15 @@ class TFormZelkor final : public QWidget {
   void SetTabOrder();
   void WireEvents();
   void Forward(QPushButton* button, void (ZelkorLogic::*handler)(Sender), Sender sender);
+  // Every event handler runs through here, so that a close asked for meanwhile waits for it.
+  void RunHandler(const std::function<void()>& handler);
   void RunFormClose();
 
   QtFeedback feedback_;
   std::unique_ptr<ZelkorLogic> logic_;
   bool closed_ = false;
+  int handlersRunning_ = 0;
+  bool closePending_ = false;
   bool centred_ = false;
 
   Gauge* Progress = nullptr;

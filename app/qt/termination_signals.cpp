@@ -4,8 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QWidget>
 #include <array>
+
+#include "link/termination.h"
 
 namespace zelkor {
 
@@ -17,8 +20,9 @@ constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
 int signalWriteEnd = -1;
 int signalReadEnd = -1;
 
-// Only async-signal-safe calls here: one byte down the pipe.
+// Only async-signal-safe calls here: the note the operations look at, one byte down the pipe.
 void OnSignal(int) {
+  RequestTermination();
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd, &byte, 1);
 }
@@ -42,6 +46,9 @@ CloseOnTermination::CloseOnTermination(QWidget& window) : window_(window) {
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
     char byte;
     [[maybe_unused]] const ssize_t read = ::read(signalReadEnd, &byte, 1);
+    // An open box is answered as its Esc key would (Cancel for the confirmation), so that a
+    // command waiting on the operator goes on to its closing; the window closes after it.
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
     window_.close();
   });
   InstallHandlers(OnSignal);

@@ -1,6 +1,7 @@
 // Ctrl+C in the terminal, a hang-up or a plain kill closes the window the ordinary way, so
-// that the board is left safe and the priorities are put back even then. The request is
-// taken up by the event loop, so a command that is driving the board runs to its end first.
+// that the board is left safe and the priorities are put back even then. A command that is
+// driving the board ends at its next address step and runs its closing before the window
+// closes.
 #pragma once
 
 #include <QObject>
