@@ -1,5 +1,6 @@
 #include "app/zelkor_logic.h"
 #include "operations/blank_check_read.h"
+#include "operations/write_verify.h"
 
 namespace zelkor {
 
@@ -14,6 +15,15 @@ void ZelkorLogic::bBlancClick(Sender sender) {
 void ZelkorLogic::bReadClick(Sender) {
   OperationContext op{line_, feedback_, ChipType, LastStepChanged};
   ReadChip(op, ImageBuffer);
+}
+
+void ZelkorLogic::bWriteClick(Sender) {
+  OperationContext op{line_, feedback_, ChipType, LastStepChanged};
+  const WriteRequest request{
+      ImageBuffer,
+      [this] { return normalAlgorithm_ ? WriteAlgorithm::Normal : WriteAlgorithm::Rapid; },
+      [this] { bBlancClick(Sender::bWrite); }, IsBlank};
+  WriteChip(op, request);
 }
 
 }  // namespace zelkor

@@ -44,6 +44,7 @@ class ZelkorLogic {
   void rb256512Click(Sender sender);
   void bBlancClick(Sender sender);
   void bReadClick(Sender sender);
+  void bWriteClick(Sender sender);
   void bFReadClick(Sender sender);
   void bFSaveClick(Sender sender);
 

@@ -94,7 +94,10 @@ void ProgrammerBoard::Out(std::uint16_t port, std::uint8_t value) {
 std::uint8_t ProgrammerBoard::In(std::uint16_t port) {
   if (faults_.absent) return kFloatingBus;
   if (port == base_) return data_;
-  if (port == base_ + 1) return Status();
+  if (port == base_ + 1) {
+    if (chip_) chip_->NoteRead(Socket());
+    return Status();
+  }
   if (port == base_ + 2) return control_;
   return kFloatingBus;
 }

@@ -16,6 +16,7 @@ constexpr std::uint16_t kFirstBase = 0x378;
 constexpr std::uint16_t kSecondBase = 0x278;
 constexpr std::uint32_t k27C256Bytes = 32768;
 constexpr std::uint32_t k27C512Bytes = 65536;
+constexpr unsigned long kMaxWeakPulses = 1000;
 
 struct FaultHelp {
   const char* name;
@@ -62,6 +63,34 @@ bool ApplyFault(const std::string& name, BoardFaults& faults) {
   return true;
 }
 
+// A number in C notation (0x... hexadecimal, else decimal) that fills the whole text.
+std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long maximum) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::size_t used = 0;
+  try {
+    const unsigned long value = std::stoul(text, &used, 0);
+    if (used != text.size() || value > maximum) return std::nullopt;
+    return value;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// ADDR:N, with a default for N when the colon is left out.
+std::optional<std::pair<std::uint32_t, unsigned long>> ParseAddressAnd(
+    const std::string& value, unsigned long maximum, std::optional<unsigned long> byDefault) {
+  const auto colon = value.find(':');
+  const auto address = ParseNumber(value.substr(0, colon), k27C512Bytes - 1);
+  if (!address) return std::nullopt;
+  if (colon == std::string::npos) {
+    if (!byDefault) return std::nullopt;
+    return std::pair{static_cast<std::uint32_t>(*address), *byDefault};
+  }
+  const auto n = ParseNumber(value.substr(colon + 1), maximum);
+  if (!n) return std::nullopt;
+  return std::pair{static_cast<std::uint32_t>(*address), *n};
+}
+
 // False for a name that is no socket content; none is the empty socket.
 bool ParseChip(const std::string& value, std::optional<EpromType>& chip) {
   if (value == "27c256" || value == "27C256") {
@@ -94,6 +123,19 @@ std::string ApplyValue(const std::string& option, const std::string& value, SimO
     o.base = *base;
   } else if (option == "--fault") {
     if (!ApplyFault(value, o.faults)) return "unknown fault \"" + value + "\" (see --help)";
+  } else if (option == "--weak-byte") {
+    const auto weak = ParseAddressAnd(value, kMaxWeakPulses, std::nullopt);
+    if (!weak || weak->second == 0) {
+      return "--weak-byte takes ADDR:PULSES (pulses 1.." + std::to_string(kMaxWeakPulses) +
+             "), not \"" + value + "\"";
+    }
+    o.weakBytes[weak->first] = static_cast<unsigned>(weak->second);
+  } else if (option == "--dead-byte") {
+    const auto dead = ParseAddressAnd(value, 0xFF, 0xFF);
+    if (!dead || dead->second == 0) {
+      return "--dead-byte takes ADDR or ADDR:BITS (a mask 0x01..0xFF), not \"" + value + "\"";
+    }
+    o.deadBytes[dead->first] = static_cast<std::uint8_t>(dead->second);
   } else if (option == "--image") {
     o.imagePath = value;
   } else if (option == "--state") {
@@ -106,7 +148,8 @@ std::string ApplyValue(const std::string& option, const std::string& value, SimO
 
 bool TakesValue(const std::string& option) {
   return option == "--chip" || option == "--image" || option == "--state" || option == "--trace" ||
-         option == "--fault" || option == "--base";
+         option == "--fault" || option == "--base" || option == "--weak-byte" ||
+         option == "--dead-byte";
 }
 
 // The whole file, or an error text.
@@ -162,6 +205,16 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
     }
   }
   if (!o.chip && !o.imagePath.empty()) parsed.error = "--image needs a chip in the socket";
+  if (!o.chip && (!o.weakBytes.empty() || !o.deadBytes.empty())) {
+    parsed.error = "--weak-byte and --dead-byte need a chip in the socket";
+  } else if (o.chip) {
+    const auto beyond = [&](const auto& bytes) {
+      return !bytes.empty() && bytes.rbegin()->first >= BytesOf(*o.chip);
+    };
+    const std::string chipName = NameOf(*o.chip);
+    if (beyond(o.weakBytes)) parsed.error = "--weak-byte address beyond the " + chipName;
+    if (beyond(o.deadBytes)) parsed.error = "--dead-byte address beyond the " + chipName;
+  }
   return parsed;
 }
 
@@ -180,7 +233,12 @@ std::string SimUsage(const std::string& programName) {
     std::snprintf(line, sizeof line, "      %-22s %s\n", fault.name, fault.meaning);
     text << line;
   }
-  text << "  --no-board     nothing answers on the port\n"
+  text << "  --weak-byte ADDR:PULSES  the chip's byte at ADDR needs PULSES short (100 us)\n"
+       << "                 programming pulses instead of one (may be repeated)\n"
+       << "  --dead-byte ADDR[:BITS]  the chip's byte at ADDR never clears the bits of the\n"
+       << "                 mask BITS (default 0xFF: no bit at all; may be repeated)\n"
+       << "                 ADDR is a chip address, e.g. 0x1234\n"
+       << "  --no-board     nothing answers on the port\n"
        << "  --base 0x378|0x278  the port address where the board answers (default 0x378)\n"
        << "  --help         this text\n";
   return text.str();
@@ -202,7 +260,12 @@ AssembledBoard AssembleBoard(const SimOptions& options) {
     assembled.board.reset();
     return assembled;
   }
-  assembled.board->InsertChip(std::make_unique<Eprom>(type, std::move(content)));
+  auto chip = std::make_unique<Eprom>(type, std::move(content));
+  // A session may program chip after chip: keep no record of every access.
+  chip->RecordEvents(false);
+  for (const auto& [address, pulses] : options.weakBytes) chip->SetWeakByte(address, pulses);
+  for (const auto& [address, bits] : options.deadBytes) chip->SetDeadByte(address, bits);
+  assembled.board->InsertChip(std::move(chip));
   return assembled;
 }
 

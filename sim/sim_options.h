@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ struct SimOptions {
   std::string tracePath;                               // every port access, one per line
   std::uint16_t base = 0x378;
   BoardFaults faults;
+  std::map<std::uint32_t, unsigned> weakBytes;      // chip address: short pulses it needs
+  std::map<std::uint32_t, std::uint8_t> deadBytes;  // chip address: bits that never clear
   bool help = false;
 };
 

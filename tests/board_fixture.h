@@ -12,6 +12,7 @@
 #include "link/line_protocol.h"
 #include "link/port_registers.h"
 #include "link/recording_port.h"
+#include "link/termination.h"
 #include "recording_feedback.h"
 #include "sim/programmer_board.h"
 
@@ -53,6 +54,7 @@ class BoardFixture : public ::testing::Test {
       }
     }
     UnbindPort();
+    ClearTerminationRequest();
   }
 
   const std::vector<PortAccess>& Accesses() const { return recorder_->Accesses(); }

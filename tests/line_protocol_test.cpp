@@ -292,10 +292,13 @@ TEST_F(LineProtocolTest, ProgramPulseHoldsChipEnableLowForItsWidthAlone) {
   EXPECT_EQ(pulse[1].value & 0xE5, 0xC4) << "CE high, 6 V, 12.75 V in one write";
   EXPECT_EQ(pulse[2].value & kD7ChipEnable, 0);
   EXPECT_EQ(pulse[3].boardTime - pulse[2].boardTime, kRapidPulseUnits);
-  ASSERT_EQ(Board().Chip()->Pulses().size(), 1u);
-  EXPECT_EQ(Board().Chip()->Pulses()[0].widthUnits, kRapidPulseUnits);
-  EXPECT_EQ(Board().Chip()->Pulses()[0].data, 0x3C);
-  EXPECT_EQ(Board().Chip()->Content()[Board().Chip()->Pulses()[0].address], 0x3C);
+  const auto pulses = Board().Chip()->Pulses();
+  ASSERT_EQ(pulses.size(), 1u);
+  EXPECT_EQ(pulses[0].widthUnits, kRapidPulseUnits);
+  EXPECT_EQ(pulses[0].data, 0x3C);
+  EXPECT_EQ(pulses[0].vcc, 6.0);
+  EXPECT_EQ(pulses[0].vpp, sim::kProgrammingVolts);
+  EXPECT_EQ(Board().Chip()->Content()[pulses[0].address], 0x3C);
 }
 
 TEST_F(LineProtocolTest, FailedLatchCheckInsideTheSafeStateStillEndsSafeAndFound) {

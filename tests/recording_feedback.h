@@ -24,46 +24,44 @@ class RecordingFeedback : public OperatorFeedback {
   std::vector<FileDialogSetup> dialogs;
   // Runs while a message box is up, to look at the board at that moment.
   std::function<void(const std::string&)> onMessage;
+  // Runs after every event is noted ("kind:detail"), to act at a given point of a command.
+  std::function<void(const std::string&)> onEvent;
 
   void StatusLine(const std::string& text) override {
     statusCaption = text;
-    events.push_back("status:" + text);
+    Note("status:" + text);
   }
   void SetStatusCaption(const std::string& text) override {
     statusCaption = text;
-    events.push_back("caption:" + text);
+    Note("caption:" + text);
   }
   void SetBufferStatus(const std::string& text) override {
     bufferStatus = text;
-    events.push_back("buffer:" + text);
+    Note("buffer:" + text);
   }
   std::string BufferStatus() const override { return bufferStatus; }
-  void SetGaugeMax(int maximum) override { events.push_back("max:" + std::to_string(maximum)); }
-  void SetGaugePosition(int position) override {
-    events.push_back("gauge:" + std::to_string(position));
-  }
+  void SetGaugeMax(int maximum) override { Note("max:" + std::to_string(maximum)); }
+  void SetGaugePosition(int position) override { Note("gauge:" + std::to_string(position)); }
   void ShowMessage(const std::string& text) override {
-    events.push_back("message:" + text);
+    Note("message:" + text);
     if (onMessage) onMessage(text);
   }
   ConfirmAnswer Confirm(const std::string& question) override {
-    events.push_back("confirm:" + question);
+    Note("confirm:" + question);
     if (answers.empty()) return ConfirmAnswer::Cancel;
     const ConfirmAnswer answer = answers.front();
     answers.pop_front();
     return answer;
   }
-  void ShowError(const std::string& text) override { events.push_back("error:" + text); }
+  void ShowError(const std::string& text) override { Note("error:" + text); }
   void SetWindowEnabled(bool enabled) override {
-    events.push_back(std::string("enabled:") + (enabled ? "1" : "0"));
+    Note(std::string("enabled:") + (enabled ? "1" : "0"));
   }
-  void SetHourglass(bool on) override {
-    events.push_back(std::string("hourglass:") + (on ? "1" : "0"));
-  }
-  void RepaintWindow() override { events.push_back("repaint"); }
-  void ShowNotice(const std::string& text) override { events.push_back("notice:" + text); }
-  void CloseNotice() override { events.push_back("notice-closed"); }
-  void CloseWindow() override { events.push_back("close-window"); }
+  void SetHourglass(bool on) override { Note(std::string("hourglass:") + (on ? "1" : "0")); }
+  void RepaintWindow() override { Note("repaint"); }
+  void ShowNotice(const std::string& text) override { Note("notice:" + text); }
+  void CloseNotice() override { Note("notice-closed"); }
+  void CloseWindow() override { Note("close-window"); }
   std::optional<std::string> ChooseOpenFile(const FileDialogSetup& setup) override {
     return Choose("open-dialog", setup);
   }
@@ -81,8 +79,13 @@ class RecordingFeedback : public OperatorFeedback {
   }
 
  private:
+  void Note(const std::string& event) {
+    events.push_back(event);
+    if (onEvent) onEvent(event);
+  }
+
   std::optional<std::string> Choose(const std::string& kind, const FileDialogSetup& setup) {
-    events.push_back(kind + ":" + setup.initialDir);
+    Note(kind + ":" + setup.initialDir);
     dialogs.push_back(setup);
     if (files.empty()) return std::nullopt;
     auto file = files.front();

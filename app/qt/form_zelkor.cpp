@@ -133,6 +133,7 @@ void TFormZelkor::WireEvents() {
           [this] { RunHandler([&] { logic_->bAboutClick(); }); });
   Forward(bBlanc, &ZelkorLogic::bBlancClick, Sender::bBlanc);
   Forward(bRead, &ZelkorLogic::bReadClick, Sender::bRead);
+  Forward(bWrite, &ZelkorLogic::bWriteClick, Sender::bWrite);
   Forward(bFRead, &ZelkorLogic::bFReadClick, Sender::bFRead);
   Forward(bFSave, &ZelkorLogic::bFSaveClick, Sender::bFSave);
 

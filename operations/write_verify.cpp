@@ -1,0 +1,122 @@
+#include "operations/write_verify.h"
+
+#include <string>
+
+#include "link/termination.h"
+
+namespace zelkor {
+
+namespace {
+
+std::uint8_t ImageByte(const ImageBytes& image, std::uint16_t scanValue) {
+  return image[ScrambleAddress(scanValue)];
+}
+
+// After the silent blank check: false ends the write before anything is programmed.
+bool OperatorAllowsWrite(OperationContext& op, bool isBlank) {
+  if (TerminationRequested()) return false;
+  return isBlank || op.feedback.Confirm(kOverwriteQuestion) == ConfirmAnswer::Yes;
+}
+
+WriteAlgorithm PowerUpForProgramming(OperationContext& op, const WriteRequest& request) {
+  op.line.SetVcc(kVolts6);
+  if (Is27C512(op.chipType)) {
+    op.line.SetCeLine(false);
+  } else {
+    op.line.SetVpp(kVolts0);
+  }
+  op.line.SyncCounter();
+  op.feedback.SetGaugeMax(kLastScanIndex);
+  return request.algorithm();
+}
+
+// One pass that loads each byte other than 0xFF into the latch and gives it one pulse.
+ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const char* prefix,
+                      std::uint16_t width, bool closingStatusLine) {
+  return RunAddressScan(op, {prefix, true, false, closingStatusLine, [&](std::uint16_t value) {
+                               const std::uint8_t byte = ImageByte(image, value);
+                               if (byte == kErasedByte) return true;
+                               if (!op.line.LoadDataLatch(byte)) return false;
+                               op.line.ProgramPulse(width);
+                               return true;
+                             }});
+}
+
+// Verifies each byte at the programming supply and adds short pulses until it reads back.
+ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool& gaveUp) {
+  return RunAddressScan(op, {kRapidPhase2Prefix, true, false, true, [&](std::uint16_t value) {
+                               const std::uint8_t byte = ImageByte(image, value);
+                               if (byte == kErasedByte) return true;
+                               if (!op.line.LoadDataLatch(byte)) return false;
+                               for (int attempt = 1;; ++attempt) {
+                                 if (attempt == kRapidGiveUpAttempt) {
+                                   op.feedback.ShowMessage(kNotProgrammableText);
+                                   gaveUp = true;
+                                   return false;
+                                 }
+                                 if (op.line.VerifyByte(byte)) return true;
+                                 op.line.ProgramPulse(kRapidPulseUnits);
+                               }
+                             }});
+}
+
+ScanOutcome VerifyPass(OperationContext& op, const ImageBytes& image, int& errors) {
+  op.line.SetVcc(kVolts5);
+  op.line.SetCeLine(false);
+  op.line.SyncCounter();
+  op.feedback.SetGaugePosition(0);
+  op.feedback.SetGaugeMax(kLastScanIndex);
+  return RunAddressScan(op, {kVerifyPrefix, true, true, true, [&](std::uint16_t value) {
+                               if (!op.line.VerifyByte(ImageByte(image, value))) ++errors;
+                               return true;
+                             }});
+}
+
+WriteOutcome Stopped(ScanOutcome outcome, bool gaveUp) {
+  if (outcome == ScanOutcome::Interrupted) return WriteOutcome::Interrupted;
+  return gaveUp ? WriteOutcome::NotProgrammable : WriteOutcome::Stopped;
+}
+
+// The passes of the chosen algorithm and the verify pass, each only after the one before
+// it has completed.
+WriteOutcome ProgramAndVerify(OperationContext& op, const WriteRequest& request) {
+  const WriteAlgorithm algorithm = PowerUpForProgramming(op, request);
+  bool gaveUp = false;
+  ScanOutcome outcome;
+  if (algorithm == WriteAlgorithm::Normal) {
+    outcome = PulsePass(op, request.image, kNormalPrefix, kNormalPulseUnits, true);
+  } else {
+    outcome = PulsePass(op, request.image, kRapidPhase1Prefix, kRapidPulseUnits, false);
+    // Phase 1's last step brought the counter round: phase 2 starts where it started.
+    if (outcome == ScanOutcome::Completed) outcome = RapidRestorePass(op, request.image, gaveUp);
+  }
+  if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
+  int errors = 0;
+  outcome = VerifyPass(op, request.image, errors);
+  if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
+  op.feedback.ShowMessage(errors == 0 ? std::string(kWrittenWithoutErrorsText)
+                                      : kMismatchPrefix + std::to_string(errors) + kMismatchSuffix);
+  op.feedback.SetBufferStatus(op.feedback.BufferStatus() + kBufferWrittenSuffix);
+  return errors == 0 ? WriteOutcome::Verified : WriteOutcome::Mismatches;
+}
+
+}  // namespace
+
+WriteOutcome WriteChip(OperationContext& op, const WriteRequest& request) {
+  request.silentBlankCheck();
+  op.feedback.SetWindowEnabled(false);
+  op.feedback.SetHourglass(true);
+  WriteOutcome outcome = WriteOutcome::Refused;
+  if (OperatorAllowsWrite(op, request.isBlank)) {
+    op.feedback.RepaintWindow();
+    outcome = ProgramAndVerify(op, request);
+  } else if (TerminationRequested()) {
+    outcome = WriteOutcome::Interrupted;
+  }
+  CloseOperation(op);
+  op.feedback.RepaintWindow();
+  op.line.EnterSafeState();
+  return outcome;
+}
+
+}  // namespace zelkor
