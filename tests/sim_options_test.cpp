@@ -57,6 +57,13 @@ TEST(SimOptions, RefusesABadCommandLineWithAMessage) {
       {"--frobnicate"},
       {"extra"},
       {"--chip", "none", "--image", "a.bin"},
+      {"--weak-byte", "0x100"},
+      {"--weak-byte", "0x100:0"},
+      {"--weak-byte", "0x10000:3"},
+      {"--chip", "27c256", "--weak-byte", "0x8000:3"},
+      {"--dead-byte", "0x100:0x100"},
+      {"--dead-byte", "12ab"},
+      {"--chip", "none", "--dead-byte", "5"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -64,12 +71,44 @@ TEST(SimOptions, RefusesABadCommandLineWithAMessage) {
   }
 }
 
+TEST(SimOptions, WeakAndDeadBytesReachTheChip) {
+  const ParsedOptions parsed = ParseSimOptions({"--weak-byte", "0x10:3", "--weak-byte=17:2",
+                                                "--dead-byte", "0x20", "--dead-byte=0x21:0x81"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.weakBytes, (std::map<std::uint32_t, unsigned>{{0x10, 3}, {17, 2}}));
+  EXPECT_EQ(parsed.options.deadBytes,
+            (std::map<std::uint32_t, std::uint8_t>{{0x20, 0xFF}, {0x21, 0x81}}));
+  AssembledBoard assembled = AssembleBoard(parsed.options);
+  ASSERT_NE(assembled.board, nullptr);
+  Eprom& chip = *assembled.board->Chip();
+  // Drive the chip's pins directly: 6 V, 12.75 V on pin 22, a pulse of 20 units on /CE.
+  const auto pulse = [&](std::uint16_t address, std::uint8_t bus) {
+    SocketLines lines{address, 0, kProgrammingVolts, true, 6.0};
+    chip.Update(lines, bus, 0);
+    lines.ceHigh = false;
+    chip.Update(lines, bus, 100);
+    lines.ceHigh = true;
+    chip.Update(lines, bus, 120);
+  };
+  for (int i = 0; i < 2; ++i) pulse(0x10, 0x00);
+  EXPECT_EQ(chip.Content()[0x10], 0xFF) << "two of the three pulses it needs";
+  pulse(0x10, 0x00);
+  EXPECT_EQ(chip.Content()[0x10], 0x00);
+  pulse(0x20, 0x00);
+  pulse(0x21, 0x00);
+  EXPECT_EQ(chip.Content()[0x20], 0xFF);
+  EXPECT_EQ(chip.Content()[0x21], 0x81);
+  pulse(0x22, 0x5A);
+  EXPECT_EQ(chip.Content()[0x22], 0x5A) << "a typical byte takes one pulse";
+  EXPECT_TRUE(chip.Events().empty()) << "a simulated session keeps no record";
+}
+
 TEST(SimOptions, HelpNamesEveryOptionAndFault) {
   const std::string help = SimUsage("zelkor-sim");
   for (const char* word :
        {"--chip", "--image", "--state", "--trace", "--fault", "--no-board", "--base", "--help",
-        "counter-stuck", "counter-short-cycle", "latch-q<N>-stuck0", "latch-q<N>-stuck1",
-        "readback-y<N>-stuck0", "readback-y<N>-stuck1"}) {
+        "--weak-byte", "--dead-byte", "counter-stuck", "counter-short-cycle", "latch-q<N>-stuck0",
+        "latch-q<N>-stuck1", "readback-y<N>-stuck0", "readback-y<N>-stuck1"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }
