@@ -1,5 +1,6 @@
 #include "app/zelkor_logic.h"
 #include "operations/blank_check_read.h"
+#include "operations/diagnostics.h"
 #include "operations/write_verify.h"
 
 namespace zelkor {
@@ -24,6 +25,11 @@ void ZelkorLogic::bWriteClick(Sender) {
       [this] { return normalAlgorithm_ ? WriteAlgorithm::Normal : WriteAlgorithm::Rapid; },
       [this] { bBlancClick(Sender::bWrite); }, IsBlank};
   WriteChip(op, request);
+}
+
+void ZelkorLogic::bDiagClick(Sender) {
+  OperationContext op{line_, feedback_, ChipType, LastStepChanged};
+  RunDiagnostics(op);
 }
 
 }  // namespace zelkor

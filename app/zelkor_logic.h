@@ -45,6 +45,7 @@ class ZelkorLogic {
   void bBlancClick(Sender sender);
   void bReadClick(Sender sender);
   void bWriteClick(Sender sender);
+  void bDiagClick(Sender sender);
   void bFReadClick(Sender sender);
   void bFSaveClick(Sender sender);
 

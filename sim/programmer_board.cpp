@@ -68,6 +68,7 @@ ProgrammerBoard::ProgrammerBoard(std::uint16_t base, std::uint32_t counterPowerO
     : base_(base), faults_(faults), counter_(counterPowerOn) {
   counter_.SetFault(faults.counter);
   latch_.SetStuckOutput(faults.latchPin, faults.latchStuck);
+  latch_.SetSagsWhenAllHigh(faults.latchSagsAtFF);
   selector_.SetStuckOutput(faults.readbackPin, faults.readbackStuck);
 }
 

@@ -25,7 +25,8 @@ struct BoardFaults {
   CounterFault counter = CounterFault::None;
   int latchPin = 0;  // latch output pin Q0..Q7
   StuckLevel latchStuck = StuckLevel::None;
-  int readbackPin = 0;  // selector output Y0..Y3 (Y0 reaches S7)
+  bool latchSagsAtFF = false;  // the latch fails only when all eight outputs are high
+  int readbackPin = 0;         // selector output Y0..Y3 (Y0 reaches S7)
   StuckLevel readbackStuck = StuckLevel::None;
 };
 

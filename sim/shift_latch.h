@@ -31,8 +31,12 @@ class ShiftLatch {
     stuck_ = level;
   }
 
+  // With all eight outputs high the latch draws more than its supply gives, and Q7 drops.
+  void SetSagsWhenAllHigh(bool sags) { sagsWhenAllHigh_ = sags; }
+
   std::uint8_t Outputs() const {
     std::uint8_t q = storage_;
+    if (sagsWhenAllHigh_ && q == 0xFF) q = 0x7F;
     if (stuck_ == StuckLevel::Low) q &= static_cast<std::uint8_t>(~(1u << stuckPin_));
     if (stuck_ == StuckLevel::High) q |= static_cast<std::uint8_t>(1u << stuckPin_);
     return q;
@@ -48,6 +52,7 @@ class ShiftLatch {
   std::uint64_t clocks_ = 0;
   int stuckPin_ = 0;
   StuckLevel stuck_ = StuckLevel::None;
+  bool sagsWhenAllHigh_ = false;
 };
 
 }  // namespace zelkor::sim

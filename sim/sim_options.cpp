@@ -26,6 +26,7 @@ struct FaultHelp {
 constexpr FaultHelp kFaultHelp[] = {
     {"counter-stuck", "the address counter's feedback line never changes"},
     {"counter-short-cycle", "the address counter skips a position, so its cycle ends early"},
+    {"latch-ff-sag", "the data latch fails only when loaded with FF (Q7 drops)"},
     {"latch-q<N>-stuck0", "data latch output Q<N> (N 0..7) stuck low"},
     {"latch-q<N>-stuck1", "data latch output Q<N> (N 0..7) stuck high"},
     {"readback-y<N>-stuck0", "read-back selector output Y<N> (N 0..3) stuck low"},
@@ -43,6 +44,10 @@ const char* NameOf(EpromType type) {
 bool ApplyFault(const std::string& name, BoardFaults& faults) {
   if (name == "counter-stuck") {
     faults.counter = CounterFault::FeedbackStuck;
+    return true;
+  }
+  if (name == "latch-ff-sag") {
+    faults.latchSagsAtFF = true;
     return true;
   }
   if (name == "counter-short-cycle") {

@@ -134,6 +134,7 @@ void TFormZelkor::WireEvents() {
   Forward(bBlanc, &ZelkorLogic::bBlancClick, Sender::bBlanc);
   Forward(bRead, &ZelkorLogic::bReadClick, Sender::bRead);
   Forward(bWrite, &ZelkorLogic::bWriteClick, Sender::bWrite);
+  Forward(bDiag, &ZelkorLogic::bDiagClick, Sender::bDiag);
   Forward(bFRead, &ZelkorLogic::bFReadClick, Sender::bFRead);
   Forward(bFSave, &ZelkorLogic::bFSaveClick, Sender::bFSave);
 

@@ -1,0 +1,126 @@
+#include "operations/diagnostics.h"
+
+#include <array>
+
+#include "link/delay_unit.h"
+#include "link/termination.h"
+
+namespace zelkor {
+
+namespace {
+
+struct VoltageLevel {
+  bool supply;  // SetVcc, else SetVpp
+  std::uint8_t volts;
+  const char* text;
+};
+
+constexpr std::array<VoltageLevel, 6> kVoltageLevels{{
+    {true, kVolts0, "Напряжение питания VCC= 0 Вольт"},
+    {true, kVolts5, "Напряжение питания VCC = 5 Вольт"},
+    {true, kVolts6, "Напряжение питания VCC = 6 Вольт"},
+    {false, kVolts0, "Напряжение программирования VPP = 0 Вольт"},
+    {false, kVolts5, "Напряжение программирования VPP = 5 Вольт"},
+    {false, kVolts12, "Напряжение программирования VPP = 12.75 Вольт"},
+}};
+
+// Each pass is one full cycle of the counter, which must end with its feedback change.
+bool CounterTest(OperationContext& op) {
+  op.feedback.StatusLine(kCounterTestText);
+  op.feedback.SetGaugeMax(kTestPassGaugeMax);
+  for (int pass = 0; pass < kCounterTestPasses; ++pass) {
+    op.line.SetChipOutputs(false);
+    for (int step = 0; step < kScanSteps; ++step) {
+      if (TerminationRequested()) return false;
+      op.lastStepChanged = op.line.CounterStep();
+    }
+    if (!op.lastStepChanged) {
+      op.feedback.ShowMessage(kCountErrorText);
+      op.line.PowerDown(true);
+      return false;
+    }
+    op.feedback.SetGaugePosition(pass);
+  }
+  op.feedback.SetGaugePosition(0);
+  return true;
+}
+
+bool LatchTest(OperationContext& op) {
+  op.feedback.StatusLine(kLatchTestText);
+  for (int pass = 0; pass < kLatchTestPasses; ++pass) {
+    for (int value = 0; value < kLatchTestValues; ++value) {
+      if (TerminationRequested()) return false;
+      // A failed check has shown its message and powered the board down.
+      if (!op.line.LoadDataLatch(static_cast<std::uint8_t>(value))) return false;
+    }
+    op.feedback.SetGaugePosition(pass);
+  }
+  return true;
+}
+
+// Each level holds while its message is open.
+bool VoltageCheck(OperationContext& op) {
+  op.feedback.StatusLine(kVoltageCheckText);
+  op.feedback.SetGaugePosition(0);
+  op.feedback.SetGaugeMax(kVoltageGaugeMax);
+  int shown = 0;
+  for (const VoltageLevel& level : kVoltageLevels) {
+    if (TerminationRequested()) break;
+    if (level.supply) {
+      op.line.SetVcc(level.volts);
+    } else {
+      op.line.SetVpp(level.volts);
+    }
+    op.feedback.ShowMessage(level.text);
+    op.feedback.SetGaugePosition(++shown);
+  }
+  // Switched off even when asked to stop: the search that follows leaves the data
+  // register alone until it has found the board.
+  op.line.SetVcc(kVolts0);
+  op.line.SetVpp(kVolts0);
+  return !TerminationRequested();
+}
+
+// The programming voltage output alternates 0 V and 5 V; each half period is SetVpp's own
+// unit plus the wait, 1991 units, about 50.2 Hz in all.
+void DelayTest(OperationContext& op) {
+  op.feedback.StatusLine(kDelayTestStatus);
+  op.feedback.ShowMessage(kDelayTestMessage);
+  op.feedback.SetGaugePosition(0);
+  op.feedback.SetHourglass(true);
+  op.feedback.RepaintWindow();
+  bool interrupted = false;
+  for (int period = 0; period < kDelayTestPeriods && !interrupted; ++period) {
+    op.line.SetVpp(kVolts0);
+    WaitUnits(kDelayHalfPeriodUnits);
+    interrupted = TerminationRequested();
+    if (interrupted) break;
+    op.line.SetVpp(kVolts5);
+    WaitUnits(kDelayHalfPeriodUnits);
+    interrupted = TerminationRequested();
+  }
+  op.feedback.SetHourglass(false);
+  if (!interrupted) op.feedback.ShowMessage(kDelayTestDoneText);
+}
+
+// The window is enabled before the board is searched for again, which leaves it safe.
+void CloseDiagnostics(OperationContext& op) {
+  op.feedback.SetGaugePosition(0);
+  op.feedback.StatusLine(kReadyText);
+  op.feedback.SetWindowEnabled(true);
+  op.line.DetectProgrammer();
+}
+
+}  // namespace
+
+void RunDiagnostics(OperationContext& op) {
+  op.feedback.SetWindowEnabled(false);
+  op.feedback.StatusLine(kInitialisingText);
+  if (op.line.DetectProgrammer()) {
+    op.feedback.ShowMessage(kEmptySocketWarning);
+    if (CounterTest(op) && LatchTest(op) && VoltageCheck(op)) DelayTest(op);
+  }
+  CloseDiagnostics(op);
+}
+
+}  // namespace zelkor

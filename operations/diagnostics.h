@@ -1,0 +1,34 @@
+// The board's self test with an empty socket: the address counter and the data latch are
+// judged by the program; the voltage levels and the 50 Hz delay square wave are set for the
+// operator to measure while a message names what should be seen.
+#pragma once
+
+#include "operations/operation_frame.h"
+
+namespace zelkor {
+
+inline constexpr const char* kEmptySocketWarning =
+    "Перед началом проверки убедитесь, что в панель программатора ничего не установлено!";
+inline constexpr const char* kCounterTestText = "Тест счетчиков...";
+inline constexpr const char* kLatchTestText = "Тест ввода-вывода...";
+inline constexpr const char* kVoltageCheckText = "Проверка напряжений";
+inline constexpr const char* kDelayTestStatus = "Проверка формирования задержки";
+// Each line ends in a line feed followed by a carriage return, as the operator's box shows.
+inline constexpr const char* kDelayTestMessage =
+    "Тест формирования задержки.\n\r"
+    "Проверьте частоту сигнала на выводе VPP (22 pin).\n\r"
+    "Она должна быть равна 50 Гц. (меандр, 5Vpp)\n\r"
+    "Тест длится 10 секунд.";
+inline constexpr const char* kDelayTestDoneText = "Тест завершен!";
+
+inline constexpr int kCounterTestPasses = 10;
+inline constexpr int kLatchTestPasses = 10;
+inline constexpr int kLatchTestValues = 255;  // 0 to 254: 0xFF is never sent
+inline constexpr int kTestPassGaugeMax = 9;
+inline constexpr int kVoltageGaugeMax = 6;
+inline constexpr int kDelayTestPeriods = 500;
+inline constexpr std::int32_t kDelayHalfPeriodUnits = 1990;
+
+void RunDiagnostics(OperationContext& op);
+
+}  // namespace zelkor
