@@ -6,6 +6,7 @@
 #include "app/qt/run_zelkor.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
+#include "link/wait_clock.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -14,6 +15,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<zelkor::Port> ports =
       allowed ? zelkor::OpenHardwarePorts() : std::make_unique<zelkor::FloatingPort>();
   zelkor::LinuxTimingServices timing;
+  zelkor::MonotonicWaitClock clock;
+  const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
   return zelkor::RunZelkor(
       {allowed, *ports, timing, QCoreApplication::applicationFilePath().toStdString()});
 }
