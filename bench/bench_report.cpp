@@ -30,7 +30,8 @@ void PrintTable(const Figures& figures, std::ostream& out) {
       << (figures.realTimePriority ? "granted" : "refused") << '\n';
   PrintUnit(figures, out);
   out << "WaitUnits(1): " << figures.oneUnitLoopUs << " us on the loop alone, "
-      << figures.oneUnitHeldUs << " us held on the clock\n";
+      << figures.oneUnitHeldUs << " us held on the clock (one clock read " << figures.clockReadNs
+      << " ns)\n";
   out << std::left << std::setw(14) << "operation" << std::right << std::setw(12) << "wall s"
       << std::setw(14) << "prescribed s" << std::setw(9) << "ratio" << '\n';
   for (const OperationFigures& op : figures.operations) {

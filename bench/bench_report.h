@@ -26,6 +26,7 @@ struct Figures {
   // One 1-unit wait, counted on the loop alone and held on the clock: what the clock costs.
   double oneUnitLoopUs = 0;
   double oneUnitHeldUs = 0;
+  double clockReadNs = 0;
   std::vector<OperationFigures> operations;
   double accessUsNullPort = 0;
   double accessUsSimBoard = 0;

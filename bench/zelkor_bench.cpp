@@ -84,7 +84,16 @@ double OneUnitMicroseconds() {
   return SecondsSince(start) * 1e6 / kShortWaitProbe;
 }
 
+double ClockReadNanoseconds(WaitClock& clock) {
+  std::uint64_t last = 0;
+  const auto start = Clock::now();
+  for (int i = 0; i < kShortWaitProbe; ++i) last = clock.Nanoseconds();
+  const double seconds = SecondsSince(start);
+  return last == 0 ? 0 : seconds * 1e9 / kShortWaitProbe;
+}
+
 void MeasureShortWaits(MonotonicWaitClock& clock, Figures& figures) {
+  figures.clockReadNs = ClockReadNanoseconds(clock);
   WaitClock* bound = BoundWaitClock();
   UnbindWaitClock();
   figures.oneUnitLoopUs = OneUnitMicroseconds();
