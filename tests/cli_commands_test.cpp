@@ -14,6 +14,7 @@
 #include "board_fixture.h"
 #include "idle_timing.h"
 #include "image/image_formats.h"
+#include "link/termination.h"
 
 namespace zelkor::testing {
 namespace {
@@ -169,6 +170,25 @@ TEST_F(CliCommandsTest, NoBoardOrAFaultyBoardIsExitCodeThree) {
     EXPECT_EQ(Run(command, Chip::C27C512, Path("out.bin")), cli::kExitBoardFault);
   }
   EXPECT_FALSE(std::filesystem::exists(Path("out.bin"))) << "a failed read writes no file";
+}
+
+TEST_F(CliCommandsTest, AnInterruptedCommandLeavesTheBoardInItsSafeState) {
+  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  for (const Command command : {Command::Blank, Command::Read, Command::Write}) {
+    Attach(std::make_unique<sim::ProgrammerBoard>());
+    Insert(Chip::C27C512);
+    RequestTermination();
+    EXPECT_EQ(Run(command, Chip::C27C512, Path(command == Command::Read ? "out.bin" : "fw.hex")),
+              cli::kExitInterrupted);
+    ClearTerminationRequest();
+    EXPECT_NE(err_.str().find("interrupted"), std::string::npos);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(Board().SupplyVoltage(), sim::Supply::Off);
+    EXPECT_EQ(Board().ProgrammingVoltage(), sim::Programming::Off);
+    EXPECT_EQ(Board().Latch().Outputs(), 0) << "the safe state's latch load";
+    EXPECT_TRUE(Board().Chip()->Pulses().empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
 }
 
 TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {

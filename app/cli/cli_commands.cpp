@@ -57,6 +57,8 @@ class ChipSession {
   }
   ~ChipSession() {
     run_.feedback.Finish();
+    // As the window closes on a termination signal: the board ends in its safe state.
+    if (TerminationRequested() && !run_.feedback.BoardFaultShown()) line_.EnterSafeState();
     if (run_.realBoard) {
       run_.timing.SetPriorityClass(NORMAL_PRIORITY_CLASS);
       run_.timing.SetThreadPriority(THREAD_PRIORITY_NORMAL);
