@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include "image/image_buffer.h"
@@ -133,6 +135,25 @@ std::vector<std::uint8_t> LoadRecords(srecord::input& in, std::uint32_t chipSize
   return chip;
 }
 
+// The library stops reading a HEX file at its end-of-file record and passes over whatever
+// follows; two files run together would lose the second one without a word.
+void RefuseLinesAfterTheEnd(const std::string& path, const std::string& fileAndLine) {
+  const auto colon = fileAndLine.rfind(": ");
+  if (colon == std::string::npos) return;
+  const long endLine = std::strtol(fileAndLine.c_str() + colon + 2, nullptr, 10);
+  std::ifstream in(path, std::ios::binary);
+  long number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const bool blank =
+        std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+    if (number > endLine && !blank) {
+      throw BadImageFile(path + ": " + std::to_string(number) +
+                         ": data after the end-of-file record");
+    }
+  }
+}
+
 std::vector<std::uint8_t> LoadWithLibrary(const std::string& path, ImageFormat format,
                                           std::uint32_t chipSize) {
   RequireReadable(path);
@@ -144,6 +165,9 @@ std::vector<std::uint8_t> LoadWithLibrary(const std::string& path, ImageFormat f
                                                 : srecord::input_file_motorola::create(path);
     in->set_quit(faults);
     chip = LoadRecords(*in, chipSize);
+    if (format == ImageFormat::IntelHex) {
+      RefuseLinesAfterTheEnd(path, static_cast<const srecord::input&>(*in).filename_and_line());
+    }
   }
   if (const auto warning = faults.RefusingWarning()) throw BadImageFile(*warning);
   return chip;
