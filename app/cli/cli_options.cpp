@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "app/cli/exit_codes.h"
@@ -73,6 +74,12 @@ std::vector<std::string> SimArgs(const SimValues& v, const std::optional<Chip>& 
   return args;
 }
 
+// The checks let every spelling through; the tables hold the lower-case one.
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 bool NeedsChip(const CliRequest& request) {
   if (request.command == Command::Detect) return false;
   return !(request.command == Command::Checksum && !request.file.empty());
@@ -93,18 +100,22 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   app.footer(kFooter);
   app.fallthrough();
   CliRequest request;
-  std::optional<Chip> chip;
-  std::optional<ImageFormat> format;
-  app.add_option("--chip", chip, "the chip in the socket (required for the chip commands)")
-      ->transform(CLI::CheckedTransformer(kChips, CLI::ignore_case))
+  std::string chipName, algorithmName = "rapid", formatName;
+  const auto oneOf = [](const auto& names) {
+    std::vector<std::string> keys;
+    for (const auto& entry : names) keys.push_back(entry.first);
+    return CLI::IsMember(keys, CLI::ignore_case);
+  };
+  app.add_option("--chip", chipName, "the chip in the socket (required for the chip commands)")
+      ->check(oneOf(kChips))
       ->option_text("27c256|27c512");
-  app.add_option("--algorithm", request.algorithm, "write algorithm (default rapid)")
-      ->transform(CLI::CheckedTransformer(kAlgorithms, CLI::ignore_case))
+  app.add_option("--algorithm", algorithmName, "write algorithm (default rapid)")
+      ->check(oneOf(kAlgorithms))
       ->option_text("rapid|normal");
   app.add_flag("--force", request.force,
                "write a chip that is not blank, and answer yes to every question");
-  app.add_option("--format", format, "image file format (default: by the file's extension)")
-      ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case))
+  app.add_option("--format", formatName, "image file format (default: by the file's extension)")
+      ->check(oneOf(kFormats))
       ->option_text("raw|ihex|srec");
   SimValues sim;
   AddSimOptions(app, sim);
@@ -136,8 +147,11 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
     const int code = app.exit(error, out, err);
     return {std::nullopt, code == 0 ? kExitDone : kExitBadUsage};
   }
+  std::optional<Chip> chip;
+  if (!chipName.empty()) chip = kChips.at(Lower(chipName));
   request.chip = chip;
-  request.format = format;
+  request.algorithm = kAlgorithms.at(Lower(algorithmName));
+  if (!formatName.empty()) request.format = kFormats.at(Lower(formatName));
   if (NeedsChip(request) && !request.chip) {
     err << program << ": --chip 27c256|27c512 is required for this command\n";
     return {std::nullopt, kExitBadUsage};
