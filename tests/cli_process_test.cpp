@@ -2,6 +2,7 @@
 // and standard error as a log file gets it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -155,6 +156,45 @@ TEST_F(CliProcessTest, TheStateFileCarriesTheChipFromWriteToVerifyWithTheSameChe
   const Finished file = Run({"--chip", "27c512", "checksum", Path("fw.hex")});
   EXPECT_EQ(file.exitCode, 0) << file.err;
   EXPECT_EQ(file.out, write.out);
+}
+
+// Runs zelkor-cli with standard error on a pseudo-terminal, and returns what it showed there.
+std::string TerminalOutput(std::vector<std::string> args, int& exitCode) {
+  args.insert(args.begin(), ZELKOR_CLI_PATH);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int controller = -1, terminal = -1;
+  if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(terminal, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(terminal);
+  std::string shown;
+  char block[4096];
+  // Read until the last writer is gone (EIO), so the command never waits on a full terminal.
+  for (ssize_t got; (got = ::read(controller, block, sizeof block)) > 0;) shown.append(block, got);
+  ::close(controller);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return shown;
+}
+
+TEST_F(CliProcessTest, OnATerminalTheProgressLineIsRedrawnInPlace) {
+  int exitCode = -1;
+  const std::string shown =
+      TerminalOutput({"--sim", "--chip", "27c512", "write", Path("fw.hex")}, exitCode);
+  EXPECT_EQ(exitCode, 0) << shown;
+  EXPECT_NE(shown.find("\rПроверка адреса FFFC  100%"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x1b[K"), std::string::npos);
+  EXPECT_NE(shown.find("ПЗУ записана без ошибок."), std::string::npos);
 }
 
 TEST_F(CliProcessTest, AnInterruptEndsTheCommandAtAnAddressStepWithExitCodeFour) {
