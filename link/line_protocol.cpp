@@ -155,8 +155,14 @@ bool LineProtocol::SyncCounter() {
 }
 
 bool LineProtocol::VerifyByte(std::uint8_t expected) {
+  std::uint8_t read = 0;
+  return VerifyByte(expected, read);
+}
+
+bool LineProtocol::VerifyByte(std::uint8_t expected, std::uint8_t& read) {
   SetChipOutputs(true);
-  return ReadDataByte() == expected;
+  read = ReadDataByte();
+  return read == expected;
 }
 
 void LineProtocol::ProgramPulse(std::uint16_t width) {

@@ -67,6 +67,8 @@ class LineProtocol {
   bool CounterStep();
   bool SyncCounter();
   bool VerifyByte(std::uint8_t expected);
+  // The same access, keeping the byte read for a caller that names it.
+  bool VerifyByte(std::uint8_t expected, std::uint8_t& read);
   void ProgramPulse(std::uint16_t width);
   void EnterSafeState();
   void PowerDown(bool loadLatch);

@@ -5,14 +5,18 @@
 
 namespace zelkor {
 
-void BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank) {
+void BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank,
+                std::optional<NonBlankByte>* firstNonBlank) {
   const bool interactive = mode == BlankCheckMode::Interactive;
   isBlank = false;
+  if (firstNonBlank) firstNonBlank->reset();
   if (OpenOperation(op)) {
     PowerUpForReading(op);
     if (!interactive) op.feedback.StatusLine(kBlankCheckingText);
-    ScanVariant scan{kReadingPrefix, interactive, true, true, [&](std::uint16_t) {
-                       if (op.line.VerifyByte(kErasedByte)) return true;
+    ScanVariant scan{kReadingPrefix, interactive, true, true, [&](std::uint16_t scanValue) {
+                       std::uint8_t read = kErasedByte;
+                       if (op.line.VerifyByte(kErasedByte, read)) return true;
+                       if (firstNonBlank) *firstNonBlank = {ScrambleAddress(scanValue), read};
                        if (interactive) op.feedback.ShowMessage(kNotBlankText);
                        return false;
                      }};

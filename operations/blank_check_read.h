@@ -2,6 +2,9 @@
 // or silent before a write, and the read of the whole chip into the image buffer.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "image/image_buffer.h"
 #include "operations/operation_frame.h"
 
@@ -15,9 +18,17 @@ inline constexpr const char* kReadCountSuffix = " байт, отличных о�
 
 enum class BlankCheckMode { Interactive, Silent };
 
+// The byte at which a blank check stopped, for a caller that names it.
+struct NonBlankByte {
+  std::uint16_t bufferOffset;
+  std::uint8_t value;
+};
+
 // Leaves isBlank true only when the board answered, every byte read 0xFF and the counting
-// check passed.
-void BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank);
+// check passed. firstNonBlank, when given, is set only when a byte other than 0xFF ended the
+// check.
+void BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank,
+                std::optional<NonBlankByte>* firstNonBlank = nullptr);
 
 // Replaces the chip's range of the buffer only when the whole scan has passed its counting
 // check, so a failed read never leaves data the operator did not choose.

@@ -60,14 +60,20 @@ ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool
                              }});
 }
 
-ScanOutcome VerifyPass(OperationContext& op, const ImageBytes& image, int& errors) {
+ScanOutcome VerifyPass(OperationContext& op, const WriteRequest& request, int& errors) {
   op.line.SetVcc(kVolts5);
   op.line.SetCeLine(false);
   op.line.SyncCounter();
   op.feedback.SetGaugePosition(0);
   op.feedback.SetGaugeMax(kLastScanIndex);
   return RunAddressScan(op, {kVerifyPrefix, true, true, true, [&](std::uint16_t value) {
-                               if (!op.line.VerifyByte(ImageByte(image, value))) ++errors;
+                               const std::uint8_t expected = ImageByte(request.image, value);
+                               std::uint8_t read = expected;
+                               if (op.line.VerifyByte(expected, read)) return true;
+                               ++errors;
+                               if (request.mismatchSeen) {
+                                 request.mismatchSeen(ScrambleAddress(value), expected, read);
+                               }
                                return true;
                              }});
 }
@@ -92,7 +98,7 @@ WriteOutcome ProgramAndVerify(OperationContext& op, const WriteRequest& request)
   }
   if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
   int errors = 0;
-  outcome = VerifyPass(op, request.image, errors);
+  outcome = VerifyPass(op, request, errors);
   if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
   op.feedback.ShowMessage(errors == 0 ? std::string(kWrittenWithoutErrorsText)
                                       : kMismatchPrefix + std::to_string(errors) + kMismatchSuffix);

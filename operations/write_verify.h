@@ -3,6 +3,7 @@
 // 5 V that counts every byte that does not read back as its image byte.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "image/image_buffer.h"
@@ -36,6 +37,10 @@ enum class WriteOutcome {
   Interrupted,      // a termination request ended it at an address step
 };
 
+// A byte of the verify pass that did not read back as its image byte.
+using MismatchSeen =
+    std::function<void(std::uint16_t bufferOffset, std::uint8_t expected, std::uint8_t read)>;
+
 struct WriteRequest {
   const ImageBytes& image;
   // Read once, at the end of the programming power-up.
@@ -43,6 +48,8 @@ struct WriteRequest {
   // The blank check in its silent mode, which leaves its verdict in isBlank.
   std::function<void()> silentBlankCheck;
   const bool& isBlank;
+  // Told of every mismatch the verify pass counts; may be empty.
+  MismatchSeen mismatchSeen = {};
 };
 
 WriteOutcome WriteChip(OperationContext& op, const WriteRequest& request);

@@ -138,6 +138,32 @@ TEST_F(BlankCheckReadTest, FirstByteNotBlankStopsBeforeAnyCounterStep) {
   }
 }
 
+TEST_F(BlankCheckReadTest, TheByteThatEndedTheCheckIsNamedOnlyWhenDataEndedIt) {
+  // Scan value 0x4001 is the third access of step 1; it reaches buffer offset 0x4001.
+  auto content = std::vector<std::uint8_t>(65536, 0xFF);
+  content[ScrambleAddress(0x4001)] = 0x5A;
+  content[ScrambleAddress(0x0002)] = 0x00;  // met in step 2: the check has stopped by then
+  Insert(Chip::C27C512, content);
+  std::optional<NonBlankByte> first;
+  BlankCheck(op_, BlankCheckMode::Silent, isBlank_, &first);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->bufferOffset, ScrambleAddress(0x4001));
+  EXPECT_EQ(first->value, 0x5A);
+
+  // A blank chip and a missing board name nothing, and clear what an earlier check named.
+  for (const bool board : {true, false}) {
+    if (board) {
+      Attach(std::make_unique<ProgrammerBoard>());
+      Insert(Chip::C27C512);
+    } else {
+      Attach(nullptr);
+    }
+    BlankCheck(op_, BlankCheckMode::Interactive, isBlank_, &first);
+    EXPECT_EQ(isBlank_, board);
+    EXPECT_FALSE(first.has_value());
+  }
+}
+
 TEST_F(BlankCheckReadTest, ReadFillsTheChipsRangeOfTheBufferAndCounts) {
   struct Case {
     Chip chip;

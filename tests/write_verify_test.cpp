@@ -60,15 +60,26 @@ class WriteTest : public BoardFixture {
 
   WriteOutcome Write(WriteAlgorithm algorithm) {
     algorithmReads_ = 0;
-    const WriteRequest request{image_,
-                               [this, algorithm] {
-                                 ++algorithmReads_;
-                                 return algorithm;
-                               },
-                               [this] { BlankCheck(op_, BlankCheckMode::Silent, isBlank_); },
-                               isBlank_};
+    const WriteRequest request{
+        image_,
+        [this, algorithm] {
+          ++algorithmReads_;
+          return algorithm;
+        },
+        [this] { BlankCheck(op_, BlankCheckMode::Silent, isBlank_); }, isBlank_,
+        [this](std::uint16_t offset, std::uint8_t expected, std::uint8_t read) {
+          mismatches_.push_back({offset, expected, read});
+        }};
     return WriteChip(op_, request);
   }
+
+  struct Seen {
+    std::uint16_t offset;
+    std::uint8_t expected;
+    std::uint8_t read;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> mismatches_;
 
   std::vector<std::uint8_t> ChipPartOfImage() const {
     const auto begin = image_.begin() + ChipBufferOffset(chipType_);
@@ -322,10 +333,13 @@ TEST_F(FewBytesTest, ADeadByteStopsRapidAfterNineAddedPulsesWhileNormalOnlyCount
   Insert(Chip::C27C512);
   Board().Chip()->SetDeadByte(kWeak, 0xFF);
   feedback_.events.clear();
+  mismatches_.clear();
   EXPECT_EQ(Write(WriteAlgorithm::Normal), WriteOutcome::Mismatches);
   EXPECT_EQ(Count(Board().Chip()->Events(), ChipEvent::Kind::Pulse, kWeak), 1u);
   EXPECT_EQ(feedback_.Of("message"),
             std::vector<std::string>{"Обнаружено 1 неверно записанных байт."});
+  // The verify pass names the byte it counted, with what it read back.
+  EXPECT_EQ(mismatches_, (std::vector<Seen>{{static_cast<std::uint16_t>(kWeak), 0x5A, 0xFF}}));
   EXPECT_EQ(feedback_.bufferStatus, ", записаны в ПЗУ");
 }
 

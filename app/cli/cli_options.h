@@ -1,0 +1,41 @@
+// zelkor-cli's command line: one command on one chip, the write's choices, the image format,
+// and the simulated board's options for a session without a board.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "image/image_formats.h"
+#include "link/chip_geometry.h"
+#include "operations/write_verify.h"
+
+namespace zelkor::cli {
+
+enum class Command { Detect, Blank, Read, Write, Verify, Checksum };
+
+struct CliRequest {
+  Command command = Command::Detect;
+  std::string file;  // read, write, verify; checksum of a file
+  std::optional<Chip> chip;
+  WriteAlgorithm algorithm = WriteAlgorithm::Rapid;
+  bool force = false;
+  std::optional<ImageFormat> format;  // by the file's extension when not given
+  bool sim = false;
+  // The simulated board's options in zelkor-sim's own spelling, the chip in the socket first.
+  std::vector<std::string> simArgs;
+};
+
+struct ParsedCommandLine {
+  std::optional<CliRequest> request;
+  int exitCode = 0;  // when there is no request: 0 after --help, else bad usage
+};
+
+// args excludes the program name; help goes to out, usage errors to err.
+ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args,
+                                   std::ostream& out, std::ostream& err);
+
+std::string ChipName(Chip chip);
+
+}  // namespace zelkor::cli

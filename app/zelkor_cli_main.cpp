@@ -1,0 +1,127 @@
+// zelkor-cli: one command on one chip, for scripts and batches, with the window's own
+// operations; --sim puts the simulated board in place of the parallel port.
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_commands.h"
+#include "app/cli/cli_options.h"
+#include "app/cli/exit_codes.h"
+#include "app/cli/terminal_feedback.h"
+#include "app/platform_gate.h"
+#include "link/hardware_ports.h"
+#include "link/linux_timing_services.h"
+#include "link/port_registers.h"
+#include "link/recording_port.h"
+#include "link/termination.h"
+#include "link/wait_clock.h"
+#include "sim/sim_options.h"
+
+namespace {
+
+constexpr std::array kTerminationSignals{SIGINT, SIGTERM, SIGHUP};
+
+// The only thing a signal does: the note the operations look at every address step.
+void OnTerminationSignal(int) {
+  zelkor::RequestTermination();
+}
+
+void NoteTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : kTerminationSignals) sigaction(signal, &action, nullptr);
+}
+
+// The port space stays bound for exactly the command's life.
+class BoundPorts {
+ public:
+  explicit BoundPorts(zelkor::Port& ports) { zelkor::BindPort(ports); }
+  ~BoundPorts() { zelkor::UnbindPort(); }
+  BoundPorts(const BoundPorts&) = delete;
+  BoundPorts& operator=(const BoundPorts&) = delete;
+};
+
+int RunOnPorts(const std::string& program, const zelkor::cli::CliRequest& request,
+               zelkor::Port& ports, bool realBoard) {
+  const BoundPorts bound(ports);
+  zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
+  if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
+  zelkor::LinuxTimingServices timing;
+  return zelkor::cli::RunCommand(
+      {request, feedback, timing, realBoard, std::cout, std::cerr, program});
+}
+
+int RunOnSimulatedBoard(const std::string& program, const zelkor::cli::CliRequest& request) {
+  const zelkor::sim::ParsedOptions parsed = zelkor::sim::ParseSimOptions(request.simArgs);
+  std::string error = parsed.error;
+  zelkor::sim::AssembledBoard assembled;
+  if (error.empty()) {
+    assembled = zelkor::sim::AssembleBoard(parsed.options);
+    error = assembled.error;
+  }
+  if (!error.empty()) {
+    std::cerr << program << ": " << error << '\n';
+    return zelkor::cli::kExitBadUsage;
+  }
+  zelkor::RecordingPort recorder(*assembled.board);
+  std::optional<std::ofstream> trace;
+  if (!parsed.options.tracePath.empty()) {
+    trace.emplace(parsed.options.tracePath, std::ios::trunc);
+    if (!*trace) {
+      std::cerr << program << ": cannot write the trace \"" << parsed.options.tracePath << "\"\n";
+      return zelkor::cli::kExitBadUsage;
+    }
+    recorder.StreamTo(*trace);
+  }
+  // Without a trace the board is driven directly: a recording would only pile up in memory.
+  zelkor::Port& ports = trace ? static_cast<zelkor::Port&>(recorder) : *assembled.board;
+  const int exitCode = RunOnPorts(program, request, ports, false);
+  if (const std::string saveError =
+          zelkor::sim::SaveChipState(*assembled.board, parsed.options.statePath);
+      !saveError.empty()) {
+    std::cerr << program << ": " << saveError << '\n';
+    return zelkor::cli::kExitBadUsage;
+  }
+  return exitCode;
+}
+
+int RunOnParallelPort(const std::string& program, const zelkor::cli::CliRequest& request) {
+  // The ports are opened only once the gate has let the program through.
+  if (!zelkor::PlatformAllowsPortAccess()) {
+    std::cerr << program << ": no parallel port at 0x378 or 0x278 can be driven "
+              << "(see the README: the lp group and ppdev)\n";
+    return zelkor::cli::kExitBoardFault;
+  }
+  const std::unique_ptr<zelkor::Port> ports = zelkor::OpenHardwarePorts();
+  // A real chip sees every wait: none may be shorter than its units at 5 us.
+  zelkor::MonotonicWaitClock clock;
+  const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
+  return RunOnPorts(program, request, *ports, true);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::string program = "zelkor-cli";
+  const zelkor::cli::ParsedCommandLine parsed = zelkor::cli::ParseCommandLine(
+      program, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  if (!parsed.request) return parsed.exitCode;
+  NoteTerminationSignals();
+  const zelkor::cli::CliRequest& request = *parsed.request;
+  const bool needsBoard =
+      !(request.command == zelkor::cli::Command::Checksum && !request.file.empty());
+  if (!needsBoard) {
+    zelkor::FloatingPort nothing;
+    return RunOnPorts(program, request, nothing, false);
+  }
+  return request.sim ? RunOnSimulatedBoard(program, request) : RunOnParallelPort(program, request);
+}

@@ -1,0 +1,40 @@
+// Image files in the three formats other programmer tools exchange: raw bytes, Intel HEX and
+// Motorola S-record. A HEX or S-record file names the chip's bytes by address; bytes it leaves
+// out are 0xFF, as on an erased chip. Every fault of a file is found before a byte of it is
+// used, so a bad file can never reach the chip.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zelkor {
+
+enum class ImageFormat { Raw, IntelHex, SRecord };
+
+// "raw", "ihex" or "srec"; nothing for any other name.
+std::optional<ImageFormat> ImageFormatNamed(const std::string& name);
+// By the file's extension: .hex .ihx .ihex .mcs are Intel HEX; .srec .s19 .s28 .s37 .mot .s
+// are S-record; every other name is raw.
+ImageFormat ImageFormatOfPath(const std::string& path);
+
+// A file that cannot be used as an image; the text names the file and, for HEX and S-record,
+// the line at fault.
+class BadImageFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The chip's chipSize bytes as the file gives them. Throws BadImageFile; a raw file must hold
+// exactly chipSize bytes.
+std::vector<std::uint8_t> LoadImage(const std::string& path, ImageFormat format,
+                                    std::uint32_t chipSize);
+
+// Replaces the file at path with the chip's bytes, addresses from 0; the old file stays as
+// it was when writing fails. Throws BadImageFile.
+void SaveImage(const std::string& path, ImageFormat format, std::span<const std::uint8_t> chip);
+
+}  // namespace zelkor

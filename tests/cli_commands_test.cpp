@@ -1,0 +1,207 @@
+// zelkor-cli's commands on the simulated board, in this process: the image formats through the
+// whole chain, the refusals and what is reported.
+#include "app/cli/cli_commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/cli/exit_codes.h"
+#include "board_fixture.h"
+#include "idle_timing.h"
+#include "image/image_formats.h"
+#include "link/termination.h"
+
+namespace zelkor::testing {
+namespace {
+
+using cli::CliRequest;
+using cli::Command;
+
+class CliCommandsTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zelkor-cli-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    BoardFixture::TearDown();
+  }
+
+  void Insert(Chip chip, std::vector<std::uint8_t> content = {}) {
+    const auto type = Is27C512(chip) ? sim::EpromType::C27C512 : sim::EpromType::C27C256;
+    Board().InsertChip(content.empty() ? std::make_unique<sim::Eprom>(type)
+                                       : std::make_unique<sim::Eprom>(type, std::move(content)));
+  }
+
+  int Run(Command command, Chip chip, const std::string& file = {}, bool force = false,
+          WriteAlgorithm algorithm = WriteAlgorithm::Rapid) {
+    CliRequest request;
+    request.command = command;
+    request.chip = chip;
+    request.file = file;
+    request.force = force;
+    request.algorithm = algorithm;
+    out_.str("");
+    err_.str("");
+    cli::TerminalFeedback feedback(err_, false);
+    return cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(Path(name), std::ios::binary) << text;
+    return Path(name);
+  }
+
+  static std::vector<std::uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // A few stretches of data with gaps of 0xFF between them, as an assembler leaves them.
+  static std::vector<std::uint8_t> Firmware(std::uint32_t size) {
+    std::vector<std::uint8_t> bytes(size, 0xFF);
+    for (std::uint32_t a = 0; a < 0x300; ++a) bytes[a] = static_cast<std::uint8_t>(a * 7 + 1);
+    for (std::uint32_t a = size - 0x40; a < size; ++a) bytes[a] = static_cast<std::uint8_t>(a);
+    return bytes;
+  }
+
+  IdleTiming timing_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(CliCommandsTest, HexAndSRecordImagesGoThroughTheChipAndReadBackAsBinary) {
+  const std::pair<const char*, Chip> cases[] = {{"fw.hex", Chip::C27C512},
+                                                {"fw.s19", Chip::C27C256}};
+  for (const auto& [name, chip] : cases) {
+    Attach(std::make_unique<sim::ProgrammerBoard>());
+    Insert(chip);
+    const auto firmware = Firmware(ChipSize(chip));
+    // Saved as the image to program, then read back from the chip as a raw binary.
+    SaveImage(Path(name), ImageFormatOfPath(name), firmware);
+    ASSERT_EQ(Run(Command::Write, chip, Path(name)), cli::kExitDone) << name << err_.str();
+    const std::string writeReport = out_.str();
+    ASSERT_EQ(Run(Command::Read, chip, Path("back.bin")), cli::kExitDone) << name << err_.str();
+    EXPECT_EQ(FileBytes(Path("back.bin")), firmware) << name;
+    EXPECT_EQ(out_.str(), writeReport) << "the same CRC-32 and sum after the write and the read";
+    EXPECT_EQ(Run(Command::Verify, chip, Path(name)), cli::kExitDone) << name << err_.str();
+  }
+}
+
+TEST_F(CliCommandsTest, ABadFileIsRefusedWithItsLineAndTheBoardIsNeverTouched) {
+  const std::pair<const char*, const char*> cases[] = {
+      {":020000000102FB\n:020002000304F1\n:00000001FF\n", "bad.hex: 2: checksum mismatch"},
+      {":020000000102FB\n:0200020003\n:00000001FF\n", "bad.hex: 2: "},
+      {":020000000102FB\n:020000040001F9\n:020000000102FB\n:00000001FF\n",
+       "bad.hex: 3: data at 0x10000..0x10001 lies beyond"},
+  };
+  Insert(Chip::C27C512);
+  const std::vector<std::uint8_t> before = Board().Chip()->Content();
+  for (const auto& [text, expected] : cases) {
+    const std::string path = Write("bad.hex", text);
+    for (const Command command : {Command::Write, Command::Verify}) {
+      EXPECT_EQ(Run(command, Chip::C27C512, path), cli::kExitBadUsage);
+      EXPECT_NE(err_.str().find(expected), std::string::npos) << err_.str();
+    }
+  }
+  EXPECT_TRUE(Accesses().empty()) << "no port access at all";
+  EXPECT_EQ(Board().Chip()->Content(), before);
+}
+
+TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForce) {
+  std::vector<std::uint8_t> content(65536, 0xFF);
+  content[0x0123] = 0x5A;
+  Insert(Chip::C27C512, content);
+  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex")), cli::kExitDiffers);
+  EXPECT_NE(err_.str().find("the byte at 0x0123 reads 0x5A; --force writes it anyway"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_EQ(Board().Chip()->Content(), content) << "nothing programmed";
+  EXPECT_EQ(Run(Command::Blank, Chip::C27C512), cli::kExitDiffers);
+  EXPECT_EQ(out_.str(), "the 27C512 is not blank: the byte at 0x0123 reads 0x5A\n");
+
+  // 0x5A cannot become the image's 0xF6: programming only clears bits.
+  EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex"), true), cli::kExitDiffers);
+  EXPECT_NE(err_.str().find("ПЗУ не программируется!"), std::string::npos) << err_.str();
+}
+
+TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {
+  Insert(Chip::C27C256);
+  SaveImage(Path("fw.bin"), ImageFormat::Raw, Firmware(32768));
+  // 20 bytes that never program: NORMAL only counts them in its verify pass.
+  for (std::uint32_t a = 0x100; a < 0x100 + 20; ++a) Board().Chip()->SetDeadByte(a, 0xFF);
+  EXPECT_EQ(Run(Command::Write, Chip::C27C256, Path("fw.bin"), false, WriteAlgorithm::Normal),
+            cli::kExitDiffers);
+  const std::string report = out_.str();
+  EXPECT_NE(report.find("20 bytes differ; the first 16:\n  0x0100: expected 0x01, read 0xFF\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("  0x010F: expected 0x"), std::string::npos);
+  EXPECT_EQ(report.find("0x0110:"), std::string::npos);
+  // The checksums are the chip's, with the bytes that stayed FF.
+  ASSERT_EQ(Run(Command::Verify, Chip::C27C256, Path("fw.bin")), cli::kExitDiffers);
+  EXPECT_EQ(out_.str().substr(0, report.find("20 bytes")),
+            report.substr(0, report.find("20 bytes")));
+  EXPECT_NE(out_.str().find("20 bytes differ"), std::string::npos);
+}
+
+TEST_F(CliCommandsTest, NoBoardOrAFaultyBoardIsExitCodeThree) {
+  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  for (const bool force : {false, true}) {
+    Attach(nullptr);
+    EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex"), force), cli::kExitBoardFault);
+    EXPECT_NE(err_.str().find("Программатор не найден."), std::string::npos);
+  }
+  for (const Command command : {Command::Detect, Command::Blank, Command::Read}) {
+    Attach(nullptr);
+    EXPECT_EQ(Run(command, Chip::C27C512, Path("out.bin")), cli::kExitBoardFault);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("out.bin"))) << "a failed read writes no file";
+}
+
+TEST_F(CliCommandsTest, AnInterruptedCommandLeavesTheBoardInItsSafeState) {
+  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  for (const Command command : {Command::Blank, Command::Read, Command::Write}) {
+    Attach(std::make_unique<sim::ProgrammerBoard>());
+    Insert(Chip::C27C512);
+    RequestTermination();
+    EXPECT_EQ(Run(command, Chip::C27C512, Path(command == Command::Read ? "out.bin" : "fw.hex")),
+              cli::kExitInterrupted);
+    ClearTerminationRequest();
+    EXPECT_NE(err_.str().find("interrupted"), std::string::npos);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(Board().SupplyVoltage(), sim::Supply::Off);
+    EXPECT_EQ(Board().ProgrammingVoltage(), sim::Programming::Off);
+    EXPECT_EQ(Board().Latch().Outputs(), 0) << "the safe state's latch load";
+    EXPECT_TRUE(Board().Chip()->Pulses().empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
+}
+
+TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {
+  SaveImage(Path("blank256.bin"), ImageFormat::Raw, std::vector<std::uint8_t>(32768, 0xFF));
+  CliRequest request;
+  request.command = Command::Checksum;
+  request.file = Path("blank256.bin");
+  cli::TerminalFeedback feedback(err_, false);
+  EXPECT_EQ(cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}),
+            cli::kExitDone);
+  EXPECT_EQ(out_.str(), "CRC-32: 0x1B43EABD\nSum: 0x8000\n");
+  EXPECT_TRUE(Accesses().empty());
+}
+
+}  // namespace
+}  // namespace zelkor::testing

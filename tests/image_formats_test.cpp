@@ -1,0 +1,208 @@
+#include "image/image_formats.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image/chip_checksums.h"
+
+namespace zelkor::testing {
+namespace {
+
+constexpr std::uint32_t k27C256Bytes = 32768;
+constexpr std::uint32_t k27C512Bytes = 65536;
+
+class ImageFormatsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zelkor-formats-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  std::filesystem::path dir_;
+};
+
+std::vector<std::uint8_t> Pattern(std::uint32_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::uint32_t a = 0; a < size; ++a) {
+    bytes[a] = a % 7 == 0 ? 0xFF : static_cast<std::uint8_t>(a * 13 + (a >> 8));
+  }
+  return bytes;
+}
+
+TEST_F(ImageFormatsTest, EveryFormatReadsBackWhatItWroteForBothChips) {
+  for (const ImageFormat format : {ImageFormat::Raw, ImageFormat::IntelHex, ImageFormat::SRecord}) {
+    for (const std::uint32_t size : {k27C256Bytes, k27C512Bytes}) {
+      const std::string path = (dir_ / "image").string();
+      const auto bytes = Pattern(size);
+      SaveImage(path, format, bytes);
+      EXPECT_EQ(LoadImage(path, format, size), bytes)
+          << "format " << static_cast<int>(format) << ", " << size << " bytes";
+    }
+  }
+}
+
+TEST_F(ImageFormatsTest, WrittenFilesAreWhatOtherToolsRead) {
+  std::vector<std::uint8_t> bytes(k27C256Bytes, 0xFF);
+  bytes[0] = 0x01;
+  bytes[1] = 0x02;
+  const std::string hex = (dir_ / "a.hex").string();
+  const std::string srec = (dir_ / "a.s19").string();
+  SaveImage(hex, ImageFormat::IntelHex, bytes);
+  SaveImage(srec, ImageFormat::SRecord, bytes);
+  std::ifstream hexIn(hex);
+  std::string first;
+  std::getline(hexIn, first);
+  EXPECT_EQ(first, ":100000000102FFFFFFFFFFFFFFFFFFFFFFFFFFFFFB");
+  std::string last;
+  for (std::string line; std::getline(hexIn, line);) last = line;
+  EXPECT_EQ(last, ":00000001FF");
+  std::ifstream srecIn(srec);
+  std::string header, data;
+  std::getline(srecIn, header);
+  std::getline(srecIn, data);
+  EXPECT_EQ(header.substr(0, 2), "S0");
+  EXPECT_EQ(data, "S11300000102FFFFFFFFFFFFFFFFFFFFFFFFFFFFF7");
+}
+
+TEST_F(ImageFormatsTest, BytesTheFileLeavesOutAreFF) {
+  // Two bytes at 0x0010 and one at 0x7FFF, the last byte of a 27C256.
+  const std::string hex = Write("few.hex", ":02001000A55A EF\n:017FFF00423F\n:00000001FF\n");
+  const std::string fixed = Write("few2.hex", ":02001000A55AEF\n:017FFF00423F\n:00000001FF\n");
+  const auto bytes = LoadImage(fixed, ImageFormat::IntelHex, k27C256Bytes);
+  std::vector<std::uint8_t> expected(k27C256Bytes, 0xFF);
+  expected[0x10] = 0xA5;
+  expected[0x11] = 0x5A;
+  expected[0x7FFF] = 0x42;
+  EXPECT_EQ(bytes, expected);
+  const std::string srec = Write("few.srec", "S1050010A55AEB\nS1047FFF423B\nS9030000FC\n");
+  EXPECT_EQ(LoadImage(srec, ImageFormat::SRecord, k27C256Bytes), expected);
+  EXPECT_THROW(LoadImage(hex, ImageFormat::IntelHex, k27C256Bytes), BadImageFile)
+      << "a space inside a record";
+}
+
+struct BadFile {
+  const char* what;
+  ImageFormat format;
+  const char* text;
+  const char* expected;  // the line number and the fault, as the message gives them
+};
+
+TEST_F(ImageFormatsTest, EachKindOfBadFileIsRefusedWithItsLine) {
+  const BadFile cases[] = {
+      {"bad checksum", ImageFormat::IntelHex, ":020000000102FB\n:020002000304F1\n:00000001FF\n",
+       ": 2: checksum mismatch"},
+      {"not a hexadecimal digit", ImageFormat::IntelHex,
+       ":020000000102FB\n:020002000304F5\n:0200040005XXF0\n:00000001FF\n", ": 3: "},
+      {"a line that is no record", ImageFormat::IntelHex, ":020000000102FB\nhello\n:00000001FF\n",
+       ": 2: warning: ignoring garbage lines"},
+      {"a record beyond the 27C256", ImageFormat::IntelHex,
+       ":020000000102FB\n:02800000AABB19\n:00000001FF\n",
+       ": 2: data at 0x8000..0x8001 lies beyond"},
+      {"a record across the end of the 27C256", ImageFormat::IntelHex,
+       ":020000000102FB\n:027FFF00AABB1B\n:00000001FF\n",
+       ": 2: data at 0x7FFF..0x8000 lies beyond"},
+      {"an extended address beyond the chip", ImageFormat::IntelHex,
+       ":020000040001F9\n:020000000102FB\n:00000001FF\n", ": 2: data at 0x10000..0x10001"},
+      {"a byte given twice, differently", ImageFormat::IntelHex,
+       ":020000000102FB\n:010001000FEF\n:00000001FF\n", ": 2: the byte at 0x0001 is given again"},
+      {"no end-of-file record", ImageFormat::IntelHex, ":020000000102FB\n",
+       "no end-of-file record"},
+      {"no data at all", ImageFormat::IntelHex, ":00000001FF\n", ": 1: file contains no data"},
+      {"two files run together", ImageFormat::IntelHex,
+       ":020000000102FB\n:00000001FF\n\n:02001000A55AEF\n:00000001FF\n",
+       ": 4: data after the end-of-file record"},
+      {"S-record data after the end", ImageFormat::SRecord,
+       "S10500000102F7\nS9030000FC\nS1050010A55AEB\n", "termination record should be last"},
+      {"S-record bad checksum", ImageFormat::SRecord, "S0030000FC\nS1050000010200\nS9030000FC\n",
+       ": 2: checksum mismatch"},
+      {"S-record beyond the chip", ImageFormat::SRecord,
+       "S0030000FC\nS10500000102F7\nS1058000AABB15\nS9030000FC\n", ": 3: data at 0x8000"},
+      {"S-record garbage", ImageFormat::SRecord, "S0030000FC\nS10500000102F7\nxyz\nS9030000FC\n",
+       ": 3: warning: ignoring garbage lines"},
+  };
+  for (const BadFile& c : cases) {
+    const std::string path = Write("bad", c.text);
+    try {
+      LoadImage(path, c.format, k27C256Bytes);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const BadImageFile& error) {
+      const std::string text = error.what();
+      EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << ": " << text;
+      EXPECT_EQ(text.rfind(path, 0), 0u) << c.what << ": names the file: " << text;
+    }
+  }
+}
+
+TEST_F(ImageFormatsTest, SRecordFilesWithoutTheOptionalRecordsAreTaken) {
+  // No S0 header and no S9 start address: both are optional.
+  const std::string path = Write("bare.s19", "S10500000102F7\n");
+  const auto bytes = LoadImage(path, ImageFormat::SRecord, k27C256Bytes);
+  EXPECT_EQ(bytes[0], 0x01);
+  EXPECT_EQ(bytes[1], 0x02);
+  EXPECT_EQ(bytes[2], 0xFF);
+}
+
+TEST_F(ImageFormatsTest, RawFilesMustHoldExactlyTheChip) {
+  const std::string path = (dir_ / "small.bin").string();
+  SaveImage(path, ImageFormat::Raw, Pattern(k27C256Bytes));
+  EXPECT_EQ(LoadImage(path, ImageFormat::Raw, k27C256Bytes), Pattern(k27C256Bytes));
+  EXPECT_THROW(LoadImage(path, ImageFormat::Raw, k27C512Bytes), BadImageFile);
+}
+
+TEST_F(ImageFormatsTest, MissingFilesAreRefusedInEveryFormat) {
+  for (const ImageFormat format : {ImageFormat::Raw, ImageFormat::IntelHex, ImageFormat::SRecord}) {
+    EXPECT_THROW(LoadImage((dir_ / "none.hex").string(), format, k27C256Bytes), BadImageFile);
+  }
+  EXPECT_THROW(LoadImage(dir_.string(), ImageFormat::IntelHex, k27C256Bytes), BadImageFile)
+      << "a directory";
+}
+
+TEST_F(ImageFormatsTest, AFailedSaveLeavesNoFileBehind) {
+  const std::string path = (dir_ / "no-such-dir" / "a.hex").string();
+  EXPECT_THROW(SaveImage(path, ImageFormat::IntelHex, Pattern(k27C256Bytes)), BadImageFile);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(ImageFormatOfPath, ExtensionsChooseTheFormatAndNamesAreKnown) {
+  const std::pair<const char*, ImageFormat> cases[] = {
+      {"a.hex", ImageFormat::IntelHex}, {"dir.x/A.IHX", ImageFormat::IntelHex},
+      {"a.mcs", ImageFormat::IntelHex}, {"a.s19", ImageFormat::SRecord},
+      {"a.SREC", ImageFormat::SRecord}, {"a.s37", ImageFormat::SRecord},
+      {"a.mot", ImageFormat::SRecord},  {"a.bin", ImageFormat::Raw},
+      {"a.abs", ImageFormat::Raw},      {"hex", ImageFormat::Raw},
+      {"dir.hex/a", ImageFormat::Raw},
+  };
+  for (const auto& [path, format] : cases) EXPECT_EQ(ImageFormatOfPath(path), format) << path;
+  EXPECT_EQ(ImageFormatNamed("ihex"), ImageFormat::IntelHex);
+  EXPECT_EQ(ImageFormatNamed("srec"), ImageFormat::SRecord);
+  EXPECT_EQ(ImageFormatNamed("raw"), ImageFormat::Raw);
+  EXPECT_EQ(ImageFormatNamed("bin"), std::nullopt);
+}
+
+TEST(ChipChecksums, CrcAndSumAreTheOnesOtherToolsPrint) {
+  const std::string check = "123456789";
+  const std::vector<std::uint8_t> text(check.begin(), check.end());
+  EXPECT_EQ(Crc32(text), 0xCBF43926u);
+  EXPECT_EQ(ByteSum(text), 0x01DD);
+  // A blank chip: the sum wraps at 16 bits.
+  EXPECT_EQ(ByteSum(std::vector<std::uint8_t>(k27C256Bytes, 0xFF)), 0x8000);
+  EXPECT_EQ(ByteSum(std::vector<std::uint8_t>(k27C512Bytes, 0xFF)), 0x0000);
+  EXPECT_EQ(Crc32(std::vector<std::uint8_t>(k27C512Bytes, 0xFF)), 0xDEAB7E4Eu);
+}
+
+}  // namespace
+}  // namespace zelkor::testing
