@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/qt/run_zelkor.h"
+#include "app/signal_catcher.h"
 #include "link/linux_timing_services.h"
 #include "link/recording_port.h"
 #include "sim/sim_options.h"
@@ -34,6 +35,9 @@ int main(int argc, char* argv[]) {
 
   zelkor::sim::AssembledBoard assembled = zelkor::sim::AssembleBoard(options);
   if (!assembled.board) return BadOptions(program, assembled.error);
+  // From here on a signal is only noted, so that the board is put down and the trace and the
+  // state file are complete when the program goes.
+  zelkor::TerminationSignalCatcher signalCatcher;
   zelkor::RecordingPort recorder(*assembled.board);
   std::optional<std::ofstream> trace;
   if (!options.tracePath.empty()) {
@@ -49,8 +53,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     zelkor::LinuxTimingServices timing;
     // The simulated board can always be driven: the gate has nothing to refuse.
-    exitCode = zelkor::RunZelkor(
-        {true, ports, timing, QCoreApplication::applicationFilePath().toStdString()});
+    exitCode =
+        zelkor::RunZelkor({true, ports, timing,
+                           QCoreApplication::applicationFilePath().toStdString(), &signalCatcher});
   }
   if (const std::string error = zelkor::sim::SaveChipState(*assembled.board, options.statePath);
       !error.empty()) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include "app/qt/termination_signals.h"
+#include "app/signal_catcher.h"
 #include "form_fixture.h"
 #include "link/termination.h"
 
@@ -23,7 +24,9 @@ class FormDiagnostics : public FormFixture {
 TEST_F(FormDiagnostics, ASignalDuringTheWarningSkipsTheTestsThenClosesTheWindowLast) {
   Start();
   form_->show();
-  CloseOnTermination closeOnTermination(*form_);
+  TerminationSignalCatcher signalCatcher;
+  CloseOnTermination closeOnTermination(signalCatcher);
+  closeOnTermination.CloseWindow(*form_);
   std::size_t accessesAtClose = 0;
   int closed = 0;
   QObject::connect(form_.get(), &TFormZelkor::Closed, [&] {

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "app/qt/termination_signals.h"
+#include "app/signal_catcher.h"
 #include "form_fixture.h"
 #include "link/termination.h"
 #include "sim/eprom.h"
@@ -60,7 +61,9 @@ TEST_F(FormWrite, ASignalWhileTheQuestionIsUpEndsTheWriteThenClosesTheWindowLast
   sim::Eprom& chip = InsertChip(content);
   form_->Logic().ImageBuffer.fill(0x11);
   form_->show();
-  CloseOnTermination closeOnTermination(*form_);
+  TerminationSignalCatcher signalCatcher;
+  CloseOnTermination closeOnTermination(signalCatcher);
+  closeOnTermination.CloseWindow(*form_);
   std::size_t accessesAtClose = 0;
   int closed = 0;
   QObject::connect(form_.get(), &TFormZelkor::Closed, [&] {
