@@ -1,8 +1,7 @@
 // zelkor-sim: the same program driving a simulated board, for trying it without one.
 #include <QApplication>
-#include <fstream>
 #include <iostream>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "link/linux_timing_services.h"
 #include "link/recording_port.h"
 #include "sim/sim_options.h"
+#include "sim/trace_file.h"
 
 namespace {
 
@@ -39,11 +39,12 @@ int main(int argc, char* argv[]) {
   // state file are complete when the program goes.
   zelkor::TerminationSignalCatcher signalCatcher;
   zelkor::RecordingPort recorder(*assembled.board);
-  std::optional<std::ofstream> trace;
+  std::unique_ptr<zelkor::sim::TraceFile> trace;
   if (!options.tracePath.empty()) {
-    trace.emplace(options.tracePath, std::ios::trunc);
-    if (!*trace) return BadOptions(program, "cannot write the trace \"" + options.tracePath + "\"");
-    recorder.StreamTo(*trace);
+    std::string error;
+    trace = zelkor::sim::TraceFile::Create(options.tracePath, error);
+    if (!trace) return BadOptions(program, error);
+    recorder.StreamTo(trace->Stream());
   }
   // Without a trace the board is driven directly: a recording would only pile up in memory.
   zelkor::Port& ports = trace ? static_cast<zelkor::Port&>(recorder) : *assembled.board;
