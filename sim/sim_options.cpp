@@ -41,31 +41,38 @@ const char* NameOf(EpromType type) {
   return type == EpromType::C27C512 ? "27C512" : "27C256";
 }
 
-bool ApplyFault(const std::string& name, BoardFaults& faults) {
-  if (name == "counter-stuck") {
-    faults.counter = CounterFault::FeedbackStuck;
-    return true;
-  }
+// Faults add up: every --fault applies, on top of the ones before it. An error text for a name
+// that is no fault, or for one that contradicts an earlier fault.
+std::string ApplyFault(const std::string& name, BoardFaults& faults) {
   if (name == "latch-ff-sag") {
     faults.latchSagsAtFF = true;
-    return true;
+    return {};
   }
-  if (name == "counter-short-cycle") {
-    faults.counter = CounterFault::ShortCycle;
-    return true;
+  if (name == "counter-stuck" || name == "counter-short-cycle") {
+    const CounterFault fault =
+        name == "counter-stuck" ? CounterFault::FeedbackStuck : CounterFault::ShortCycle;
+    if (faults.counter != CounterFault::None && faults.counter != fault) {
+      return "counter-stuck and counter-short-cycle cannot both be given";
+    }
+    faults.counter = fault;
+    return {};
   }
   static const std::regex stuckPin("(latch-q([0-7])|readback-y([0-3]))-stuck([01])");
   std::smatch match;
-  if (!std::regex_match(name, match, stuckPin)) return false;
-  const StuckLevel level = match[4] == "1" ? StuckLevel::High : StuckLevel::Low;
-  if (match[2].matched) {
-    faults.latchPin = std::stoi(match[2]);
-    faults.latchStuck = level;
-  } else {
-    faults.readbackPin = std::stoi(match[3]);
-    faults.readbackStuck = level;
+  if (!std::regex_match(name, match, stuckPin))
+    return "unknown fault \"" + name + "\" (see --help)";
+  const bool high = match[4] == "1";
+  const bool latch = match[2].matched;
+  const auto bit = static_cast<std::uint8_t>(1u << std::stoi(latch ? match[2] : match[3]));
+  std::uint8_t& stuck = latch ? (high ? faults.latchStuckHigh : faults.latchStuckLow)
+                              : (high ? faults.readbackStuckHigh : faults.readbackStuckLow);
+  const std::uint8_t opposite = latch ? (high ? faults.latchStuckLow : faults.latchStuckHigh)
+                                      : (high ? faults.readbackStuckLow : faults.readbackStuckHigh);
+  if (opposite & bit) {
+    return "\"" + name + "\" contradicts the same pin stuck at the other level";
   }
-  return true;
+  stuck |= bit;
+  return {};
 }
 
 // A number in C notation (0x... hexadecimal, else decimal) that fills the whole text.
@@ -127,7 +134,7 @@ std::string ApplyValue(const std::string& option, const std::string& value, SimO
     if (!base) return "--base takes 0x378 or 0x278, not \"" + value + "\"";
     o.base = *base;
   } else if (option == "--fault") {
-    if (!ApplyFault(value, o.faults)) return "unknown fault \"" + value + "\" (see --help)";
+    return ApplyFault(value, o.faults);
   } else if (option == "--weak-byte") {
     const auto weak = ParseAddressAnd(value, kMaxWeakPulses, std::nullopt);
     if (!weak || weak->second == 0) {

@@ -177,7 +177,7 @@ TEST_F(StartUpSignal, DuringTheBoardSearchTheSearchEndsThenTheBoardIsPutDown) {
 }
 
 TEST_F(StartUpSignal, OneSignalWhileTheStartUpBoxIsUpLeavesItToTheOperator) {
-  MakeBoard({.latchPin = 0, .latchStuck = sim::StuckLevel::High});
+  MakeBoard({.latchStuckHigh = 1u << 0});
   bool openAfterSignal = false;
   int boxes = 0;
   watcher_.answer = [&](QWidget* box) {
@@ -199,7 +199,7 @@ TEST_F(StartUpSignal, OneSignalWhileTheStartUpBoxIsUpLeavesItToTheOperator) {
 }
 
 TEST_F(StartUpSignal, ASecondSignalAnswersTheStartUpBoxAndEveryBoxAfterIt) {
-  MakeBoard({.latchPin = 0, .latchStuck = sim::StuckLevel::High});
+  MakeBoard({.latchStuckHigh = 1u << 0});
   bool hung = false;
   int boxes = 0;
   watcher_.answer = [&](QWidget* box) {
