@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 
-
 namespace zelkor::sim {
 
 class ReadbackSelector {

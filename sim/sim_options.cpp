@@ -1,12 +1,14 @@
 #include "sim/sim_options.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <system_error>
+
+#include "image/image_file.h"
+#include "image/in_out_error.h"
 
 namespace zelkor::sim {
 
@@ -164,25 +166,76 @@ bool TakesValue(const std::string& option) {
          option == "--dead-byte";
 }
 
-// The whole file, or an error text.
-std::string ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot open \"" + path + "\"";
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return "cannot read \"" + path + "\"";
-  return {};
+std::string Reason(const InOutError& error) {
+  return error.SystemError() != 0 ? std::strerror(error.SystemError()) : error.what();
 }
 
 std::string LoadContent(const std::string& path, const char* what, EpromType type,
                         std::vector<std::uint8_t>& content) {
-  if (const std::string error = ReadWholeFile(path, content); !error.empty()) {
-    return std::string(what) + ": " + error;
-  }
-  if (content.size() != BytesOf(type)) {
-    return std::string(what) + " \"" + path + "\" has " + std::to_string(content.size()) +
-           " bytes; a " + NameOf(type) + " holds exactly " + std::to_string(BytesOf(type));
+  const std::string named = std::string(what) + " \"" + path + "\"";
+  try {
+    ImageFileReader file(path);
+    if (!file.IsPlainFile()) return named + " is not a plain file";
+    if (file.Size() != BytesOf(type)) {
+      return named + " has " + std::to_string(file.Size()) + " bytes; a " + NameOf(type) +
+             " holds exactly " + std::to_string(BytesOf(type));
+    }
+    content = file.Read(BytesOf(type));
+  } catch (const InOutError& error) {
+    return named + ": " + Reason(error);
   }
   return {};
+}
+
+// The directory that will receive the state file at the end of the run.
+std::string CheckStateDirectory(const std::string& statePath) {
+  std::filesystem::path directory = std::filesystem::path(statePath).parent_path();
+  if (directory.empty()) directory = ".";
+  std::error_code error;
+  const auto status = std::filesystem::status(directory, error);
+  if (!std::filesystem::exists(status)) {
+    return "the directory of the state file \"" + statePath + "\" does not exist";
+  }
+  if (!std::filesystem::is_directory(status)) {
+    return "the state file \"" + statePath + "\" is not in a directory";
+  }
+  return {};
+}
+
+std::string WriteState(const std::string& statePath, const std::vector<std::uint8_t>& content) {
+  try {
+    SaveImageFile(statePath, content);
+  } catch (const InOutError& error) {
+    return "cannot write the state file \"" + statePath + "\": " + Reason(error);
+  }
+  return {};
+}
+
+// The chip's content and the lock on the state file, or an error text.
+std::string PrepareChip(const SimOptions& options, EpromType type,
+                        std::vector<std::uint8_t>& content, std::unique_ptr<StateFileLock>& lock) {
+  const std::string& state = options.statePath;
+  if (state.empty()) {
+    if (options.imagePath.empty()) return {};
+    return LoadContent(options.imagePath, "image file", type, content);
+  }
+  if (std::string error = CheckStateDirectory(state); !error.empty()) return error;
+  std::error_code ignored;
+  std::string error;
+  if (std::filesystem::exists(state, ignored)) {
+    // Locked before it is read: another run may be about to write it.
+    lock = StateFileLock::Take(state, error);
+    if (!lock) return error;
+    return LoadContent(state, "state file", type, content);
+  }
+  if (!options.imagePath.empty()) {
+    error = LoadContent(options.imagePath, "image file", type, content);
+    if (!error.empty()) return error;
+  }
+  error = WriteState(state, content);
+  if (!error.empty()) return error;
+  lock = StateFileLock::Take(state, error);
+  return error;
 }
 
 }  // namespace
@@ -262,14 +315,10 @@ AssembledBoard AssembleBoard(const SimOptions& options) {
   if (!options.chip) return assembled;
   const EpromType type = *options.chip;
   std::vector<std::uint8_t> content(BytesOf(type), 0xFF);
-  std::error_code ignored;
-  if (!options.statePath.empty() && std::filesystem::exists(options.statePath, ignored)) {
-    assembled.error = LoadContent(options.statePath, "state file", type, content);
-  } else if (!options.imagePath.empty()) {
-    assembled.error = LoadContent(options.imagePath, "image file", type, content);
-  }
+  assembled.error = PrepareChip(options, type, content, assembled.stateLock);
   if (!assembled.error.empty()) {
     assembled.board.reset();
+    assembled.stateLock.reset();
     return assembled;
   }
   auto chip = std::make_unique<Eprom>(type, std::move(content));
@@ -284,26 +333,8 @@ AssembledBoard AssembleBoard(const SimOptions& options) {
 std::string SaveChipState(ProgrammerBoard& board, const std::string& statePath) {
   const Eprom* chip = board.Chip();
   if (statePath.empty() || !chip) return {};
-  // Written beside the old state and renamed over it, so a failure never leaves half a chip.
-  const std::string temporary = statePath + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    const auto& bytes = chip->Content();
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return "cannot write the state file \"" + temporary + "\"";
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, statePath, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    return "cannot replace the state file \"" + statePath + "\": " + error.message();
-  }
-  return {};
+  // Replaced whole or not at all: a failure never leaves half a chip.
+  return WriteState(statePath, chip->Content());
 }
 
 }  // namespace zelkor::sim

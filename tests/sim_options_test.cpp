@@ -188,22 +188,42 @@ TEST_F(SimFiles, TheStateCarriesAProgrammedChipIntoTheNextRun) {
   AssembledBoard first = AssembleBoard(options);  // no state yet: the image
   ASSERT_NE(first.board, nullptr) << first.error;
   EXPECT_EQ(first.board->Chip()->Content()[0], 0x11);
+  // Made at once with the starting content, and held for the run.
+  EXPECT_EQ(std::filesystem::file_size(options.statePath), 32768u);
+  EXPECT_EQ(AssembleBoard(options).error,
+            "state file \"" + options.statePath + "\" is in use by another zelkor-sim");
   first.board->Chip()->Content()[0x7FFF] = 0x42;  // what a write would have left
   ASSERT_EQ(SaveChipState(*first.board, options.statePath), "");
+  first.stateLock.reset();  // the run ends
 
   AssembledBoard second = AssembleBoard(options);  // the state wins over the image
   ASSERT_NE(second.board, nullptr) << second.error;
   EXPECT_EQ(second.board->Chip()->Content()[0x7FFF], 0x42);
   EXPECT_EQ(std::filesystem::file_size(options.statePath), 32768u);
-  EXPECT_FALSE(std::filesystem::exists(options.statePath + ".new"));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 2u) << "the image and the state, nothing left behind";
 }
 
-TEST_F(SimFiles, AStateThatCannotBeWrittenIsReported) {
+TEST_F(SimFiles, AStateThatCannotBeWrittenIsRefusedBeforeTheRun) {
   SimOptions options;
   options.statePath = (dir_ / "no-such-dir" / "chip.state").string();
   AssembledBoard assembled = AssembleBoard(options);
-  ASSERT_NE(assembled.board, nullptr);
-  EXPECT_NE(SaveChipState(*assembled.board, options.statePath), "");
+  EXPECT_EQ(assembled.board, nullptr);
+  EXPECT_EQ(assembled.error,
+            "the directory of the state file \"" + options.statePath + "\" does not exist");
+}
+
+TEST_F(SimFiles, AStateThatCannotBeReplacedAtTheEndIsReportedUnderItsOwnName) {
+  SimOptions options;
+  options.statePath = (dir_ / "chip.state").string();
+  AssembledBoard assembled = AssembleBoard(options);
+  ASSERT_NE(assembled.board, nullptr) << assembled.error;
+  // The state's place has become a directory meanwhile.
+  std::filesystem::remove(options.statePath);
+  std::filesystem::create_directory(options.statePath);
+  EXPECT_EQ(SaveChipState(*assembled.board, options.statePath),
+            "cannot write the state file \"" + options.statePath + "\": Is a directory");
 }
 
 TEST(SimOptions, AnEmptySocketAndNoBoardAssemble) {
