@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_info.h"
 #include "app/qt/run_zelkor.h"
 #include "app/signal_catcher.h"
 #include "link/linux_timing_services.h"
@@ -30,6 +31,10 @@ int main(int argc, char* argv[]) {
   const zelkor::sim::SimOptions& options = parsed.options;
   if (options.help) {
     std::cout << zelkor::sim::SimUsage(program);
+    return zelkor::kExitNormal;
+  }
+  if (options.version) {
+    std::cout << zelkor::VersionLine(zelkor::ProgramName(argc, argv, "zelkor-sim"));
     return zelkor::kExitNormal;
   }
 

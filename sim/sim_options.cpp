@@ -252,6 +252,8 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
     }
     if (option == "--help" || option == "-h") {
       o.help = true;
+    } else if (option == "--version") {
+      o.version = true;
     } else if (option == "--no-board") {
       o.faults.absent = true;
     } else if (TakesValue(option)) {
@@ -305,7 +307,8 @@ std::string SimUsage(const std::string& programName) {
        << "                 ADDR is a chip address, e.g. 0x1234\n"
        << "  --no-board     nothing answers on the port\n"
        << "  --base 0x378|0x278  the port address where the board answers (default 0x378)\n"
-       << "  --help         this text\n";
+       << "  --help         this text\n"
+       << "  --version      the program's version\n";
   return text.str();
 }
 

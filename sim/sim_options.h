@@ -27,6 +27,7 @@ struct SimOptions {
   std::map<std::uint32_t, unsigned> weakBytes;      // chip address: short pulses it needs
   std::map<std::uint32_t, std::uint8_t> deadBytes;  // chip address: bits that never clear
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
