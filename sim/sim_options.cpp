@@ -292,7 +292,7 @@ std::string SimUsage(const std::string& programName) {
        << "  --chip 27c256|27c512|none  the chip in the socket (default 27c512, blank)\n"
        << "  --image FILE   the chip's starting content: 32768 or 65536 raw bytes\n"
        << "  --state FILE   chip content read at start if the file exists (instead of --image),\n"
-       << "                 written back at exit\n"
+       << "                 else made at start; written back at exit, locked meanwhile\n"
        << "  --trace FILE   write every port access, one per line: time W|R port value\n"
        << "  --fault NAME   give the board a fault (may be repeated):\n";
   for (const FaultHelp& fault : kFaultHelp) {
