@@ -1,8 +1,10 @@
 #include "app/zelkor_logic.h"
 
 #include <cctype>
+#include <iostream>
 #include <utility>
 
+#include "app/priority_notice.h"
 #include "link/delay_unit.h"
 
 namespace zelkor {
@@ -25,6 +27,7 @@ void ZelkorLogic::FormCreate() {
   feedback_.SetStatusCaption("");
   timing_.SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
   timing_.SetPriorityClass(HIGH_PRIORITY_CLASS);
+  ReportPriorityRefusal(timing_, programPath_, std::cerr);
   line_.DetectProgrammer();
   feedback_.SetStatusCaption(kReadyText);
 }

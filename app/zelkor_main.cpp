@@ -12,6 +12,7 @@
 #include "app/signal_catcher.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
+#include "link/wait_clock.h"
 
 int main(int argc, char* argv[]) {
   const std::string program = zelkor::ProgramName(argc, argv, "zelkor");
@@ -31,6 +32,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<zelkor::Port> ports =
       gate.allowed ? zelkor::OpenHardwarePorts() : std::make_unique<zelkor::FloatingPort>();
   zelkor::LinuxTimingServices timing;
+  zelkor::MonotonicWaitClock clock;
+  const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
   return zelkor::RunZelkor({gate.allowed, *ports, timing,
                             QCoreApplication::applicationFilePath().toStdString(),
                             signalCatcher ? &*signalCatcher : nullptr});

@@ -10,6 +10,7 @@
 #include "app/signal_catcher.h"
 #include "link/linux_timing_services.h"
 #include "link/recording_port.h"
+#include "link/wait_clock.h"
 #include "sim/sim_options.h"
 #include "sim/trace_file.h"
 
@@ -58,6 +59,8 @@ int main(int argc, char* argv[]) {
   {
     QApplication application(argc, argv);
     zelkor::LinuxTimingServices timing;
+    zelkor::MonotonicWaitClock clock;
+    const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
     // The simulated board can always be driven: the gate has nothing to refuse.
     exitCode =
         zelkor::RunZelkor({true, ports, timing,

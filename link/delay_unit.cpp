@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "link/wait_clock.h"
+
 namespace zelkor {
 
 std::uint32_t DelayCount = 0;
@@ -30,7 +32,11 @@ PreparedWait PrepareWait(std::int32_t units) {
 }
 
 void RunWait(const PreparedWait& wait) {
-  CountDown(wait.iterations);
+  if (WaitClock* clock = BoundWaitClock()) {
+    HoldWait(*clock, wait.iterations, wait.units, CountDown);
+  } else {
+    CountDown(wait.iterations);
+  }
   boardTime += wait.units;
 }
 

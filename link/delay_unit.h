@@ -1,5 +1,6 @@
 // The delay unit of about 5 microseconds: DelayCount iterations of one count-down loop,
-// measured once at start-up. Every wait of the program runs that same loop.
+// measured once at start-up. Every wait of the program runs that same loop, and then holds on
+// the wait clock where one is bound (link/wait_clock.h).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "app/qt/termination_signals.h"
 #include "app/signal_catcher.h"
+#include "closing_watch.h"
 #include "form_fixture.h"
 #include "link/termination.h"
 
@@ -27,12 +28,7 @@ TEST_F(FormDiagnostics, ASignalDuringTheWarningSkipsTheTestsThenClosesTheWindowL
   TerminationSignalCatcher signalCatcher;
   CloseOnTermination closeOnTermination(signalCatcher);
   closeOnTermination.CloseWindow(*form_);
-  std::size_t accessesAtClose = 0;
-  int closed = 0;
-  QObject::connect(form_.get(), &TFormZelkor::Closed, [&] {
-    ++closed;
-    accessesAtClose = recorder_->Accesses().size();
-  });
+  const ClosingWatch closing(*form_, *recorder_);
   const std::uint64_t counterClocks = board_->Counter().Clocks();
   watcher_.answer = [](QWidget*) { ::raise(SIGTERM); };
 
@@ -46,9 +42,10 @@ TEST_F(FormDiagnostics, ASignalDuringTheWarningSkipsTheTestsThenClosesTheWindowL
                                      "панель программатора ничего не установлено!"});
   // The searches of the opening and the closing, but not the counter test's ten passes.
   EXPECT_LT(board_->Counter().Clocks() - counterClocks, 10u * 16384);
-  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(closing.closed, 1);
   EXPECT_FALSE(form_->isVisible());
-  EXPECT_EQ(recorder_->Accesses().size(), accessesAtClose) << "the port was driven after FormClose";
+  EXPECT_EQ(recorder_->Accesses().size(), closing.accessesAtClose)
+      << "the port was driven after FormClose";
   EXPECT_EQ(board_->DataRegister(), 0x23);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/qt/termination_signals.h"
 #include "app/signal_catcher.h"
+#include "closing_watch.h"
 #include "form_fixture.h"
 #include "link/termination.h"
 #include "sim/eprom.h"
@@ -64,12 +65,7 @@ TEST_F(FormWrite, ASignalWhileTheQuestionIsUpEndsTheWriteThenClosesTheWindowLast
   TerminationSignalCatcher signalCatcher;
   CloseOnTermination closeOnTermination(signalCatcher);
   closeOnTermination.CloseWindow(*form_);
-  std::size_t accessesAtClose = 0;
-  int closed = 0;
-  QObject::connect(form_.get(), &TFormZelkor::Closed, [&] {
-    ++closed;
-    accessesAtClose = recorder_->Accesses().size();
-  });
+  const ClosingWatch closing(*form_, *recorder_);
   // The operator does not answer; the signal does.
   watcher_.answer = [](QWidget*) { ::raise(SIGTERM); };
 
@@ -80,9 +76,10 @@ TEST_F(FormWrite, ASignalWhileTheQuestionIsUpEndsTheWriteThenClosesTheWindowLast
             std::vector<std::string>{"Микросхема содержит информацию, все равно записывать?"});
   EXPECT_TRUE(chip.Pulses().empty());
   EXPECT_EQ(chip.Content(), content);
-  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(closing.closed, 1);
   EXPECT_FALSE(form_->isVisible());
-  EXPECT_EQ(recorder_->Accesses().size(), accessesAtClose) << "the port was driven after FormClose";
+  EXPECT_EQ(recorder_->Accesses().size(), closing.accessesAtClose)
+      << "the port was driven after FormClose";
   EXPECT_EQ(board_->DataRegister(), 0x23);
   EXPECT_EQ(timing_.PriorityClass(), NORMAL_PRIORITY_CLASS);
 }

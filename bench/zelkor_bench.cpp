@@ -1,0 +1,222 @@
+// Measures the delay unit against the wall clock, and the wall time of every operation on the
+// simulated board against the time its protocol prescribes (its delay units at 5 us), through
+// the window's own logic. Busy processes during the calibration, or throughout, show what a
+// loaded machine does to the waits.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+
+#include "app/zelkor_logic.h"
+#include "bench/bench_operator.h"
+#include "bench/bench_report.h"
+#include "bench/busy_processes.h"
+#include "link/linux_timing_services.h"
+#include "link/port_registers.h"
+#include "link/wait_clock.h"
+#include "operations/diagnostics.h"
+#include "operations/write_verify.h"
+#include "sim/programmer_board.h"
+
+namespace zelkor::bench {
+namespace {
+
+constexpr int kUnitRuns = 5;
+constexpr std::int32_t kUnitProbe = 20000;
+constexpr int kAccessProbe = 1'000'000;  // access pairs
+constexpr int kShortWaitProbe = 200'000;
+constexpr unsigned kImageSeed = 512;
+
+struct BenchOptions {
+  int load = 0;
+  bool throughout = false;
+  bool json = false;
+  bool quick = false;
+  bool loopOnly = false;
+};
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double UnitsToSeconds(std::uint64_t units) {
+  return static_cast<double>(units * kNanosecondsPerUnit) * 1e-9;
+}
+
+class BoundPorts {
+ public:
+  explicit BoundPorts(Port& port) {
+    BindPort(port);
+    SelectPortBase(kFirstPortBase);
+  }
+  ~BoundPorts() { UnbindPort(); }
+  BoundPorts(const BoundPorts&) = delete;
+  BoundPorts& operator=(const BoundPorts&) = delete;
+};
+
+// One access through the register primitives with its wait cut to a single loop iteration
+// and no clock: what the program's layers, and the port behind them, cost by themselves.
+double AccessMicroseconds(Port& port) {
+  BoundPorts bound(port);
+  const std::uint32_t savedCount = DelayCount;
+  DelayCount = 0;
+  const auto start = Clock::now();
+  for (int i = 0; i < kAccessProbe; ++i) {
+    WriteControl();
+    ReadStatus();
+  }
+  const double seconds = SecondsSince(start);
+  DelayCount = savedCount;
+  return seconds * 1e6 / (2.0 * kAccessProbe);
+}
+
+std::unique_ptr<sim::Eprom> BlankChip() {
+  auto chip = std::make_unique<sim::Eprom>(sim::EpromType::C27C512);
+  chip->RecordEvents(false);  // a benchmark keeps no history
+  return chip;
+}
+
+double OneUnitMicroseconds() {
+  const auto start = Clock::now();
+  for (int i = 0; i < kShortWaitProbe; ++i) WaitUnits(1);
+  return SecondsSince(start) * 1e6 / kShortWaitProbe;
+}
+
+double ClockReadNanoseconds(WaitClock& clock) {
+  std::uint64_t last = 0;
+  const auto start = Clock::now();
+  for (int i = 0; i < kShortWaitProbe; ++i) last = clock.Nanoseconds();
+  const double seconds = SecondsSince(start);
+  return last == 0 ? 0 : seconds * 1e9 / kShortWaitProbe;
+}
+
+void MeasureShortWaits(MonotonicWaitClock& clock, Figures& figures) {
+  figures.clockReadNs = ClockReadNanoseconds(clock);
+  WaitClock* bound = BoundWaitClock();
+  UnbindWaitClock();
+  figures.oneUnitLoopUs = OneUnitMicroseconds();
+  BindWaitClock(clock);
+  figures.oneUnitHeldUs = OneUnitMicroseconds();
+  if (bound) {
+    BindWaitClock(*bound);
+  } else {
+    UnbindWaitClock();
+  }
+}
+
+template <typename Operation>
+OperationFigures Measure(const char* name, Operation operation) {
+  const std::uint64_t units = BoardTime();
+  const auto start = Clock::now();
+  operation();
+  return {name, SecondsSince(start), UnitsToSeconds(BoardTime() - units)};
+}
+
+OperationFigures Between(const char* name, const BenchOperator& op, const std::string& from,
+                         const std::string& to) {
+  const Moment& a = op.messages.at(from);
+  const Moment& b = op.messages.at(to);
+  return {name, std::chrono::duration<double>(b.wall - a.wall).count(),
+          UnitsToSeconds(b.boardUnits - a.boardUnits)};
+}
+
+void WriteRandomImage(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOperator& op,
+                      bool normal, Figures& figures) {
+  board.InsertChip(BlankChip());
+  std::mt19937 random(kImageSeed);
+  for (auto& byte : logic.ImageBuffer) byte = static_cast<std::uint8_t>(random());
+  logic.SetNormalAlgorithm(normal);
+  op.messages.clear();
+  figures.operations.push_back(
+      Measure(normal ? "write-normal" : "write-rapid", [&] { logic.bWriteClick(Sender::bWrite); }));
+  if (!op.messages.count(kWrittenWithoutErrorsText)) {
+    throw std::runtime_error("the write did not verify on the simulated board");
+  }
+}
+
+void MeasureOperations(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOperator& op,
+                       const BenchOptions& options, Figures& figures) {
+  if (!options.quick) {
+    figures.operations.push_back(Measure("blank", [&] { logic.bBlancClick(Sender::bBlanc); }));
+  }
+  figures.operations.push_back(Measure("read", [&] { logic.bReadClick(Sender::bRead); }));
+  if (options.quick) return;
+  WriteRandomImage(logic, board, op, false, figures);
+  WriteRandomImage(logic, board, op, true, figures);
+  board.RemoveChip();  // the diagnostics want an empty socket
+  op.messages.clear();
+  logic.bDiagClick(Sender::bDiag);
+  figures.operations.push_back(Between("delay-test", op, kDelayTestMessage, kDelayTestDoneText));
+}
+
+Figures Run(const BenchOptions& options) {
+  Figures figures;
+  figures.load = options.load == 0 ? "none" : options.throughout ? "throughout" : "calibration";
+  figures.busyProcesses = options.load;
+  figures.clockFloor = !options.loopOnly;
+  FloatingPort nothing;
+  figures.accessUsNullPort = AccessMicroseconds(nothing);
+  sim::ProgrammerBoard board;
+  board.InsertChip(BlankChip());
+  figures.accessUsSimBoard = AccessMicroseconds(board);
+
+  MonotonicWaitClock clock;
+  std::optional<WaitClockBinding> floor;
+  if (figures.clockFloor) floor.emplace(clock);
+  BoundPorts bound(board);
+  BenchOperator op;
+  LinuxTimingServices os;
+  BusyProcesses load(options.load);
+  op.onNoticeClosed = [&] {
+    if (!options.throughout) load.Stop();
+  };
+  ZelkorLogic logic(op, os, "zelkor_bench");
+  logic.FormCreate();
+  figures.delayCount = DelayCount;
+  figures.realTimePriority = os.GetThreadPriority() == THREAD_PRIORITY_TIME_CRITICAL;
+
+  for (int i = 0; i < kUnitRuns; ++i) {
+    const auto start = Clock::now();
+    WaitUnits(kUnitProbe);
+    figures.waitUnits20000Ms.push_back(SecondsSince(start) * 1e3);
+  }
+  MeasureShortWaits(clock, figures);
+  MeasureOperations(logic, board, op, options, figures);
+  logic.FormClose();
+  return figures;
+}
+
+}  // namespace
+}  // namespace zelkor::bench
+
+int main(int argc, char* argv[]) {
+  zelkor::bench::BenchOptions options;
+  CLI::App app{"Measures the delay unit and every operation on the simulated board."};
+  app.add_option("--load", options.load, "busy processes kept running during the calibration")
+      ->check(CLI::Range(0, 64));
+  app.add_flag("--throughout", options.throughout,
+               "keep the busy processes running for the whole benchmark");
+  app.add_flag("--json", options.json, "print the figures as one JSON object");
+  app.add_flag("--quick", options.quick, "measure only the unit and the read");
+  app.add_flag("--loop-only", options.loopOnly,
+               "waits count the calibrated loop alone, without the clock floor");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  }
+  try {
+    const zelkor::bench::Figures figures = zelkor::bench::Run(options);
+    if (options.json) {
+      zelkor::bench::PrintJson(figures, std::cout);
+    } else {
+      zelkor::bench::PrintTable(figures, std::cout);
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "zelkor_bench: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
