@@ -48,10 +48,13 @@ TEST(InfoOptions, HelpLooksAtNoParallelPort) {
                               .string();
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    std::map<std::string, std::string> env = kNoDisplay;
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
     ChildProcess traced(
         strace,
         {"-f", "-qq", "-e", "trace=open,openat,ioperm,iopl", "-o", log, ZELKOR_PROGRAM, option},
-        kNoDisplay);
+        env);
     const ProcessEnd end = traced.Wait(30s);
     ASSERT_TRUE(end.finished);
     std::ifstream in(log);
