@@ -96,9 +96,9 @@ int RunOnSimulatedBoard(const std::string& program, const zelkor::cli::CliReques
 
 int RunOnParallelPort(const std::string& program, const zelkor::cli::CliRequest& request) {
   // The ports are opened only once the gate has let the program through.
-  if (!zelkor::PlatformAllowsPortAccess()) {
-    std::cerr << program << ": no parallel port at 0x378 or 0x278 can be driven "
-              << "(see the README: the lp group and ppdev)\n";
+  const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
+  if (!gate.allowed) {
+    std::cerr << gate.refusalHint << std::flush;
     return zelkor::cli::kExitBoardFault;
   }
   const std::unique_ptr<zelkor::Port> ports = zelkor::OpenHardwarePorts();

@@ -1,22 +1,40 @@
 // zelkor: the programmer's program on the parallel port of this machine.
 #include <QApplication>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/platform_gate.h"
+#include "app/program_info.h"
 #include "app/qt/run_zelkor.h"
+#include "app/signal_catcher.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
 #include "link/wait_clock.h"
 
 int main(int argc, char* argv[]) {
+  const std::string program = zelkor::ProgramName(argc, argv, "zelkor");
+  if (const std::optional<int> answered = zelkor::AnswerInfoOption(
+          std::vector<std::string>(argv + 1, argv + argc), program, std::cout)) {
+    return *answered;
+  }
   QApplication application(argc, argv);
-  const bool allowed = zelkor::PlatformAllowsPortAccess();
+  const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
+  // The box says only what it always said; the terminal gets what was tried and what to do.
+  if (!gate.allowed) std::cerr << gate.refusalHint << std::flush;
+  // From the moment the ports are open, a signal must not end the process with the board
+  // powered: it is only noted until the program has put the board down.
+  std::optional<zelkor::TerminationSignalCatcher> signalCatcher;
+  if (gate.allowed) signalCatcher.emplace();
   // The ports are opened only once the gate has let the program through.
   std::unique_ptr<zelkor::Port> ports =
-      allowed ? zelkor::OpenHardwarePorts() : std::make_unique<zelkor::FloatingPort>();
+      gate.allowed ? zelkor::OpenHardwarePorts() : std::make_unique<zelkor::FloatingPort>();
   zelkor::LinuxTimingServices timing;
   zelkor::MonotonicWaitClock clock;
   const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
-  return zelkor::RunZelkor(
-      {allowed, *ports, timing, QCoreApplication::applicationFilePath().toStdString()});
+  return zelkor::RunZelkor({gate.allowed, *ports, timing,
+                            QCoreApplication::applicationFilePath().toStdString(),
+                            signalCatcher ? &*signalCatcher : nullptr});
 }

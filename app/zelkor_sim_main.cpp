@@ -1,16 +1,18 @@
 // zelkor-sim: the same program driving a simulated board, for trying it without one.
 #include <QApplication>
-#include <fstream>
 #include <iostream>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/program_info.h"
 #include "app/qt/run_zelkor.h"
+#include "app/signal_catcher.h"
 #include "link/linux_timing_services.h"
 #include "link/recording_port.h"
 #include "link/wait_clock.h"
 #include "sim/sim_options.h"
+#include "sim/trace_file.h"
 
 namespace {
 
@@ -32,15 +34,23 @@ int main(int argc, char* argv[]) {
     std::cout << zelkor::sim::SimUsage(program);
     return zelkor::kExitNormal;
   }
+  if (options.version) {
+    std::cout << zelkor::VersionLine(zelkor::ProgramName(argc, argv, "zelkor-sim"));
+    return zelkor::kExitNormal;
+  }
 
   zelkor::sim::AssembledBoard assembled = zelkor::sim::AssembleBoard(options);
   if (!assembled.board) return BadOptions(program, assembled.error);
+  // From here on a signal is only noted, so that the board is put down and the trace and the
+  // state file are complete when the program goes.
+  zelkor::TerminationSignalCatcher signalCatcher;
   zelkor::RecordingPort recorder(*assembled.board);
-  std::optional<std::ofstream> trace;
+  std::unique_ptr<zelkor::sim::TraceFile> trace;
   if (!options.tracePath.empty()) {
-    trace.emplace(options.tracePath, std::ios::trunc);
-    if (!*trace) return BadOptions(program, "cannot write the trace \"" + options.tracePath + "\"");
-    recorder.StreamTo(*trace);
+    std::string error;
+    trace = zelkor::sim::TraceFile::Create(options.tracePath, error);
+    if (!trace) return BadOptions(program, error);
+    recorder.StreamTo(trace->Stream());
   }
   // Without a trace the board is driven directly: a recording would only pile up in memory.
   zelkor::Port& ports = trace ? static_cast<zelkor::Port&>(recorder) : *assembled.board;
@@ -52,8 +62,9 @@ int main(int argc, char* argv[]) {
     zelkor::MonotonicWaitClock clock;
     const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
     // The simulated board can always be driven: the gate has nothing to refuse.
-    exitCode = zelkor::RunZelkor(
-        {true, ports, timing, QCoreApplication::applicationFilePath().toStdString()});
+    exitCode =
+        zelkor::RunZelkor({true, ports, timing,
+                           QCoreApplication::applicationFilePath().toStdString(), &signalCatcher});
   }
   if (const std::string error = zelkor::sim::SaveChipState(*assembled.board, options.statePath);
       !error.empty()) {

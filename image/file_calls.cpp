@@ -107,7 +107,7 @@ int InOutCodeFor(int err) {
 }
 
 void ThrowFileError(int err) {
-  throw InOutError(InOutCodeFor(err));
+  throw InOutError(InOutCodeFor(err), err);
 }
 
 void ThrowLastFileError() {

@@ -94,6 +94,7 @@ ImageFileReader::ImageFileReader(const std::string& path, FileCalls& calls)
   // Linux opens a directory for reading; only the read would fail, with a less clear error.
   if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR);
   size_ = static_cast<std::uint64_t>(info.st_size);
+  plain_ = S_ISREG(info.st_mode);
 }
 
 std::vector<std::uint8_t> ImageFileReader::Read(std::size_t count) {

@@ -19,12 +19,15 @@ class ImageFileReader {
   explicit ImageFileReader(const std::string& path, FileCalls& calls = ActiveFileCalls());
 
   std::uint64_t Size() const { return size_; }
+  // False for a device or a pipe: whatever size it shows, it is no image.
+  bool IsPlainFile() const { return plain_; }
   // count bytes from the start of the file, in an area of their own.
   std::vector<std::uint8_t> Read(std::size_t count);
 
  private:
   OpenFile file_;
   std::uint64_t size_;
+  bool plain_;
 };
 
 // Replaces the file at path, or creates it, with bytes; a file that was there keeps its

@@ -19,11 +19,15 @@ std::string InOutErrorText(int code);
 
 class InOutError : public std::runtime_error {
  public:
-  explicit InOutError(int code) : std::runtime_error(InOutErrorText(code)), code_(code) {}
+  // systemError: the errno of the failed call, where there was one.
+  explicit InOutError(int code, int systemError = 0)
+      : std::runtime_error(InOutErrorText(code)), code_(code), systemError_(systemError) {}
   int Code() const { return code_; }
+  int SystemError() const { return systemError_; }
 
  private:
   int code_;
+  int systemError_;
 };
 
 }  // namespace zelkor

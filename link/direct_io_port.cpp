@@ -1,5 +1,7 @@
 #include "link/direct_io_port.h"
 
+#include <cerrno>
+
 namespace zelkor {
 
 std::unique_ptr<DirectIoPort> DirectIoPort::Open(PortCalls& calls, std::uint16_t base) {
@@ -7,8 +9,11 @@ std::unique_ptr<DirectIoPort> DirectIoPort::Open(PortCalls& calls, std::uint16_t
   return std::make_unique<DirectIoPort>(OpenKey{}, calls, base);
 }
 
-bool DirectIoPort::Probe(PortCalls& calls, std::uint16_t base) {
-  if (calls.Ioperm(base, kPortRegisterCount, true) != 0) return false;
+bool DirectIoPort::Probe(PortCalls& calls, std::uint16_t base, int* error) {
+  if (calls.Ioperm(base, kPortRegisterCount, true) != 0) {
+    if (error != nullptr) *error = errno;
+    return false;
+  }
   calls.Ioperm(base, kPortRegisterCount, false);
   return true;
 }

@@ -22,8 +22,9 @@ class DirectIoPort final : public Port {
  public:
   // None when the kernel does not grant the registers at base.
   static std::unique_ptr<DirectIoPort> Open(PortCalls& calls, std::uint16_t base);
-  // Whether Open would succeed: asks for the grant and gives it back at once.
-  static bool Probe(PortCalls& calls, std::uint16_t base);
+  // Whether Open would succeed: asks for the grant and gives it back at once. error, when
+  // given, receives the errno of a refusal.
+  static bool Probe(PortCalls& calls, std::uint16_t base, int* error = nullptr);
 
   DirectIoPort(OpenKey, PortCalls& calls, std::uint16_t base);
   ~DirectIoPort() override;

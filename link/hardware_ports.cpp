@@ -44,14 +44,20 @@ Backend OpenBackend(const HardwarePaths& paths, std::uint16_t base) {
   return {};
 }
 
-bool CanDrive(const HardwarePaths& paths, std::uint16_t base) {
+PortAttempt Examine(const HardwarePaths& paths, std::uint16_t base) {
   PortCalls& calls = CallsOf(paths);
+  PortAttempt attempt;
+  attempt.base = base;
   if (const std::optional<std::string> device = PpdevDeviceFor(paths, base)) {
-    const PpdevClaim claim = PpdevPort::Probe(calls, *device);
-    if (claim == PpdevClaim::kClaimed) return true;
-    if (claim == PpdevClaim::kBusy) return false;
+    attempt.device = *device;
+    const PpdevClaim claim = PpdevPort::Probe(calls, *device, &attempt.deviceError);
+    attempt.drivable = claim == PpdevClaim::kClaimed;
+    attempt.deviceBusy = claim == PpdevClaim::kBusy;
+    if (claim != PpdevClaim::kUnavailable) return attempt;
   }
-  return DirectIoPort::Probe(calls, base);
+  attempt.iopermTried = true;
+  attempt.drivable = DirectIoPort::Probe(calls, base, &attempt.iopermError);
+  return attempt;
 }
 
 }  // namespace
@@ -97,11 +103,17 @@ std::unique_ptr<Port> OpenHardwarePorts(const HardwarePaths& paths) {
   return OpenHardwarePortSpace(paths);
 }
 
-bool CanDrivePorts(const HardwarePaths& paths) {
+std::vector<PortAttempt> ExaminePortAccess(const HardwarePaths& paths) {
+  std::vector<PortAttempt> attempts;
   for (const std::uint16_t base : kStandardBases) {
-    if (CanDrive(paths, base)) return true;
+    attempts.push_back(Examine(paths, base));
+    if (attempts.back().drivable) break;
   }
-  return false;
+  return attempts;
+}
+
+bool CanDrivePorts(const HardwarePaths& paths) {
+  return ExaminePortAccess(paths).back().drivable;
 }
 
 }  // namespace zelkor

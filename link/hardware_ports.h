@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "link/port.h"
 #include "link/port_calls.h"
@@ -45,6 +47,21 @@ class HardwarePortSpace final : public Port {
 
 std::unique_ptr<HardwarePortSpace> OpenHardwarePortSpace(const HardwarePaths& paths = {});
 std::unique_ptr<Port> OpenHardwarePorts(const HardwarePaths& paths = {});
+
+// What was tried at one standard base, and how it went.
+struct PortAttempt {
+  std::uint16_t base = 0;
+  std::string device;       // the /dev/parportN of the kernel's port at base; empty: no such port
+  int deviceError = 0;      // errno of the device's open or claim
+  bool deviceBusy = false;  // the kernel has the port registered to another driver
+  bool iopermTried = false;
+  int iopermError = 0;  // errno of the refused port instructions
+  bool drivable = false;
+};
+
+// Tries the bases in order, as OpenHardwarePorts would, up to the first that can be driven.
+// Writes no register.
+std::vector<PortAttempt> ExaminePortAccess(const HardwarePaths& paths = {});
 
 // Whether OpenHardwarePorts would reach a port at either base. Writes no register.
 bool CanDrivePorts(const HardwarePaths& paths = {});

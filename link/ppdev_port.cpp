@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -87,7 +88,9 @@ std::filesystem::path ParportDevice(const std::filesystem::path& devDir, int num
 }
 
 PpdevDevice::PpdevDevice(PortCalls& calls, const std::string& path)
-    : calls_(calls), fd_(calls.Open(path, kOpenFlags)) {}
+    : calls_(calls), fd_(calls.Open(path, kOpenFlags)) {
+  if (fd_ < 0) error_ = errno;
+}
 
 PpdevDevice::~PpdevDevice() {
   if (fd_ < 0) return;
@@ -98,8 +101,14 @@ PpdevDevice::~PpdevDevice() {
 PpdevClaim PpdevDevice::ClaimExclusively() {
   if (fd_ < 0) return PpdevClaim::kUnavailable;
   // A descriptor that refuses PPEXCL is not a fresh ppdev device.
-  if (calls_.Ioctl(fd_, kExclusive, nullptr) != 0) return PpdevClaim::kUnavailable;
-  if (calls_.Ioctl(fd_, kClaim, nullptr) != 0) return PpdevClaim::kBusy;
+  if (calls_.Ioctl(fd_, kExclusive, nullptr) != 0) {
+    error_ = errno;
+    return PpdevClaim::kUnavailable;
+  }
+  if (calls_.Ioctl(fd_, kClaim, nullptr) != 0) {
+    error_ = errno;
+    return PpdevClaim::kBusy;
+  }
   claimed_ = true;
   return PpdevClaim::kClaimed;
 }
@@ -135,9 +144,11 @@ PpdevPort::Opening PpdevPort::Open(PortCalls& calls, const std::string& devicePa
   return {PpdevClaim::kClaimed, std::move(port)};
 }
 
-PpdevClaim PpdevPort::Probe(PortCalls& calls, const std::string& devicePath) {
+PpdevClaim PpdevPort::Probe(PortCalls& calls, const std::string& devicePath, int* error) {
   PpdevDevice device(calls, devicePath);
-  return device.ClaimExclusively();
+  const PpdevClaim claim = device.ClaimExclusively();
+  if (error != nullptr) *error = device.Error();
+  return claim;
 }
 
 PpdevPort::PpdevPort(OpenKey, PortCalls& calls, const std::string& devicePath, std::uint16_t base)

@@ -41,6 +41,8 @@ class PpdevDevice {
   PpdevDevice& operator=(const PpdevDevice&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // The errno of the open or the claim that failed; 0 while nothing has.
+  int Error() const { return error_; }
   // Claims the port for this descriptor alone. Any other driver registered on the port makes
   // the claim fail at once; a shared claim would sleep until that driver lets go.
   PpdevClaim ClaimExclusively();
@@ -53,6 +55,7 @@ class PpdevDevice {
  private:
   PortCalls& calls_;
   int fd_;
+  int error_ = 0;
   bool claimed_ = false;
 };
 
@@ -71,7 +74,8 @@ class PpdevPort final : public Port {
   static Opening Open(PortCalls& calls, const std::string& devicePath, std::uint16_t base);
   // Whether Open would get the device: claims it and lets go again, with no register access of
   // its own (the kernel itself puts the port's idle control value back on a claim).
-  static PpdevClaim Probe(PortCalls& calls, const std::string& devicePath);
+  // error, when given, receives the errno of the open or the claim that failed.
+  static PpdevClaim Probe(PortCalls& calls, const std::string& devicePath, int* error = nullptr);
 
   PpdevPort(OpenKey, PortCalls& calls, const std::string& devicePath, std::uint16_t base);
 

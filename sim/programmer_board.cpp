@@ -67,9 +67,9 @@ ProgrammerBoard::ProgrammerBoard(std::uint16_t base, std::uint32_t counterPowerO
                                  BoardFaults faults)
     : base_(base), faults_(faults), counter_(counterPowerOn) {
   counter_.SetFault(faults.counter);
-  latch_.SetStuckOutput(faults.latchPin, faults.latchStuck);
+  latch_.SetStuckOutputs(faults.latchStuckLow, faults.latchStuckHigh);
   latch_.SetSagsWhenAllHigh(faults.latchSagsAtFF);
-  selector_.SetStuckOutput(faults.readbackPin, faults.readbackStuck);
+  selector_.SetStuckOutputs(faults.readbackStuckLow, faults.readbackStuckHigh);
 }
 
 void ProgrammerBoard::InsertChip(std::unique_ptr<Eprom> chip) {

@@ -23,11 +23,12 @@ enum class Programming { Off, Volts5, Volts12_75, Short };
 struct BoardFaults {
   bool absent = false;  // nothing answers at the base address
   CounterFault counter = CounterFault::None;
-  int latchPin = 0;  // latch output pin Q0..Q7
-  StuckLevel latchStuck = StuckLevel::None;
-  bool latchSagsAtFF = false;  // the latch fails only when all eight outputs are high
-  int readbackPin = 0;         // selector output Y0..Y3 (Y0 reaches S7)
-  StuckLevel readbackStuck = StuckLevel::None;
+  // One bit per output pin, so that any number of pins may be stuck at once.
+  std::uint8_t latchStuckLow = 0;  // latch outputs Q0..Q7
+  std::uint8_t latchStuckHigh = 0;
+  bool latchSagsAtFF = false;         // the latch fails only when all eight outputs are high
+  std::uint8_t readbackStuckLow = 0;  // selector outputs Y0..Y3 (Y0 reaches S7)
+  std::uint8_t readbackStuckHigh = 0;
 };
 
 class ProgrammerBoard final : public Port {

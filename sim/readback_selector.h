@@ -9,30 +9,27 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/shift_latch.h"
-
 namespace zelkor::sim {
 
 class ReadbackSelector {
  public:
   void select_w(bool level) { select_ = level; }
-  void SetStuckOutput(int pin, StuckLevel level) {
-    stuckPin_ = pin;
-    stuck_ = level;
+  // Outputs stuck low or high, one bit each (Y0 in bit 0).
+  void SetStuckOutputs(std::uint8_t low, std::uint8_t high) {
+    stuckLow_ = low;
+    stuckHigh_ = high;
   }
 
   // The four outputs, Y0 in bit 0, for inputs a (select 0) and b (select 1).
   std::uint8_t Outputs(std::uint8_t a, std::uint8_t b) const {
-    std::uint8_t y = (select_ ? b : a) & 0x0F;
-    if (stuck_ == StuckLevel::Low) y &= static_cast<std::uint8_t>(~(1u << stuckPin_));
-    if (stuck_ == StuckLevel::High) y |= static_cast<std::uint8_t>(1u << stuckPin_);
-    return y;
+    const std::uint8_t y = (select_ ? b : a) & 0x0F;
+    return static_cast<std::uint8_t>(((y & ~stuckLow_) | stuckHigh_) & 0x0F);
   }
 
  private:
   bool select_ = false;
-  int stuckPin_ = 0;
-  StuckLevel stuck_ = StuckLevel::None;
+  std::uint8_t stuckLow_ = 0;
+  std::uint8_t stuckHigh_ = 0;
 };
 
 }  // namespace zelkor::sim

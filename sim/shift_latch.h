@@ -10,8 +10,6 @@
 
 namespace zelkor::sim {
 
-enum class StuckLevel { None, Low, High };
-
 class ShiftLatch {
  public:
   void serial_w(bool level) { serial_ = level; }
@@ -25,10 +23,10 @@ class ShiftLatch {
     clock_ = level;
   }
 
-  // One output pin stuck at a level, whatever the storage register holds.
-  void SetStuckOutput(int pin, StuckLevel level) {
-    stuckPin_ = pin;
-    stuck_ = level;
+  // Output pins stuck low or high, one bit each, whatever the storage register holds.
+  void SetStuckOutputs(std::uint8_t low, std::uint8_t high) {
+    stuckLow_ = low;
+    stuckHigh_ = high;
   }
 
   // With all eight outputs high the latch draws more than its supply gives, and Q7 drops.
@@ -37,9 +35,7 @@ class ShiftLatch {
   std::uint8_t Outputs() const {
     std::uint8_t q = storage_;
     if (sagsWhenAllHigh_ && q == 0xFF) q = 0x7F;
-    if (stuck_ == StuckLevel::Low) q &= static_cast<std::uint8_t>(~(1u << stuckPin_));
-    if (stuck_ == StuckLevel::High) q |= static_cast<std::uint8_t>(1u << stuckPin_);
-    return q;
+    return static_cast<std::uint8_t>((q & ~stuckLow_) | stuckHigh_);
   }
 
   std::uint64_t Clocks() const { return clocks_; }
@@ -50,8 +46,8 @@ class ShiftLatch {
   std::uint8_t shift_ = 0;
   std::uint8_t storage_ = 0;
   std::uint64_t clocks_ = 0;
-  int stuckPin_ = 0;
-  StuckLevel stuck_ = StuckLevel::None;
+  std::uint8_t stuckLow_ = 0;
+  std::uint8_t stuckHigh_ = 0;
   bool sagsWhenAllHigh_ = false;
 };
 

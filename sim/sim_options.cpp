@@ -1,12 +1,14 @@
 #include "sim/sim_options.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <system_error>
+
+#include "image/image_file.h"
+#include "image/in_out_error.h"
 
 namespace zelkor::sim {
 
@@ -41,31 +43,38 @@ const char* NameOf(EpromType type) {
   return type == EpromType::C27C512 ? "27C512" : "27C256";
 }
 
-bool ApplyFault(const std::string& name, BoardFaults& faults) {
-  if (name == "counter-stuck") {
-    faults.counter = CounterFault::FeedbackStuck;
-    return true;
-  }
+// Faults add up: every --fault applies, on top of the ones before it. An error text for a name
+// that is no fault, or for one that contradicts an earlier fault.
+std::string ApplyFault(const std::string& name, BoardFaults& faults) {
   if (name == "latch-ff-sag") {
     faults.latchSagsAtFF = true;
-    return true;
+    return {};
   }
-  if (name == "counter-short-cycle") {
-    faults.counter = CounterFault::ShortCycle;
-    return true;
+  if (name == "counter-stuck" || name == "counter-short-cycle") {
+    const CounterFault fault =
+        name == "counter-stuck" ? CounterFault::FeedbackStuck : CounterFault::ShortCycle;
+    if (faults.counter != CounterFault::None && faults.counter != fault) {
+      return "counter-stuck and counter-short-cycle cannot both be given";
+    }
+    faults.counter = fault;
+    return {};
   }
   static const std::regex stuckPin("(latch-q([0-7])|readback-y([0-3]))-stuck([01])");
   std::smatch match;
-  if (!std::regex_match(name, match, stuckPin)) return false;
-  const StuckLevel level = match[4] == "1" ? StuckLevel::High : StuckLevel::Low;
-  if (match[2].matched) {
-    faults.latchPin = std::stoi(match[2]);
-    faults.latchStuck = level;
-  } else {
-    faults.readbackPin = std::stoi(match[3]);
-    faults.readbackStuck = level;
+  if (!std::regex_match(name, match, stuckPin))
+    return "unknown fault \"" + name + "\" (see --help)";
+  const bool high = match[4] == "1";
+  const bool latch = match[2].matched;
+  const auto bit = static_cast<std::uint8_t>(1u << std::stoi(latch ? match[2] : match[3]));
+  std::uint8_t& stuck = latch ? (high ? faults.latchStuckHigh : faults.latchStuckLow)
+                              : (high ? faults.readbackStuckHigh : faults.readbackStuckLow);
+  const std::uint8_t opposite = latch ? (high ? faults.latchStuckLow : faults.latchStuckHigh)
+                                      : (high ? faults.readbackStuckLow : faults.readbackStuckHigh);
+  if (opposite & bit) {
+    return "\"" + name + "\" contradicts the same pin stuck at the other level";
   }
-  return true;
+  stuck |= bit;
+  return {};
 }
 
 // A number in C notation (0x... hexadecimal, else decimal) that fills the whole text.
@@ -127,7 +136,7 @@ std::string ApplyValue(const std::string& option, const std::string& value, SimO
     if (!base) return "--base takes 0x378 or 0x278, not \"" + value + "\"";
     o.base = *base;
   } else if (option == "--fault") {
-    if (!ApplyFault(value, o.faults)) return "unknown fault \"" + value + "\" (see --help)";
+    return ApplyFault(value, o.faults);
   } else if (option == "--weak-byte") {
     const auto weak = ParseAddressAnd(value, kMaxWeakPulses, std::nullopt);
     if (!weak || weak->second == 0) {
@@ -157,25 +166,76 @@ bool TakesValue(const std::string& option) {
          option == "--dead-byte";
 }
 
-// The whole file, or an error text.
-std::string ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot open \"" + path + "\"";
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return "cannot read \"" + path + "\"";
-  return {};
+std::string Reason(const InOutError& error) {
+  return error.SystemError() != 0 ? std::strerror(error.SystemError()) : error.what();
 }
 
 std::string LoadContent(const std::string& path, const char* what, EpromType type,
                         std::vector<std::uint8_t>& content) {
-  if (const std::string error = ReadWholeFile(path, content); !error.empty()) {
-    return std::string(what) + ": " + error;
-  }
-  if (content.size() != BytesOf(type)) {
-    return std::string(what) + " \"" + path + "\" has " + std::to_string(content.size()) +
-           " bytes; a " + NameOf(type) + " holds exactly " + std::to_string(BytesOf(type));
+  const std::string named = std::string(what) + " \"" + path + "\"";
+  try {
+    ImageFileReader file(path);
+    if (!file.IsPlainFile()) return named + " is not a plain file";
+    if (file.Size() != BytesOf(type)) {
+      return named + " has " + std::to_string(file.Size()) + " bytes; a " + NameOf(type) +
+             " holds exactly " + std::to_string(BytesOf(type));
+    }
+    content = file.Read(BytesOf(type));
+  } catch (const InOutError& error) {
+    return named + ": " + Reason(error);
   }
   return {};
+}
+
+// The directory that will receive the state file at the end of the run.
+std::string CheckStateDirectory(const std::string& statePath) {
+  std::filesystem::path directory = std::filesystem::path(statePath).parent_path();
+  if (directory.empty()) directory = ".";
+  std::error_code error;
+  const auto status = std::filesystem::status(directory, error);
+  if (!std::filesystem::exists(status)) {
+    return "the directory of the state file \"" + statePath + "\" does not exist";
+  }
+  if (!std::filesystem::is_directory(status)) {
+    return "the state file \"" + statePath + "\" is not in a directory";
+  }
+  return {};
+}
+
+std::string WriteState(const std::string& statePath, const std::vector<std::uint8_t>& content) {
+  try {
+    SaveImageFile(statePath, content);
+  } catch (const InOutError& error) {
+    return "cannot write the state file \"" + statePath + "\": " + Reason(error);
+  }
+  return {};
+}
+
+// The chip's content and the lock on the state file, or an error text.
+std::string PrepareChip(const SimOptions& options, EpromType type,
+                        std::vector<std::uint8_t>& content, std::unique_ptr<StateFileLock>& lock) {
+  const std::string& state = options.statePath;
+  if (state.empty()) {
+    if (options.imagePath.empty()) return {};
+    return LoadContent(options.imagePath, "image file", type, content);
+  }
+  if (std::string error = CheckStateDirectory(state); !error.empty()) return error;
+  std::error_code ignored;
+  std::string error;
+  if (std::filesystem::exists(state, ignored)) {
+    // Locked before it is read: another run may be about to write it.
+    lock = StateFileLock::Take(state, error);
+    if (!lock) return error;
+    return LoadContent(state, "state file", type, content);
+  }
+  if (!options.imagePath.empty()) {
+    error = LoadContent(options.imagePath, "image file", type, content);
+    if (!error.empty()) return error;
+  }
+  error = WriteState(state, content);
+  if (!error.empty()) return error;
+  lock = StateFileLock::Take(state, error);
+  return error;
 }
 
 }  // namespace
@@ -192,6 +252,8 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
     }
     if (option == "--help" || option == "-h") {
       o.help = true;
+    } else if (option == "--version") {
+      o.version = true;
     } else if (option == "--no-board") {
       o.faults.absent = true;
     } else if (TakesValue(option)) {
@@ -230,7 +292,7 @@ std::string SimUsage(const std::string& programName) {
        << "  --chip 27c256|27c512|none  the chip in the socket (default 27c512, blank)\n"
        << "  --image FILE   the chip's starting content: 32768 or 65536 raw bytes\n"
        << "  --state FILE   chip content read at start if the file exists (instead of --image),\n"
-       << "                 written back at exit\n"
+       << "                 else made at start; written back at exit, locked meanwhile\n"
        << "  --trace FILE   write every port access, one per line: time W|R port value\n"
        << "  --fault NAME   give the board a fault (may be repeated):\n";
   for (const FaultHelp& fault : kFaultHelp) {
@@ -245,7 +307,8 @@ std::string SimUsage(const std::string& programName) {
        << "                 ADDR is a chip address, e.g. 0x1234\n"
        << "  --no-board     nothing answers on the port\n"
        << "  --base 0x378|0x278  the port address where the board answers (default 0x378)\n"
-       << "  --help         this text\n";
+       << "  --help         this text\n"
+       << "  --version      the program's version\n";
   return text.str();
 }
 
@@ -255,14 +318,10 @@ AssembledBoard AssembleBoard(const SimOptions& options) {
   if (!options.chip) return assembled;
   const EpromType type = *options.chip;
   std::vector<std::uint8_t> content(BytesOf(type), 0xFF);
-  std::error_code ignored;
-  if (!options.statePath.empty() && std::filesystem::exists(options.statePath, ignored)) {
-    assembled.error = LoadContent(options.statePath, "state file", type, content);
-  } else if (!options.imagePath.empty()) {
-    assembled.error = LoadContent(options.imagePath, "image file", type, content);
-  }
+  assembled.error = PrepareChip(options, type, content, assembled.stateLock);
   if (!assembled.error.empty()) {
     assembled.board.reset();
+    assembled.stateLock.reset();
     return assembled;
   }
   auto chip = std::make_unique<Eprom>(type, std::move(content));
@@ -277,26 +336,8 @@ AssembledBoard AssembleBoard(const SimOptions& options) {
 std::string SaveChipState(ProgrammerBoard& board, const std::string& statePath) {
   const Eprom* chip = board.Chip();
   if (statePath.empty() || !chip) return {};
-  // Written beside the old state and renamed over it, so a failure never leaves half a chip.
-  const std::string temporary = statePath + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    const auto& bytes = chip->Content();
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return "cannot write the state file \"" + temporary + "\"";
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, statePath, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    return "cannot replace the state file \"" + statePath + "\": " + error.message();
-  }
-  return {};
+  // Replaced whole or not at all: a failure never leaves half a chip.
+  return WriteState(statePath, chip->Content());
 }
 
 }  // namespace zelkor::sim

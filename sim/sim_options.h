@@ -11,6 +11,7 @@
 
 #include "sim/eprom.h"
 #include "sim/programmer_board.h"
+#include "sim/state_file_lock.h"
 
 namespace zelkor::sim {
 
@@ -26,6 +27,7 @@ struct SimOptions {
   std::map<std::uint32_t, unsigned> weakBytes;      // chip address: short pulses it needs
   std::map<std::uint32_t, std::uint8_t> deadBytes;  // chip address: bits that never clear
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
@@ -41,10 +43,15 @@ std::string SimUsage(const std::string& programName);
 
 struct AssembledBoard {
   std::unique_ptr<ProgrammerBoard> board;
-  std::string error;  // empty when the board is ready
+  std::unique_ptr<StateFileLock> stateLock;  // held until the chip has been saved
+  std::string error;                         // empty when the board is ready
 };
 
 // The board with its chip, loaded from the state file when it exists, else from the image.
+// A state file that does not exist yet is made at once with the chip's starting content, so
+// that a place where it cannot be written is refused before the run, not after it. Every
+// file is read through the program's own image reader: a directory, a device, a pipe or a
+// file of the wrong size is refused with its name and the reason, and never waited on.
 AssembledBoard AssembleBoard(const SimOptions& options);
 
 // Writes the chip in the socket to the state file, replacing it whole or not at all; an

@@ -154,8 +154,7 @@ TEST_F(DiagnosticsTest, ACounterThatChangesAtTheWrongStepFailsAfterTheFirstPass)
 TEST_F(DiagnosticsTest, AStuckLatchBitStopsTheLatchTestAtTheFirstValueThatShowsIt) {
   // Q0 drives bus bit 4: 0x10 is the first value it spoils.
   sim::BoardFaults faults;
-  faults.latchPin = 0;
-  faults.latchStuck = sim::StuckLevel::Low;
+  faults.latchStuckLow = 1u << 0;
   Run(faults);
   EXPECT_EQ(feedback_.Of("message"),
             (std::vector<std::string>{kWarning, "Ошибка программатора 595/157"}));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/platform_gate.h"
 #include "fake_port_calls.h"
 #include "link/direct_io_port.h"
 
@@ -222,6 +223,58 @@ TEST_F(HardwarePortsTest, TheSpaceRoutesEachRegisterToItsPortAndFloatsElsewhere)
     EXPECT_EQ(calls_.calls, c.calls) << Hex(c.port);
     calls_.calls.clear();
   }
+}
+
+TEST_F(HardwarePortsTest, ARefusingGateSaysWhatWasTriedWithTheErrorForEachAndWhatToDo) {
+  // parport0 at 0x378 not ours to open, parport1 at 0x278 held by lp, no ioperm.
+  const HardwarePaths paths = Build({"refused",
+                                     {{"parport0", "888\t0\n"}, {"parport1", "632\t0\n"}},
+                                     {"parport0", "parport1"},
+                                     {"parport1"},
+                                     {},
+                                     PortBackend::kNone,
+                                     PortBackend::kNone});
+  const std::string first = (tree_->Dev() / "parport0").string();
+  const std::string second = (tree_->Dev() / "parport1").string();
+  calls_.openErrors[first] = EACCES;
+
+  const std::vector<PortAttempt> attempts = ExaminePortAccess(paths);
+  ASSERT_EQ(attempts.size(), 2u);
+  EXPECT_EQ(attempts[0].device, first);
+  EXPECT_EQ(attempts[0].deviceError, EACCES);
+  EXPECT_TRUE(attempts[0].iopermTried);
+  EXPECT_EQ(attempts[0].iopermError, EPERM);
+  EXPECT_EQ(attempts[1].device, second);
+  EXPECT_TRUE(attempts[1].deviceBusy);
+  EXPECT_FALSE(attempts[1].iopermTried) << "a port lp holds is not tried behind its back";
+
+  const GateAnswer gate = AskPlatformGate("zelkor", paths);
+  EXPECT_FALSE(gate.allowed);
+  const std::string& hint = gate.refusalHint;
+  for (const std::string& part :
+       {std::string("zelkor: cannot reach the parallel port"),
+        "0x378: " + first + ": Permission denied; ioperm refused: Operation not permitted",
+        "0x278: " + second + " is held by another driver", std::string("modprobe ppdev"),
+        std::string("usermod -aG lp"), std::string("rmmod lp")}) {
+    EXPECT_NE(hint.find(part), std::string::npos) << part << "\n" << hint;
+  }
+  EXPECT_EQ(std::count(hint.begin(), hint.end(), '\n'), 1) << "one paragraph";
+  for (const char* write : {"PPWDATA", "PPWCONTROL", "PPDATADIR", "out "}) {
+    EXPECT_FALSE(Called(write)) << write;
+  }
+}
+
+TEST_F(HardwarePortsTest, WithoutAnyKernelPortTheHintSaysSoForBothBases) {
+  const HardwarePaths paths = Build(Machines()[7]);
+  calls_.iopermError = ENOSYS;
+  const GateAnswer gate = AskPlatformGate("zelkor", paths);
+  EXPECT_FALSE(gate.allowed);
+  for (const char* part :
+       {"0x378: no parallel port there known to the kernel; ioperm refused: Function not "
+        "implemented; then 0x278: no parallel port there known to the kernel"}) {
+    EXPECT_NE(gate.refusalHint.find(part), std::string::npos) << gate.refusalHint;
+  }
+  EXPECT_TRUE(AskPlatformGate("zelkor", Build(Machines()[0])).refusalHint.empty());
 }
 
 }  // namespace

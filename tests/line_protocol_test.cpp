@@ -12,7 +12,6 @@ namespace {
 using sim::BoardFaults;
 using sim::CounterFault;
 using sim::ProgrammerBoard;
-using sim::StuckLevel;
 
 constexpr std::uint16_t kData1 = kFirstPortBase;
 constexpr std::uint16_t kControl1 = kFirstPortBase + kControlOffset;
@@ -195,8 +194,7 @@ TEST_F(LineProtocolTest, UnknownVoltageLevelsStillWriteAndWait) {
 
 TEST_F(LineProtocolTest, FailedLatchCheckReportsRepaintsThenPowersDownWithoutLoading) {
   BoardFaults faults;
-  faults.latchPin = 3;
-  faults.latchStuck = StuckLevel::High;
+  faults.latchStuckHigh = 1u << 3;
   Attach(std::make_unique<ProgrammerBoard>(kFirstPortBase, 0, faults));
   DataShadow = 0x40;  // supply at 6 V when the check fails
   std::size_t accessesAtMessage = 0;
@@ -222,16 +220,17 @@ TEST_F(LineProtocolTest, LatchFaultsFailTheCheckOnlyForValuesTheyChange) {
   struct Case {
     bool latch;  // else the read-back selector
     int pin;
-    StuckLevel level;
+    bool high;
     std::uint8_t passes, fails;
   };
-  for (const Case c : {Case{true, 0, StuckLevel::Low, 0x00, 0x10},    // Q0 drives bus bit 4
-                       Case{true, 5, StuckLevel::High, 0x01, 0x00},   // Q5 drives bus bit 0
-                       Case{false, 0, StuckLevel::High, 0x03, 0x02},  // Y0 carries bits 1 and 0
-                       Case{false, 3, StuckLevel::Low, 0x00, 0x80}}) {
+  for (const Case c : {Case{true, 0, false, 0x00, 0x10},  // Q0 drives bus bit 4
+                       Case{true, 5, true, 0x01, 0x00},   // Q5 drives bus bit 0
+                       Case{false, 0, true, 0x03, 0x02},  // Y0 carries bits 1 and 0
+                       Case{false, 3, false, 0x00, 0x80}}) {
     BoardFaults faults;
-    (c.latch ? faults.latchPin : faults.readbackPin) = c.pin;
-    (c.latch ? faults.latchStuck : faults.readbackStuck) = c.level;
+    std::uint8_t& stuck = c.latch ? (c.high ? faults.latchStuckHigh : faults.latchStuckLow)
+                                  : (c.high ? faults.readbackStuckHigh : faults.readbackStuckLow);
+    stuck = static_cast<std::uint8_t>(1u << c.pin);
     Attach(std::make_unique<ProgrammerBoard>(kFirstPortBase, 0, faults));
     feedback_.events.clear();
     EXPECT_TRUE(line_.LoadDataLatch(c.passes));
@@ -303,8 +302,7 @@ TEST_F(LineProtocolTest, ProgramPulseHoldsChipEnableLowForItsWidthAlone) {
 
 TEST_F(LineProtocolTest, FailedLatchCheckInsideTheSafeStateStillEndsSafeAndFound) {
   BoardFaults faults;
-  faults.readbackPin = 1;
-  faults.readbackStuck = StuckLevel::High;
+  faults.readbackStuckHigh = 1u << 1;
   Attach(std::make_unique<ProgrammerBoard>(kFirstPortBase, 0, faults));
   EXPECT_TRUE(line_.DetectProgrammer());
   EXPECT_EQ(feedback_.events,

@@ -35,10 +35,10 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(o.statePath, "s.bin");
   EXPECT_EQ(o.tracePath, "t.txt");
   EXPECT_EQ(o.faults.counter, CounterFault::ShortCycle);
-  EXPECT_EQ(o.faults.latchPin, 5);
-  EXPECT_EQ(o.faults.latchStuck, StuckLevel::High);
-  EXPECT_EQ(o.faults.readbackPin, 3);
-  EXPECT_EQ(o.faults.readbackStuck, StuckLevel::Low);
+  EXPECT_EQ(o.faults.latchStuckHigh, 1u << 5);
+  EXPECT_EQ(o.faults.latchStuckLow, 0u);
+  EXPECT_EQ(o.faults.readbackStuckLow, 1u << 3);
+  EXPECT_EQ(o.faults.readbackStuckHigh, 0u);
   EXPECT_TRUE(o.faults.absent);
   EXPECT_EQ(ParseSimOptions({"--chip", "none"}).options.chip, std::nullopt);
   EXPECT_EQ(ParseSimOptions({"--fault", "counter-stuck"}).options.faults.counter,
@@ -64,11 +64,33 @@ TEST(SimOptions, RefusesABadCommandLineWithAMessage) {
       {"--dead-byte", "0x100:0x100"},
       {"--dead-byte", "12ab"},
       {"--chip", "none", "--dead-byte", "5"},
+      {"--fault", "latch-q2-stuck0", "--fault", "latch-q2-stuck1"},
+      {"--fault", "counter-stuck", "--fault", "counter-short-cycle"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
     EXPECT_NE(ParseSimOptions(args).error, "");
   }
+}
+
+TEST(SimOptions, RepeatedFaultsOfOneKindAllApply) {
+  const ParsedOptions parsed =
+      ParseSimOptions({"--fault", "latch-q0-stuck1", "--fault", "latch-q3-stuck1", "--fault",
+                       "latch-q6-stuck0", "--fault", "readback-y1-stuck1", "--fault",
+                       "readback-y2-stuck1", "--fault", "latch-q3-stuck1"});
+  ASSERT_EQ(parsed.error, "");
+  AssembledBoard assembled = AssembleBoard(parsed.options);
+  ASSERT_NE(assembled.board, nullptr) << assembled.error;
+  ProgrammerBoard& board = *assembled.board;
+  // The latch holds 00 at power-on: only the stuck-high pins show.
+  EXPECT_EQ(board.Latch().Outputs(), 0x09);
+  // Loaded with FF through the serial line, the stuck-low pin shows as well.
+  board.Out(0x37A, 0x00);  // serial line high (the board inverts C3)
+  for (int clock = 0; clock < 9; ++clock) {
+    board.Out(0x37A, 0x04);
+    board.Out(0x37A, 0x00);
+  }
+  EXPECT_EQ(board.Latch().Outputs(), 0xBF);
 }
 
 TEST(SimOptions, WeakAndDeadBytesReachTheChip) {
@@ -166,22 +188,42 @@ TEST_F(SimFiles, TheStateCarriesAProgrammedChipIntoTheNextRun) {
   AssembledBoard first = AssembleBoard(options);  // no state yet: the image
   ASSERT_NE(first.board, nullptr) << first.error;
   EXPECT_EQ(first.board->Chip()->Content()[0], 0x11);
+  // Made at once with the starting content, and held for the run.
+  EXPECT_EQ(std::filesystem::file_size(options.statePath), 32768u);
+  EXPECT_EQ(AssembleBoard(options).error,
+            "state file \"" + options.statePath + "\" is in use by another zelkor-sim");
   first.board->Chip()->Content()[0x7FFF] = 0x42;  // what a write would have left
   ASSERT_EQ(SaveChipState(*first.board, options.statePath), "");
+  first.stateLock.reset();  // the run ends
 
   AssembledBoard second = AssembleBoard(options);  // the state wins over the image
   ASSERT_NE(second.board, nullptr) << second.error;
   EXPECT_EQ(second.board->Chip()->Content()[0x7FFF], 0x42);
   EXPECT_EQ(std::filesystem::file_size(options.statePath), 32768u);
-  EXPECT_FALSE(std::filesystem::exists(options.statePath + ".new"));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 2u) << "the image and the state, nothing left behind";
 }
 
-TEST_F(SimFiles, AStateThatCannotBeWrittenIsReported) {
+TEST_F(SimFiles, AStateThatCannotBeWrittenIsRefusedBeforeTheRun) {
   SimOptions options;
   options.statePath = (dir_ / "no-such-dir" / "chip.state").string();
   AssembledBoard assembled = AssembleBoard(options);
-  ASSERT_NE(assembled.board, nullptr);
-  EXPECT_NE(SaveChipState(*assembled.board, options.statePath), "");
+  EXPECT_EQ(assembled.board, nullptr);
+  EXPECT_EQ(assembled.error,
+            "the directory of the state file \"" + options.statePath + "\" does not exist");
+}
+
+TEST_F(SimFiles, AStateThatCannotBeReplacedAtTheEndIsReportedUnderItsOwnName) {
+  SimOptions options;
+  options.statePath = (dir_ / "chip.state").string();
+  AssembledBoard assembled = AssembleBoard(options);
+  ASSERT_NE(assembled.board, nullptr) << assembled.error;
+  // The state's place has become a directory meanwhile.
+  std::filesystem::remove(options.statePath);
+  std::filesystem::create_directory(options.statePath);
+  EXPECT_EQ(SaveChipState(*assembled.board, options.statePath),
+            "cannot write the state file \"" + options.statePath + "\": Is a directory");
 }
 
 TEST(SimOptions, AnEmptySocketAndNoBoardAssemble) {

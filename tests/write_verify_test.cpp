@@ -359,8 +359,7 @@ TEST_F(WriteTest, EveryByteWrongIsCountedPerByte) {
 TEST_F(WriteTest, ALatchFaultStopsThePassAtItsByteWithoutResultOrSuffix) {
   // Latch output Q0 stuck low: 0x00 loads fine, a byte with bus bit 4 set does not.
   sim::BoardFaults faults;
-  faults.latchPin = 0;
-  faults.latchStuck = sim::StuckLevel::Low;
+  faults.latchStuckLow = 1u << 0;
   for (const WriteAlgorithm algorithm : {WriteAlgorithm::Rapid, WriteAlgorithm::Normal}) {
     Attach(std::make_unique<ProgrammerBoard>(kFirstPortBase, 0, faults));
     Insert(Chip::C27C512);

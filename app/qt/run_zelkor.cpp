@@ -1,6 +1,7 @@
 #include "app/qt/run_zelkor.h"
 
 #include <QApplication>
+#include <optional>
 
 #include "app/platform_gate.h"
 #include "app/qt/form_zelkor.h"
@@ -8,6 +9,7 @@
 #include "app/qt/termination_signals.h"
 #include "app/zelkor_logic.h"
 #include "link/port_registers.h"
+#include "link/termination.h"
 
 namespace zelkor {
 
@@ -30,10 +32,18 @@ int RunZelkor(const ZelkorRun& run) {
     return kExitNormal;
   }
   BoundPorts bound(run.ports);
+  std::optional<CloseOnTermination> closeOnTermination;
+  if (run.signalCatcher != nullptr) closeOnTermination.emplace(*run.signalCatcher);
   TFormZelkor form(run.timing, run.programPath);
+  // Asked to stop while starting: start-up has run to its end, so FormClose is the last to
+  // drive the board, and the window is never shown.
+  if (TerminationRequested()) {
+    form.close();
+    return kExitNormal;
+  }
   QObject::connect(&form, &TFormZelkor::Closed, qApp, &QCoreApplication::quit,
                    Qt::QueuedConnection);
-  CloseOnTermination closeOnTermination(form);
+  if (closeOnTermination) closeOnTermination->CloseWindow(form);
   form.show();
   QApplication::exec();
   return kExitNormal;

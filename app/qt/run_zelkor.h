@@ -9,6 +9,8 @@
 
 namespace zelkor {
 
+class TerminationSignalCatcher;
+
 inline constexpr int kExitNormal = 0;
 
 struct ZelkorRun {
@@ -17,10 +19,15 @@ struct ZelkorRun {
   Port& ports;
   TimingServices& timing;
   std::string programPath;
+  // Made before the ports were opened, so that a signal since then has only been noted; none
+  // where a signal keeps its default action.
+  TerminationSignalCatcher* signalCatcher = nullptr;
 };
 
 // Needs a QApplication. A refusal by the gate is shown and ends the run with exit code 0
-// before any window exists and before the ports or the priorities are touched.
+// before any window exists and before the ports or the priorities are touched. A termination
+// signal that arrives before the window is up lets start-up run to its end, then closes the
+// board down without showing the window.
 int RunZelkor(const ZelkorRun& run);
 
 }  // namespace zelkor

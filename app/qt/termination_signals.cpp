@@ -1,66 +1,67 @@
 #include "app/qt/termination_signals.h"
 
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
-#include <array>
 
-#include "link/termination.h"
+#include "app/signal_catcher.h"
 
 namespace zelkor {
 
 namespace {
 
-constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
+// The second signal: the one a user sends when the first seemed to do nothing.
+constexpr int kArrivalsThatAnswerBoxes = 2;
 
-// The two ends of the pipe from the signal handler to the event loop; -1 when not in use.
-int signalWriteEnd = -1;
-int signalReadEnd = -1;
-
-// Only async-signal-safe calls here: the note the operations look at, one byte down the pipe.
-void OnSignal(int) {
-  RequestTermination();
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd, &byte, 1);
-}
-
-void InstallHandlers(void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : kSignals) sigaction(signal, &action, nullptr);
+// As its Esc key would (Cancel for the confirmation), so that whoever waits on the box goes on
+// to its closing.
+void AnswerBox(QWidget* box) {
+  box->close();
 }
 
 }  // namespace
 
-CloseOnTermination::CloseOnTermination(QWidget& window) : window_(window) {
-  std::array<int, 2> ends{};
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) return;
-  signalWriteEnd = ends[0];
-  signalReadEnd = ends[1];
-  notifier_ = std::make_unique<QSocketNotifier>(signalReadEnd, QSocketNotifier::Read);
-  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
-    char byte;
-    [[maybe_unused]] const ssize_t read = ::read(signalReadEnd, &byte, 1);
-    // An open box is answered as its Esc key would (Cancel for the confirmation), so that a
-    // command waiting on the operator goes on to its closing; the window closes after it.
-    if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    window_.close();
-  });
-  InstallHandlers(OnSignal);
+CloseOnTermination::CloseOnTermination(TerminationSignalCatcher& catcher) : catcher_(catcher) {
+  if (catcher_.ReadEnd() < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(catcher_.ReadEnd(), QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &CloseOnTermination::OnArrivals);
 }
 
 CloseOnTermination::~CloseOnTermination() {
-  if (!notifier_) return;
-  InstallHandlers(SIG_DFL);
-  notifier_.reset();
-  ::close(signalWriteEnd);
-  ::close(signalReadEnd);
-  signalWriteEnd = signalReadEnd = -1;
+  if (answeringBoxes_) qApp->removeEventFilter(this);
+}
+
+void CloseOnTermination::CloseWindow(QWidget& window) {
+  window_ = &window;
+}
+
+void CloseOnTermination::OnArrivals() {
+  const int arrived = catcher_.TakeArrivals();
+  if (arrived == 0) return;
+  arrivals_ += arrived;
+  if (arrivals_ >= kArrivalsThatAnswerBoxes && !answeringBoxes_) {
+    answeringBoxes_ = true;
+    qApp->installEventFilter(this);
+  }
+  if (window_ != nullptr || answeringBoxes_) {
+    if (QWidget* box = QApplication::activeModalWidget()) AnswerBox(box);
+  }
+  if (window_ != nullptr) window_->close();
+}
+
+bool CloseOnTermination::eventFilter(QObject* watched, QEvent* event) {
+  // A box that opens after the second signal is answered as soon as its own loop runs.
+  if (event->type() == QEvent::Show) {
+    if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal()) {
+      QTimer::singleShot(0, dialog, [box = QPointer<QDialog>(dialog)] {
+        if (box) AnswerBox(box);
+      });
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace zelkor

@@ -1,7 +1,9 @@
-// Ctrl+C in the terminal, a hang-up or a plain kill closes the window the ordinary way, so
-// that the board is left safe and the priorities are put back even then. A command that is
-// driving the board ends at its next address step and runs its closing before the window
-// closes.
+// What a termination signal does on the screen. During start-up and during a closing that a
+// signal asked for, a signal is only noted; the second one answers the box that is up, and
+// every box after it, so that the program cannot hang on a box once it has been asked twice to
+// stop. Once the window is up, each signal closes the window the ordinary way: a command that
+// is driving the board ends at its next address step and runs its closing first, so that the
+// board is left safe and the priorities are put back even then.
 #pragma once
 
 #include <QObject>
@@ -12,18 +14,31 @@ class QWidget;
 
 namespace zelkor {
 
+class TerminationSignalCatcher;
+
 class CloseOnTermination final : public QObject {
   Q_OBJECT
 
  public:
-  explicit CloseOnTermination(QWidget& window);
+  explicit CloseOnTermination(TerminationSignalCatcher& catcher);
   ~CloseOnTermination() override;
   CloseOnTermination(const CloseOnTermination&) = delete;
   CloseOnTermination& operator=(const CloseOnTermination&) = delete;
 
+  // From now on each signal closes the window, once its open box has been answered.
+  void CloseWindow(QWidget& window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  QWidget& window_;
+  void OnArrivals();
+
+  TerminationSignalCatcher& catcher_;
   std::unique_ptr<QSocketNotifier> notifier_;
+  QWidget* window_ = nullptr;
+  int arrivals_ = 0;
+  bool answeringBoxes_ = false;
 };
 
 }  // namespace zelkor

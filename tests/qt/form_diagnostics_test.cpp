@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include "app/qt/termination_signals.h"
+#include "app/signal_catcher.h"
 #include "closing_watch.h"
 #include "form_fixture.h"
 #include "link/termination.h"
@@ -24,7 +25,9 @@ class FormDiagnostics : public FormFixture {
 TEST_F(FormDiagnostics, ASignalDuringTheWarningSkipsTheTestsThenClosesTheWindowLast) {
   Start();
   form_->show();
-  CloseOnTermination closeOnTermination(*form_);
+  TerminationSignalCatcher signalCatcher;
+  CloseOnTermination closeOnTermination(signalCatcher);
+  closeOnTermination.CloseWindow(*form_);
   const ClosingWatch closing(*form_, *recorder_);
   const std::uint64_t counterClocks = board_->Counter().Clocks();
   watcher_.answer = [](QWidget*) { ::raise(SIGTERM); };

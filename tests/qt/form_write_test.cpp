@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "app/qt/termination_signals.h"
+#include "app/signal_catcher.h"
 #include "closing_watch.h"
 #include "form_fixture.h"
 #include "link/termination.h"
@@ -61,7 +62,9 @@ TEST_F(FormWrite, ASignalWhileTheQuestionIsUpEndsTheWriteThenClosesTheWindowLast
   sim::Eprom& chip = InsertChip(content);
   form_->Logic().ImageBuffer.fill(0x11);
   form_->show();
-  CloseOnTermination closeOnTermination(*form_);
+  TerminationSignalCatcher signalCatcher;
+  CloseOnTermination closeOnTermination(signalCatcher);
+  closeOnTermination.CloseWindow(*form_);
   const ClosingWatch closing(*form_, *recorder_);
   // The operator does not answer; the signal does.
   watcher_.answer = [](QWidget*) { ::raise(SIGTERM); };

@@ -1,0 +1,57 @@
+#include "app/program_info.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace zelkor {
+
+namespace {
+
+// The project's version, given by the build.
+constexpr const char* kVersion = ZELKOR_VERSION;
+constexpr int kExitAnswered = 0;
+
+bool Given(const std::vector<std::string>& args, std::initializer_list<const char*> names) {
+  return std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+    return std::find(names.begin(), names.end(), arg) != names.end();
+  });
+}
+
+}  // namespace
+
+std::string VersionLine(const std::string& programName) {
+  return programName + " " + kVersion + "\n";
+}
+
+std::string ZelkorUsage(const std::string& programName) {
+  return "Usage: " + programName +
+         " [--help | --version]\n"
+         "The EPROM programmer's program: blank check, read, write with verification, raw\n"
+         "binary image files and board diagnostics for 27C256 and 27C512 chips, all from its\n"
+         "one window.\n\n"
+         "It drives the programmer board on the parallel port at 0x378 or 0x278 through the\n"
+         "kernel's ppdev driver (/dev/parportN; the lp group may use it), or else with the\n"
+         "processor's port instructions, which only root may use.\n\n"
+         "  --help     this text\n"
+         "  --version  the program's version\n";
+}
+
+std::optional<int> AnswerInfoOption(const std::vector<std::string>& args,
+                                    const std::string& programName, std::ostream& out) {
+  if (Given(args, {"--help", "-h"})) {
+    out << ZelkorUsage(programName);
+    return kExitAnswered;
+  }
+  if (Given(args, {"--version"})) {
+    out << VersionLine(programName);
+    return kExitAnswered;
+  }
+  return std::nullopt;
+}
+
+std::string ProgramName(int argc, char* argv[], const char* fallback) {
+  if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return fallback;
+  return std::filesystem::path(argv[0]).filename().string();
+}
+
+}  // namespace zelkor

@@ -1,0 +1,205 @@
+#include "sim/trace_file.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace zelkor::sim {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr int kLengthBits = 20;
+constexpr std::uint64_t kLengthMask = (std::uint64_t{1} << kLengthBits) - 1;
+static_assert(kBufferBytes <= kLengthMask);
+constexpr mode_t kNewFileMode = 0666;
+
+// Only one trace is open at a time; a signal handler reaches it through here alone.
+std::atomic<const TraceFile*> activeTrace{nullptr};
+static_assert(std::atomic<const TraceFile*>::is_always_lock_free);
+// The thread that writes the trace: only it may write out the buffer.
+pthread_t traceThread;
+std::array<struct sigaction, _NSIG> earlierActions{};
+
+std::uint64_t Pack(std::uint64_t fileOffset, std::size_t length) {
+  return (fileOffset << kLengthBits) | length;
+}
+
+// Positional, so that writing the same lines twice (a signal during a flush) changes nothing.
+bool WriteAt(int fd, const char* bytes, std::size_t count, std::uint64_t offset) {
+  while (count > 0) {
+    const ssize_t put = ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes += put;
+    count -= static_cast<std::size_t>(put);
+    offset += static_cast<std::uint64_t>(put);
+  }
+  return true;
+}
+
+// The signals that end the process at once unless caught, without the three the program
+// closes on, and without the two the thread library keeps for itself.
+bool EndsTheProcess(int signal) {
+  switch (signal) {
+    case SIGQUIT:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGUSR1:
+    case SIGSEGV:
+    case SIGUSR2:
+    case SIGPIPE:
+    case SIGALRM:
+    case SIGSTKFLT:
+    case SIGXCPU:
+    case SIGXFSZ:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGIO:
+    case SIGPWR:
+    case SIGSYS:
+      return true;
+    default:
+      return signal >= SIGRTMIN && signal <= SIGRTMAX;
+  }
+}
+
+// A fault of the running code itself comes back when the handler returns, to the earlier
+// action.
+bool IsFault(int signal, const siginfo_t* info) {
+  const bool faultKind = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE ||
+                         signal == SIGILL || signal == SIGTRAP;
+  return faultKind && info != nullptr && info->si_code > 0;
+}
+
+void OnDyingSignal(int signal, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  const bool fault = IsFault(signal, info);
+  const bool traceThreadHere = pthread_equal(pthread_self(), traceThread) != 0;
+  if (!traceThreadHere && !fault) {
+    // The trace's own thread writes it, so that no line is read while it is being written.
+    pthread_kill(traceThread, signal);
+  } else {
+    if (traceThreadHere) {
+      if (const TraceFile* trace = activeTrace.load()) trace->WriteWholeLines();
+    }
+    sigaction(signal, &earlierActions[static_cast<std::size_t>(signal)], nullptr);
+    if (!fault) raise(signal);
+  }
+  errno = savedErrno;
+}
+
+void CatchDyingSignals() {
+  struct sigaction action {};
+  action.sa_sigaction = OnDyingSignal;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  for (int signal = 1; signal < _NSIG; ++signal) {
+    if (!EndsTheProcess(signal)) continue;
+    struct sigaction& earlier = earlierActions[static_cast<std::size_t>(signal)];
+    if (sigaction(signal, nullptr, &earlier) != 0) continue;
+    // An ignored signal ends nothing.
+    if (!(earlier.sa_flags & SA_SIGINFO) && earlier.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+void RestoreDyingSignals() {
+  for (int signal = 1; signal < _NSIG; ++signal) {
+    if (!EndsTheProcess(signal)) continue;
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnDyingSignal) {
+      sigaction(signal, &earlierActions[static_cast<std::size_t>(signal)], nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, std::string& error) {
+  if (activeTrace.load() != nullptr) {
+    error = "only one trace file at a time";
+    return nullptr;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) {
+    error = "cannot write the trace \"" + path + "\": " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<TraceFile>(OpenKey{}, fd);
+}
+
+TraceFile::TraceFile(OpenKey, int fd) : fd_(fd), buffer_(kBufferBytes), stream_(this) {
+  traceThread = pthread_self();
+  activeTrace.store(this);
+  CatchDyingSignals();
+}
+
+TraceFile::~TraceFile() {
+  RestoreDyingSignals();
+  activeTrace.store(nullptr);
+  const std::uint64_t offset = wholeLines_.load() >> kLengthBits;
+  WriteAt(fd_, buffer_.data(), used_, offset);
+  ::close(fd_);
+}
+
+void TraceFile::WriteWholeLines() const {
+  const std::uint64_t state = wholeLines_.load();
+  WriteAt(fd_, buffer_.data(), state & kLengthMask, state >> kLengthBits);
+}
+
+TraceFile::int_type TraceFile::overflow(int_type ch) {
+  if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+  const char byte = traits_type::to_char_type(ch);
+  Append(&byte, 1);
+  return ch;
+}
+
+std::streamsize TraceFile::xsputn(const char* text, std::streamsize count) {
+  Append(text, static_cast<std::size_t>(count));
+  return count;
+}
+
+void TraceFile::Append(const char* text, std::size_t count) {
+  while (count > 0) {
+    MakeRoom(count);
+    const std::size_t taken = std::min(count, buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, text, taken);
+    used_ += taken;
+    text += taken;
+    count -= taken;
+    const char* end = buffer_.data() + used_;
+    for (const char* at = end; at != end - taken; --at) {
+      if (at[-1] == '\n') {
+        const std::uint64_t offset = wholeLines_.load() >> kLengthBits;
+        wholeLines_.store(Pack(offset, static_cast<std::size_t>(at - buffer_.data())));
+        break;
+      }
+    }
+  }
+}
+
+void TraceFile::MakeRoom(std::size_t count) {
+  if (buffer_.size() - used_ >= count) return;
+  const std::uint64_t state = wholeLines_.load();
+  std::size_t written = state & kLengthMask;
+  // A line longer than the whole buffer goes out in pieces.
+  if (written == 0) written = used_;
+  const std::uint64_t offset = state >> kLengthBits;
+  WriteAt(fd_, buffer_.data(), written, offset);
+  // From here a signal finds nothing to write until the next whole line.
+  wholeLines_.store(Pack(offset + written, 0));
+  std::memmove(buffer_.data(), buffer_.data() + written, used_ - written);
+  used_ -= written;
+}
+
+}  // namespace zelkor::sim

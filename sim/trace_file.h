@@ -1,0 +1,58 @@
+// The --trace file of the simulated board. Lines are gathered in memory and go to the disk
+// whole. A signal that would end the process on the spot (a quit, an abort, a crash, a user
+// or timer signal) first writes every whole line gathered so far, never a torn one, and then
+// takes its usual course. Ctrl+C, a hang-up and a plain kill never come here: the program
+// closes on them and the file is written out when it goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace zelkor::sim {
+
+class TraceFile final : public std::streambuf {
+  struct OpenKey {
+    explicit OpenKey() = default;
+  };
+
+ public:
+  // Empties or creates the file; none, with the reason in error, when that cannot be done.
+  // Only one trace file is open at a time: its signal handlers are the process's.
+  static std::unique_ptr<TraceFile> Create(const std::string& path, std::string& error);
+
+  TraceFile(OpenKey, int fd);
+  // Writes the rest and puts the signals' earlier actions back.
+  ~TraceFile() override;
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  std::ostream& Stream() { return stream_; }
+
+  // What a dying signal still writes: the whole lines not yet on the disk. Async-signal-safe.
+  void WriteWholeLines() const;
+
+ protected:
+  int_type overflow(int_type ch) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+
+ private:
+  void Append(const char* text, std::size_t count);
+  void MakeRoom(std::size_t count);
+
+  int fd_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  // The buffer's first byte belongs at this offset of the file (high bits), followed by this
+  // many bytes of whole lines (low bits): one word, so a signal reads both at once.
+  std::atomic<std::uint64_t> wholeLines_{0};
+  std::ostream stream_;
+};
+
+}  // namespace zelkor::sim

@@ -1,0 +1,74 @@
+// zelkor --help and --version, and zelkor-sim --version: answered at once, before Qt starts and
+// before the platform gate, so that neither needs a display nor looks at a parallel port.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "child_process.h"
+
+namespace zelkor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A QApplication made with this platform ends the process at once: an answer that comes back
+// was given before Qt started, so before the gate and its box.
+const std::map<std::string, std::string> kNoDisplay{
+    {"QT_QPA_PLATFORM", "no-such-platform"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+TEST(InfoOptions, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string pattern;
+  };
+  for (const Case& c : {
+           Case{ZELKOR_PROGRAM, {"--help"}, "Usage: zelkor \\[--help \\| --version\\]\n[^]*"},
+           Case{ZELKOR_PROGRAM, {"-h"}, "Usage: zelkor [^]*--version[^]*"},
+           Case{ZELKOR_PROGRAM, {"--version"}, "zelkor [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+           Case{ZELKOR_SIM_PROGRAM, {"--version"}, "zelkor-sim [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+       }) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args[0]);
+    ChildProcess child(c.program, c.args, kNoDisplay);
+    const ProcessEnd end = child.Wait(10s);
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_TRUE(std::regex_match(end.out, std::regex(c.pattern))) << end.out;
+    EXPECT_EQ(end.err, "");
+  }
+}
+
+TEST(InfoOptions, HelpLooksAtNoParallelPort) {
+  const std::string strace = "/usr/bin/strace";
+  if (!std::filesystem::exists(strace)) GTEST_SKIP() << "needs strace (tools/install-deps)";
+  const std::string log = (std::filesystem::temp_directory_path() /
+                           ("zelkor-help-strace-" + std::to_string(::getpid()) + ".txt"))
+                              .string();
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    std::map<std::string, std::string> env = kNoDisplay;
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    ChildProcess traced(
+        strace,
+        {"-f", "-qq", "-e", "trace=open,openat,ioperm,iopl", "-o", log, ZELKOR_PROGRAM, option},
+        env);
+    const ProcessEnd end = traced.Wait(30s);
+    ASSERT_TRUE(end.finished);
+    std::ifstream in(log);
+    const std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (end.exitCode != 0 && calls.empty()) GTEST_SKIP() << "strace cannot trace here: " << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    // The trace saw the program's files at all: the loader opens its libraries.
+    EXPECT_NE(calls.find("openat("), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("parport"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("ioperm("), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("iopl("), std::string::npos) << calls;
+  }
+  std::filesystem::remove(log);
+}
+
+}  // namespace
+}  // namespace zelkor::testing
