@@ -28,13 +28,22 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
 // Enough of the image's name to tell its temporary file apart, short enough for any name.
 constexpr std::size_t kTemporaryNameChars = 64;
+// As many links in a row as the kernel itself follows before it calls it a loop.
+constexpr int kMaxLinkHops = 40;
 
-// Saving through a symbolic link replaces the file it points to, not the link.
+// Saving through a symbolic link writes the file the link names, also one that does not
+// exist yet, and leaves the link as it is.
 std::string SaveTarget(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  const auto real = std::filesystem::canonical(path, error);
-  return error ? path : real.string();
+  std::filesystem::path target(path);
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target.string();
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+    if (error) ThrowFileError(error.value());
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  ThrowFileError(ELOOP);
 }
 
 std::string DirectoryPath(const std::string& target) {

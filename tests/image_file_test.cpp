@@ -263,6 +263,49 @@ TEST_F(SaveImageFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"link.bin", "real.bin"}));
 }
 
+TEST_F(SaveImageFileTest, SaveThroughADanglingLinkCreatesTheFileItNames) {
+  std::filesystem::create_directory(dir_ / "images");
+  std::filesystem::create_symlink("images/chip.bin", dir_ / "link.bin");
+  // A chain of links, the last one absolute, ends at the same kind of missing file.
+  std::filesystem::create_symlink(dir_ / "images" / "far.bin", dir_ / "images" / "hop.bin");
+  std::filesystem::create_symlink("images/hop.bin", dir_ / "chain.bin");
+
+  SaveImageFile(PathOf("link.bin"), Pattern(64, 13));
+  SaveImageFile(PathOf("chain.bin"), Pattern(64, 14));
+
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.bin"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "chain.bin"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "images" / "hop.bin"));
+  EXPECT_EQ(ReadFile("images/chip.bin"), Pattern(64, 13));
+  EXPECT_EQ(ReadFile("images/far.bin"), Pattern(64, 14));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"chain.bin", "images", "link.bin"}));
+}
+
+TEST_F(SaveImageFileTest, ALinkThatCannotBeFollowedSaysWhy) {
+  struct Case {
+    const char* link;
+    const char* pointsTo;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"nowhere.bin", "missing/chip.bin", "File not found"},
+      {"loop.bin", "loop.bin", "Invalid filename"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::filesystem::create_symlink(c.pointsTo, dir_ / c.link);
+    try {
+      SaveImageFile(PathOf(c.link), Pattern(64, 15));
+      ADD_FAILURE() << "saved";
+    } catch (const InOutError& error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / c.link));
+    EXPECT_EQ(Names(), std::vector<std::string>{c.link});
+    std::filesystem::remove(dir_ / c.link);
+  }
+}
+
 TEST_F(SaveImageFileTest, DeviceIsNotReplacedByAFile) {
   ASSERT_EQ(::mkfifo(PathOf("pipe.bin").c_str(), 0600), 0);
   try {
