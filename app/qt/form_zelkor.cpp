@@ -61,11 +61,22 @@ QLabel* MakeLine(QWidget* parent, const char* name, QRect place) {
   return label;
 }
 
+// Tab stops at a group's checked radio button only; the arrow keys move within the group.
+void TabStopFollowsTheCheck(QRadioButton* radio) {
+  const auto follow = [radio](bool checked) {
+    radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+  };
+  follow(radio->isChecked());
+  QObject::connect(radio, &QRadioButton::toggled, radio, follow);
+}
+
 }  // namespace
 
 TFormZelkor::TFormZelkor(TimingServices& timing, const std::string& programPath)
+    // The context-help button stays without effect: no control carries a help text.
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowContextHelpButtonHint),
       feedback_(QString::fromStdString(ApplicationTitle(programPath))) {
   setObjectName("FormZelkor");
   setWindowTitle(QString::fromUtf8(kWindowCaption));
@@ -118,6 +129,7 @@ void TFormZelkor::SetTabOrder() {
   QWidget* const order[] = {ButtonClose, bBlanc, bRead, bWrite,   bFRead, bFSave,
                             bDiag,       rb256,  rb512, rbNormal, rbFast, bAbout};
   for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  for (QRadioButton* radio : {rb256, rb512, rbNormal, rbFast}) TabStopFollowsTheCheck(radio);
 }
 
 void TFormZelkor::Forward(QPushButton* button, void (ZelkorLogic::*handler)(Sender),
