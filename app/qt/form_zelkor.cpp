@@ -51,6 +51,18 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, const char* caption, 
   return radio;
 }
 
+// The operator watches the status line, the buffer line and the gauge for the whole of a
+// command, while the window is disabled only to keep input away: they keep the colours of an
+// enabled window.
+void KeepColoursWhenDisabled(QWidget* widget) {
+  QPalette palette = widget->palette();
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto r = static_cast<QPalette::ColorRole>(role);
+    palette.setBrush(QPalette::Disabled, r, palette.brush(QPalette::Active, r));
+  }
+  widget->setPalette(palette);
+}
+
 QLabel* MakeLine(QWidget* parent, const char* name, QRect place) {
   auto* label = Place(new QLabel(parent), name, place);
   // One line at a fixed size, cut off at the right edge; never markup, whatever the text.
@@ -58,6 +70,7 @@ QLabel* MakeLine(QWidget* parent, const char* name, QRect place) {
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(false);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  KeepColoursWhenDisabled(label);
   return label;
 }
 
@@ -98,6 +111,7 @@ TFormZelkor::~TFormZelkor() {
 
 void TFormZelkor::BuildControls() {
   Progress = Place(new Gauge(this), "Progress", {5, 160, 451, 20});
+  KeepColoursWhenDisabled(Progress);
   lbMsg = MakeLine(this, "lbMsg", {5, 135, 451, 13});
   lbBuf = MakeLine(this, "lbBuf", {5, 110, 451, 13});
   ButtonClose = MakeButton(this, "ButtonClose", "Закрыть", {380, 190, 75, 25});
