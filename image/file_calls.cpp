@@ -1,6 +1,7 @@
 #include "image/file_calls.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,21 @@ int FileCalls::Rename(const std::string& from, const std::string& to) {
 }
 int FileCalls::Unlink(const std::string& path) {
   return ::unlink(path.c_str());
+}
+int FileCalls::Fallocate(int fd, off_t length) {
+  const int err = ::posix_fallocate(fd, 0, length);
+  if (err == 0) return 0;
+  errno = err;
+  return -1;
+}
+int FileCalls::Ftruncate(int fd, off_t length) {
+  return ::ftruncate(fd, length);
+}
+ssize_t FileCalls::ListXattr(const std::string& path) {
+  return ::listxattr(path.c_str(), nullptr, 0);
+}
+int FileCalls::Access(const std::string& path, int mode) {
+  return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS);
 }
 
 namespace {
@@ -162,8 +178,24 @@ void OpenFile::ChangeMode(mode_t mode) {
   if (calls_.Fchmod(fd_, mode) != 0) ThrowLastFileError();
 }
 
-void OpenFile::TryChangeOwner(uid_t owner, gid_t group) {
-  calls_.Fchown(fd_, owner, group);
+bool OpenFile::TryChangeOwner(uid_t owner, gid_t group) {
+  return calls_.Fchown(fd_, owner, group) == 0;
+}
+
+void OpenFile::Reserve(off_t length) {
+  if (calls_.Fallocate(fd_, length) == 0) return;
+  // A file system that cannot reserve space still takes the bytes; a full disk then shows
+  // at the write.
+  if (errno == EOPNOTSUPP || errno == ENOSYS) return;
+  ThrowLastFileError();
+}
+
+void OpenFile::Truncate(off_t length) {
+  int result;
+  do {
+    result = calls_.Ftruncate(fd_, length);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) ThrowLastFileError();
 }
 
 void OpenFile::Sync() {

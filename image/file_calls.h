@@ -26,6 +26,13 @@ class FileCalls {
   virtual int Close(int fd);
   virtual int Rename(const std::string& from, const std::string& to);
   virtual int Unlink(const std::string& path);
+  // As posix_fallocate, but -1 with errno set like the others.
+  virtual int Fallocate(int fd, off_t length);
+  virtual int Ftruncate(int fd, off_t length);
+  // The length of the file's list of extended attribute names, access lists included.
+  virtual ssize_t ListXattr(const std::string& path);
+  // Whether this process may do mode (W_OK, X_OK, ...) to path, by its effective ids.
+  virtual int Access(const std::string& path, int mode);
 };
 
 // The calls the file commands use: the operating system's unless a test has replaced them.
@@ -63,8 +70,12 @@ class OpenFile {
   void ReadExactly(void* bytes, std::size_t count);
   void WriteAll(const void* bytes, std::size_t count);
   void ChangeMode(mode_t mode);
-  // Only the superuser may give a file away; anyone else keeps the file as their own.
-  void TryChangeOwner(uid_t owner, gid_t group);
+  // Only the superuser may give a file away; anyone else keeps the file as their own. False
+  // when the owner or group could not be given.
+  bool TryChangeOwner(uid_t owner, gid_t group);
+  // Makes sure the disk has room for length bytes before any of them is written.
+  void Reserve(off_t length);
+  void Truncate(off_t length);
   void Sync();
   // Closes and reports a failure, which may be the first news of a write that did not land.
   void Close();

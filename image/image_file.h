@@ -1,6 +1,5 @@
 // Raw image files: the chip's bytes in address order, no header. Loading never touches the
-// image until the whole file has arrived; saving never harms the old file until the new one
-// is on the disk.
+// image until the whole file has arrived; saving keeps the file it replaces the same file.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +29,12 @@ class ImageFileReader {
   bool plain_;
 };
 
-// Replaces the file at path, or creates it, with bytes; a file that was there keeps its
-// permissions. On failure throws InOutError and leaves the old file as it was.
+// Replaces the content of the file at path, or creates it, with bytes. A file that was there
+// keeps its permissions, owner, group, other names, access lists and attributes: it is
+// replaced by a complete new file only when that loses none of them, and otherwise written
+// in place after its room is reserved. A symbolic link stays and the file it names gets the
+// bytes. On failure throws InOutError and leaves no temporary file; a replaced file stays as
+// it was unless it had to be written in place.
 void SaveImageFile(const std::string& path, std::span<const std::uint8_t> bytes,
                    FileCalls& calls = ActiveFileCalls());
 

@@ -20,7 +20,21 @@
 
 namespace zelkor::testing {
 
-enum class Call { Open, Stat, Read, Write, Fchmod, Fsync, Close, Rename };
+enum class Call {
+  Open,
+  Stat,
+  Read,
+  Write,
+  Fchmod,
+  Fchown,
+  Fsync,
+  Close,
+  Rename,
+  Fallocate,
+  Ftruncate,
+  ListXattr,
+  Access,
+};
 
 class FailingFileCalls : public FileCalls {
  public:
@@ -55,6 +69,10 @@ class FailingFileCalls : public FileCalls {
     log.push_back("write");
     return Fails(Call::Write) ? Failed() : FileCalls::Write(fd, bytes, Capped(count));
   }
+  int Fchown(int fd, uid_t owner, gid_t group) override {
+    log.push_back("fchown");
+    return Fails(Call::Fchown) ? -1 : FileCalls::Fchown(fd, owner, group);
+  }
   int Fchmod(int fd, mode_t mode) override {
     log.push_back("fchmod");
     return Fails(Call::Fchmod) ? -1 : FileCalls::Fchmod(fd, mode);
@@ -72,6 +90,24 @@ class FailingFileCalls : public FileCalls {
   int Rename(const std::string& from, const std::string& to) override {
     log.push_back("rename");
     return Fails(Call::Rename) ? -1 : FileCalls::Rename(from, to);
+  }
+  int Fallocate(int fd, off_t length) override {
+    log.push_back("fallocate");
+    return Fails(Call::Fallocate) ? -1 : FileCalls::Fallocate(fd, length);
+  }
+  int Ftruncate(int fd, off_t length) override {
+    log.push_back("ftruncate");
+    return Fails(Call::Ftruncate) ? -1 : FileCalls::Ftruncate(fd, length);
+  }
+  // A failing list with err 0 stands for a file that carries attributes.
+  ssize_t ListXattr(const std::string& path) override {
+    log.push_back("listxattr");
+    if (Fails(Call::ListXattr)) return err == 0 ? 1 : -1;
+    return FileCalls::ListXattr(path);
+  }
+  int Access(const std::string& path, int mode) override {
+    log.push_back("access");
+    return Fails(Call::Access) ? -1 : FileCalls::Access(path, mode);
   }
 
  private:

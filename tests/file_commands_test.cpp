@@ -326,6 +326,54 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
   }
 }
 
+// A file with a second name is written in place; a failure there is reported the same way,
+// and the room is reserved before any old byte is overwritten.
+TEST_F(FileCommandsTest, FailedSaveInPlaceReportsItAndLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    Call call;
+    int occurrence;
+    int err;
+    const char* error;
+    bool oldBytesKept;
+  };
+  const Case cases[] = {
+      {"no room", Call::Fallocate, 1, ENOSPC, "Disk full", true},
+      {"quota", Call::Fallocate, 1, EDQUOT, "Disk full", true},
+      {"cannot open", Call::Open, 2, EACCES, "File access denied", true},
+      {"media error midway", Call::Write, 3, EIO, "I/O error 31", false},
+      {"truncate", Call::Ftruncate, 1, EIO, "I/O error 31", false},
+      {"sync", Call::Fsync, 1, EIO, "I/O error 31", false},
+      {"close", Call::Close, 2, EDQUOT, "Disk full", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    const auto old = Pattern(70000, 13);
+    WriteFile("image.bin", old);
+    std::filesystem::create_hard_link(dir_ / "image.bin", dir_ / "other.bin");
+    FillBuffer(12);
+    feedback_.events.clear();
+    FailingFileCalls calls;
+    calls.chunk = 4096;
+    calls.failing = c.call;
+    calls.occurrence = c.occurrence;
+    calls.err = c.err;
+    const ReplacedFileCalls replaced(calls);
+
+    Save("image.bin");
+
+    EXPECT_EQ(Errors(), std::vector<std::string>{c.error});
+    EXPECT_EQ(feedback_.bufferStatus, kEarlierStatus);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"image.bin", "other.bin"}));
+    EXPECT_EQ(ReadFile("image.bin"), ReadFile("other.bin"));
+    if (c.oldBytesKept) {
+      EXPECT_EQ(ReadFile("image.bin"), old);
+    }
+  }
+}
+
 TEST_F(FileCommandsTest, SaveOntoADirectoryIsRefused) {
   std::filesystem::create_directory(dir_ / "folder.bin");
   Save("folder.bin");

@@ -51,6 +51,18 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, const char* caption, 
   return radio;
 }
 
+// The operator watches the status line, the buffer line and the gauge for the whole of a
+// command, while the window is disabled only to keep input away: they keep the colours of an
+// enabled window.
+void KeepColoursWhenDisabled(QWidget* widget) {
+  QPalette palette = widget->palette();
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto r = static_cast<QPalette::ColorRole>(role);
+    palette.setBrush(QPalette::Disabled, r, palette.brush(QPalette::Active, r));
+  }
+  widget->setPalette(palette);
+}
+
 QLabel* MakeLine(QWidget* parent, const char* name, QRect place) {
   auto* label = Place(new QLabel(parent), name, place);
   // One line at a fixed size, cut off at the right edge; never markup, whatever the text.
@@ -58,14 +70,26 @@ QLabel* MakeLine(QWidget* parent, const char* name, QRect place) {
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(false);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  KeepColoursWhenDisabled(label);
   return label;
+}
+
+// Tab stops at a group's checked radio button only; the arrow keys move within the group.
+void TabStopFollowsTheCheck(QRadioButton* radio) {
+  const auto follow = [radio](bool checked) {
+    radio->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+  };
+  follow(radio->isChecked());
+  QObject::connect(radio, &QRadioButton::toggled, radio, follow);
 }
 
 }  // namespace
 
 TFormZelkor::TFormZelkor(TimingServices& timing, const std::string& programPath)
+    // The context-help button stays without effect: no control carries a help text.
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowContextHelpButtonHint),
       feedback_(QString::fromStdString(ApplicationTitle(programPath))) {
   setObjectName("FormZelkor");
   setWindowTitle(QString::fromUtf8(kWindowCaption));
@@ -87,6 +111,7 @@ TFormZelkor::~TFormZelkor() {
 
 void TFormZelkor::BuildControls() {
   Progress = Place(new Gauge(this), "Progress", {5, 160, 451, 20});
+  KeepColoursWhenDisabled(Progress);
   lbMsg = MakeLine(this, "lbMsg", {5, 135, 451, 13});
   lbBuf = MakeLine(this, "lbBuf", {5, 110, 451, 13});
   ButtonClose = MakeButton(this, "ButtonClose", "Закрыть", {380, 190, 75, 25});
@@ -118,6 +143,7 @@ void TFormZelkor::SetTabOrder() {
   QWidget* const order[] = {ButtonClose, bBlanc, bRead, bWrite,   bFRead, bFSave,
                             bDiag,       rb256,  rb512, rbNormal, rbFast, bAbout};
   for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  for (QRadioButton* radio : {rb256, rb512, rbNormal, rbFast}) TabStopFollowsTheCheck(radio);
 }
 
 void TFormZelkor::Forward(QPushButton* button, void (ZelkorLogic::*handler)(Sender),

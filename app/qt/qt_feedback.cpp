@@ -56,6 +56,9 @@ void QtFeedback::ShowError(const std::string& text) {
 }
 
 void QtFeedback::SetWindowEnabled(bool enabled) {
+  // Clicks and keys that came while the window was disabled are waiting in the queue; handed
+  // out now, while it is still disabled, they reach no control, as they never would have.
+  if (enabled && !widgets_.window->isEnabled()) QCoreApplication::processEvents();
   widgets_.window->setEnabled(enabled);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,26 +14,28 @@ namespace zelkor::testing {
 class FakeTiming final : public TimingServices {
  public:
   std::vector<std::string> calls;
+  // Runs after each call is noted, to look at the screen at that point of start-up.
+  std::function<void(const std::string&)> onCall;
 
-  void Sleep(std::uint32_t ms) override { calls.push_back("sleep:" + std::to_string(ms)); }
+  void Sleep(std::uint32_t ms) override { Note("sleep:" + std::to_string(ms)); }
   std::uint32_t GetTickCount() override {
-    calls.push_back("tick");
+    Note("tick");
     return tick_ += kTickStep;
   }
   std::uint32_t GetPriorityClass() override {
-    calls.push_back("get-class");
+    Note("get-class");
     return class_;
   }
   void SetPriorityClass(std::uint32_t priorityClass) override {
-    calls.push_back("class:" + std::to_string(priorityClass));
+    Note("class:" + std::to_string(priorityClass));
     class_ = priorityClass;
   }
   int GetThreadPriority() override {
-    calls.push_back("get-thread");
+    Note("get-thread");
     return thread_;
   }
   void SetThreadPriority(int priority) override {
-    calls.push_back("thread:" + std::to_string(priority));
+    Note("thread:" + std::to_string(priority));
     thread_ = priority;
   }
 
@@ -40,6 +43,11 @@ class FakeTiming final : public TimingServices {
   int ThreadPriority() const { return thread_; }
 
  private:
+  void Note(const std::string& call) {
+    calls.push_back(call);
+    if (onCall) onCall(call);
+  }
+
   // A calibration loop that "took" this long gives the shortest delay unit.
   static constexpr std::uint32_t kTickStep = 1'000'000;
   std::uint32_t tick_ = 0;

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <memory>
 
+#include "app/qt/calibration_notice.h"
 #include "app/qt/form_zelkor.h"
 #include "app/qt/gauge.h"
 #include "fake_timing.h"
@@ -21,6 +22,16 @@ namespace zelkor::testing {
 
 inline constexpr const char* kProgramPath = "/opt/zelkor/ZELKOR.bin";
 inline constexpr const char* kTitle = "Zelkor";
+
+// The calibration notice, while it is on the screen.
+inline CalibrationNotice* VisibleNotice() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* notice = qobject_cast<CalibrationNotice*>(top); notice && notice->isVisible()) {
+      return notice;
+    }
+  }
+  return nullptr;
+}
 
 class FormFixture : public ::testing::Test {
  protected:

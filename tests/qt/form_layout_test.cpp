@@ -2,6 +2,8 @@
 // and tab order, and the window's own fixed frame.
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTest>
+#include <QWhatsThis>
 
 #include "form_fixture.h"
 
@@ -82,18 +84,76 @@ TEST_F(FormLayout, WindowIsAFixedDialogWithTheProgramsCaptionAndFont) {
   }
 }
 
-TEST_F(FormLayout, TabGoesThroughTheControlsInTheDesignedOrder) {
-  Start();
-  const std::vector<std::string> expected{"ButtonClose", "bBlanc",   "bRead",  "bWrite",
-                                          "bFRead",      "bFSave",   "bDiag",  "rb256",
-                                          "rb512",       "rbNormal", "rbFast", "bAbout"};
-  std::vector<std::string> order;
-  QWidget* w = Find("ButtonClose");
-  for (std::size_t i = 0; i < expected.size(); ++i, w = w->nextInFocusChain()) {
-    while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
-    order.push_back(w->objectName().toStdString());
+class FormKeyboard : public FormFixture {
+ protected:
+  void ShowActive() {
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
   }
-  EXPECT_EQ(order, expected);
+
+  // Where the focus stops, press by press, from the control that has it.
+  std::vector<std::string> TabStops(int presses) {
+    std::vector<std::string> stops;
+    for (int i = 0; i < presses; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      stops.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    return stops;
+  }
+
+  std::vector<std::string> VisibleWindows() const {
+    std::vector<std::string> names;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible()) names.push_back(top->metaObject()->className());
+    }
+    return names;
+  }
+};
+
+// Each group is entered at its checked button, whichever that is; the arrow keys still move
+// the check within the group.
+TEST_F(FormKeyboard, TabGoesRoundTheWindowStoppingAtEachGroupsCheckedButton) {
+  for (const bool select256 : {false, true}) {
+    SCOPED_TRACE(select256 ? "27C256 checked" : "27C512 checked");
+    Start();
+    ShowActive();
+    if (select256) {
+      Find("rb512")->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(Find("rb512"), Qt::Key_Up);
+      ASSERT_TRUE(Find<QRadioButton>("rb256")->isChecked());
+      EXPECT_EQ(form_->Logic().ChipType, Chip::C27C256);
+    }
+    Find("bBlanc")->setFocus(Qt::TabFocusReason);
+
+    const std::vector<std::string> expected{
+        "bRead",  "bWrite", "bFRead",      "bFSave", "bDiag", select256 ? "rb256" : "rb512",
+        "rbFast", "bAbout", "ButtonClose", "bBlanc"};
+    EXPECT_EQ(TabStops(10), expected);
+    form_.reset();
+  }
+}
+
+TEST_F(FormKeyboard, TheHelpButtonAndF1BringUpNothing) {
+  Start();
+  const Qt::WindowFlags flags = form_->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowContextHelpButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  ShowActive();
+  const auto before = VisibleWindows();
+  Find("bBlanc")->setFocus(Qt::TabFocusReason);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1, Qt::ShiftModifier);
+  // The caption bar's help button asks for help on the next control clicked.
+  QWhatsThis::enterWhatsThisMode();
+  QTest::mouseClick(Find("bFRead"), Qt::LeftButton);
+  QApplication::processEvents();
+
+  EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+  EXPECT_EQ(VisibleWindows(), before);
+  EXPECT_TRUE(watcher_.seen.empty());
 }
 
 }  // namespace

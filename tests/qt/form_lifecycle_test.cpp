@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QWindow>
 #include <functional>
+#include <optional>
 
 #include "form_fixture.h"
 
@@ -40,11 +41,32 @@ TEST_F(FormLifecycle, WithoutABoardTheMessagesComeBeforeTheWindowWhichStillStart
   EXPECT_EQ(Text("lbBuf"), QString::fromUtf8("Буфер пустой (0FFh)"));
 }
 
-TEST_F(FormLifecycle, TheNoticeIsGoneBeforeTheWindowIsShown) {
-  Start();
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    EXPECT_FALSE(top->isVisible() && top->windowTitle() == kTitle) << "notice still up";
+// Notes whether the notice is on the screen when the main window is first shown.
+class ShowWatcher : public QObject {
+ public:
+  std::optional<bool> noticeAtShow;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show && !noticeAtShow) noticeAtShow = VisibleNotice() != nullptr;
+    return false;
   }
+};
+
+TEST_F(FormLifecycle, TheNoticeIsGoneBeforeTheWindowIsShown) {
+  bool noticeWhileCalibrating = false;
+  timing_.onCall = [&](const std::string& call) {
+    if (call == "tick") noticeWhileCalibrating |= VisibleNotice() != nullptr;
+  };
+  Start();
+  ShowWatcher watcher;
+  form_->installEventFilter(&watcher);
+
+  form_->show();
+
+  EXPECT_TRUE(noticeWhileCalibrating);
+  ASSERT_TRUE(watcher.noticeAtShow.has_value());
+  EXPECT_FALSE(*watcher.noticeAtShow) << "notice still up";
 }
 
 struct CloseWay {
@@ -92,10 +114,21 @@ TEST_F(FormLifecycle, EveryWayOfClosingRunsFormCloseOnce) {
 
 TEST_F(FormLifecycle, AWindowDestroyedWithoutClosingStillLeavesTheBoardSafe) {
   Start();
-  const std::size_t writes = Writes();
+  // As a write leaves the board half way: 6 V supply, programming voltage on, outputs on.
+  LineProtocol& line = form_->Logic().Line();
+  line.SetVcc(kVolts6);
+  line.SetVpp(kVolts12);
+  line.SetChipOutputs(true);
+  ASSERT_EQ(board_->SupplyVoltage(), sim::Supply::Volts6);
+
   form_.reset();
-  EXPECT_GT(Writes(), writes);
+
+  EXPECT_EQ(board_->DataRegister(), 0x23);
+  EXPECT_EQ(board_->ControlRegister(), 0x05);
+  EXPECT_EQ(board_->SupplyVoltage(), sim::Supply::Off);
+  EXPECT_EQ(board_->ProgrammingVoltage(), sim::Programming::Off);
   EXPECT_EQ(timing_.PriorityClass(), NORMAL_PRIORITY_CLASS);
+  EXPECT_EQ(timing_.ThreadPriority(), THREAD_PRIORITY_NORMAL);
 }
 
 TEST_F(FormLifecycle, AboutShowsThreeLinesWithCyrillicChipNames) {
@@ -108,6 +141,10 @@ TEST_F(FormLifecycle, AboutShowsThreeLinesWithCyrillicChipNames) {
   EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
   EXPECT_EQ(box.defaultButton, "OK");
   EXPECT_EQ(box.escapeButton, "OK");
+  EXPECT_EQ(box.text,
+            "Мастерская Zelkor, программа для своего программатора.\n"
+            "\n"
+            "Программатор микросхем ПЗУ 27С256 и 27С512.");
   const QStringList lines = QString::fromStdString(box.text).split('\n');
   ASSERT_EQ(lines.size(), 3);
   EXPECT_FALSE(lines[0].isEmpty());

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 
 #include "app/qt/calibration_notice.h"
 #include "form_fixture.h"
@@ -107,29 +108,33 @@ TEST_F(QtFeedbackTest, ConfirmReturnsTheButtonPressedAndCancelForEscapeOrClose) 
   }
 }
 
-CalibrationNotice* VisibleNotice() {
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (auto* notice = qobject_cast<CalibrationNotice*>(top); notice && notice->isVisible()) {
-      return notice;
-    }
-  }
-  return nullptr;
-}
-
+// The notice that start-up itself shows, looked at while the calibration measures.
 TEST_F(QtFeedbackTest, TheNoticeHasNoButtonNorCloseBoxAndGoesAway) {
+  struct Seen {
+    QString title, text;
+    int height = 0;
+    Qt::WindowFlags flags;
+    qsizetype buttons = -1;
+  };
+  std::optional<Seen> seen;
+  timing_.onCall = [&](const std::string& call) {
+    CalibrationNotice* notice = VisibleNotice();
+    if (call != "tick" || seen || !notice) return;
+    const auto* label = notice->findChild<QLabel*>();
+    seen = Seen{notice->windowTitle(), label ? label->text() : QString(),
+                notice->frameGeometry().height(), notice->windowFlags(),
+                notice->findChildren<QAbstractButton*>().size()};
+  };
+
   Start();
-  EXPECT_EQ(VisibleNotice(), nullptr);
-  form_->Feedback().ShowNotice("Калибровка... подождите.");
-  CalibrationNotice* notice = VisibleNotice();
-  ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->windowTitle(), kTitle);
-  EXPECT_EQ(notice->frameGeometry().height(), 70);
-  EXPECT_FALSE(notice->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_FALSE(notice->windowFlags() & Qt::WindowSystemMenuHint);
-  EXPECT_TRUE(notice->findChildren<QAbstractButton*>().isEmpty());
-  ASSERT_NE(notice->findChild<QLabel*>(), nullptr);
-  EXPECT_EQ(notice->findChild<QLabel*>()->text(), QString::fromUtf8("Калибровка... подождите."));
-  form_->Feedback().CloseNotice();
+
+  ASSERT_TRUE(seen.has_value()) << "no notice while the calibration measured";
+  EXPECT_EQ(seen->title, kTitle);
+  EXPECT_EQ(seen->text, QString::fromUtf8("Калибровка... подождите."));
+  EXPECT_EQ(seen->height, 70);
+  EXPECT_FALSE(seen->flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(seen->flags & Qt::WindowSystemMenuHint);
+  EXPECT_EQ(seen->buttons, 0);
   EXPECT_EQ(VisibleNotice(), nullptr);
 }
 

@@ -37,7 +37,7 @@ TEST_F(RunZelkorTest, ARefusedPlatformShowsOnlyTheMessageAndExitsWithZero) {
 
   EXPECT_EQ(exitCode, 0);
   ASSERT_EQ(watcher_.seen.size(), 1u);
-  EXPECT_EQ(watcher_.seen[0].text, kPlatformRefusedText);
+  EXPECT_EQ(watcher_.seen[0].text, "Эта программа не работает под ОС WindowsNT/XP/2000");
   EXPECT_EQ(watcher_.seen[0].title, kTitle);
   EXPECT_FALSE(windowSeen);
   EXPECT_TRUE(ports.Accesses().empty());
