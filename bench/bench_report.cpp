@@ -44,7 +44,7 @@ void PrintTable(const Figures& figures, std::ostream& out) {
 }
 
 void PrintJson(const Figures& figures, std::ostream& out) {
-  out << std::setprecision(6) << "{\"load\": \"" << figures.load
+  out << std::fixed << std::setprecision(6) << "{\"load\": \"" << figures.load
       << "\", \"unit\": {\"waitunits_20000_ms\": [";
   for (std::size_t i = 0; i < figures.waitUnits20000Ms.size(); ++i) {
     out << (i ? ", " : "") << figures.waitUnits20000Ms[i];
