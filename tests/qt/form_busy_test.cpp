@@ -7,36 +7,10 @@
 
 #include "form_fixture.h"
 #include "sim/eprom.h"
+#include "tapped_port.h"
 
 namespace zelkor::testing {
 namespace {
-
-// Calls back once, at the given port access, in the middle of a command.
-class TappedPort final : public Port {
- public:
-  TappedPort(Port& inner, std::size_t at, std::function<void()> tap)
-      : inner_(inner), at_(at), tap_(std::move(tap)) {}
-
-  void Out(std::uint16_t port, std::uint8_t value) override {
-    inner_.Out(port, value);
-    Count();
-  }
-  std::uint8_t In(std::uint16_t port) override {
-    const std::uint8_t value = inner_.In(port);
-    Count();
-    return value;
-  }
-
- private:
-  void Count() {
-    if (++seen_ == at_) tap_();
-  }
-
-  Port& inner_;
-  std::size_t at_;
-  std::function<void()> tap_;
-  std::size_t seen_ = 0;
-};
 
 class FormBusy : public FormFixture {
  protected:

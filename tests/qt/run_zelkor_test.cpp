@@ -11,6 +11,7 @@
 #include "app/signal_catcher.h"
 #include "form_fixture.h"
 #include "link/termination.h"
+#include "tapped_port.h"
 
 namespace zelkor::testing {
 namespace {
@@ -90,29 +91,6 @@ TEST_F(RunZelkorTest, ATerminationSignalClosesTheWindowTheOrdinaryWay) {
   EXPECT_EQ(board.SupplyVoltage(), sim::Supply::Off);
 }
 
-// Raises SIGTERM at one port access of the run, as a kill that lands during the board search.
-class SignalAtAccess final : public Port {
- public:
-  SignalAtAccess(Port& inner, std::size_t at) : inner_(inner), at_(at) {}
-  void Out(std::uint16_t port, std::uint8_t value) override {
-    inner_.Out(port, value);
-    Count();
-  }
-  std::uint8_t In(std::uint16_t port) override {
-    const std::uint8_t value = inner_.In(port);
-    Count();
-    return value;
-  }
-
- private:
-  void Count() {
-    if (++accesses_ == at_) ::raise(SIGTERM);
-  }
-  Port& inner_;
-  std::size_t at_;
-  std::size_t accesses_ = 0;
-};
-
 // A run on the simulated board with signals caught from the start, as the programs make it.
 class StartUpSignal : public RunZelkorTest {
  protected:
@@ -167,7 +145,8 @@ TEST_F(StartUpSignal, BeforeTheBoardSearchStartUpRunsToItsEndThenTheBoardIsPutDo
 
 TEST_F(StartUpSignal, DuringTheBoardSearchTheSearchEndsThenTheBoardIsPutDown) {
   MakeBoard();
-  SignalAtAccess killer(*recorder_, 200);
+  // A kill that lands during the board search.
+  TappedPort killer(*recorder_, 200, [] { ::raise(SIGTERM); });
 
   EXPECT_EQ(Run(killer), 0);
 
