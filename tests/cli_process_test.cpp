@@ -188,6 +188,12 @@ std::string TerminalOutput(std::vector<std::string> args, int& exitCode) {
 }
 
 TEST_F(CliProcessTest, OnATerminalTheProgressLineIsRedrawnInPlace) {
+  int controller = -1, terminal = -1;
+  if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  }
+  ::close(controller);
+  ::close(terminal);
   int exitCode = -1;
   const std::string shown =
       TerminalOutput({"--sim", "--chip", "27c512", "write", Path("fw.hex")}, exitCode);
