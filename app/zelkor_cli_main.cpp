@@ -1,9 +1,7 @@
 // zelkor-cli: one command on one chip, for scripts and batches, with the window's own
 // operations; --sim puts the simulated board in place of the parallel port.
-#include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -16,43 +14,19 @@
 #include "app/cli/exit_codes.h"
 #include "app/cli/terminal_feedback.h"
 #include "app/platform_gate.h"
+#include "app/signal_catcher.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
 #include "link/port_registers.h"
 #include "link/recording_port.h"
-#include "link/termination.h"
 #include "link/wait_clock.h"
 #include "sim/sim_options.h"
 
 namespace {
 
-constexpr std::array kTerminationSignals{SIGINT, SIGTERM, SIGHUP};
-
-// The only thing a signal does: the note the operations look at every address step.
-void OnTerminationSignal(int) {
-  zelkor::RequestTermination();
-}
-
-void NoteTerminationSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : kTerminationSignals) sigaction(signal, &action, nullptr);
-}
-
-// The port space stays bound for exactly the command's life.
-class BoundPorts {
- public:
-  explicit BoundPorts(zelkor::Port& ports) { zelkor::BindPort(ports); }
-  ~BoundPorts() { zelkor::UnbindPort(); }
-  BoundPorts(const BoundPorts&) = delete;
-  BoundPorts& operator=(const BoundPorts&) = delete;
-};
-
 int RunOnPorts(const std::string& program, const zelkor::cli::CliRequest& request,
                zelkor::Port& ports, bool realBoard) {
-  const BoundPorts bound(ports);
+  const zelkor::PortBinding bound(ports);
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
   zelkor::LinuxTimingServices timing;
@@ -115,7 +89,8 @@ int main(int argc, char* argv[]) {
   const zelkor::cli::ParsedCommandLine parsed = zelkor::cli::ParseCommandLine(
       program, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   if (!parsed.request) return parsed.exitCode;
-  NoteTerminationSignals();
+  // From here a signal is only noted: the operation ends at its next address step.
+  const zelkor::TerminationSignalCatcher noteSignals;
   const zelkor::cli::CliRequest& request = *parsed.request;
   const bool needsBoard =
       !(request.command == zelkor::cli::Command::Checksum && !request.file.empty());

@@ -45,21 +45,11 @@ double UnitsToSeconds(std::uint64_t units) {
   return static_cast<double>(units * kNanosecondsPerUnit) * 1e-9;
 }
 
-class BoundPorts {
- public:
-  explicit BoundPorts(Port& port) {
-    BindPort(port);
-    SelectPortBase(kFirstPortBase);
-  }
-  ~BoundPorts() { UnbindPort(); }
-  BoundPorts(const BoundPorts&) = delete;
-  BoundPorts& operator=(const BoundPorts&) = delete;
-};
-
 // One access through the register primitives with its wait cut to a single loop iteration
 // and no clock: what the program's layers, and the port behind them, cost by themselves.
 double AccessMicroseconds(Port& port) {
-  BoundPorts bound(port);
+  const PortBinding bound(port);
+  SelectPortBase(kFirstPortBase);
   const std::uint32_t savedCount = DelayCount;
   DelayCount = 0;
   const auto start = Clock::now();
@@ -165,7 +155,7 @@ Figures Run(const BenchOptions& options) {
   MonotonicWaitClock clock;
   std::optional<WaitClockBinding> floor;
   if (figures.clockFloor) floor.emplace(clock);
-  BoundPorts bound(board);
+  const PortBinding bound(board);
   BenchOperator op;
   LinuxTimingServices os;
   BusyProcesses load(options.load);

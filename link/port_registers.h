@@ -24,6 +24,15 @@ void BindPort(Port& port);
 // Back to a port space with nothing attached (tests end with it).
 void UnbindPort();
 
+// The port space stays bound for exactly the binding's life.
+class PortBinding {
+ public:
+  explicit PortBinding(Port& port) { BindPort(port); }
+  ~PortBinding() { UnbindPort(); }
+  PortBinding(const PortBinding&) = delete;
+  PortBinding& operator=(const PortBinding&) = delete;
+};
+
 // Sets the three port numbers together.
 void SelectPortBase(std::uint16_t base);
 

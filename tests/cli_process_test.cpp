@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "app/cli/exit_codes.h"
+#include "child_process.h"
 #include "image/image_formats.h"
+#include "temp_dir_test.h"
 
 namespace zelkor::testing {
 namespace {
@@ -27,57 +30,26 @@ struct Finished {
   std::string err;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// Far more than a whole write of the simulated chip takes, even in a sanitizer build.
+constexpr std::chrono::seconds kRunLimit{300};
 
-class CliProcessTest : public ::testing::Test {
+class CliProcessTest : public TempDirTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zelkor-cli-run-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     std::vector<std::uint8_t> firmware(65536, 0xFF);
     for (std::uint32_t a = 0x2000; a < 0x2400; ++a) firmware[a] = static_cast<std::uint8_t>(a);
-    SaveImage(Path("fw.hex"), ImageFormat::IntelHex, firmware);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  // Runs zelkor-cli with the arguments, standard output and error into files; whileRunning,
-  // when given, acts on the running process before it is waited for.
-  Finished Run(std::vector<std::string> args,
-               const std::function<void(pid_t)>& whileRunning = nullptr) {
-    args.insert(args.begin(), ZELKOR_CLI_PATH);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out = Path("stdout"), err = Path("stderr");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(in, 0);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    if (whileRunning) whileRunning(pid);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Finished finished;
-    finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    finished.out = Slurp(out);
-    finished.err = Slurp(err);
-    return finished;
+    SaveImage(PathOf("fw.hex"), ImageFormat::IntelHex, firmware);
   }
 
-  std::filesystem::path dir_;
+  // Runs zelkor-cli with the arguments; whileRunning, when given, acts on the running process
+  // before it is waited for.
+  static Finished Run(const std::vector<std::string>& args,
+                      const std::function<void(ChildProcess&)>& whileRunning = nullptr) {
+    ChildProcess cli(ZELKOR_CLI_PATH, args);
+    if (whileRunning) whileRunning(cli);
+    const ProcessEnd end = cli.Wait(kRunLimit);
+    return {end.exitCode.value_or(-1), end.out, end.err};
+  }
 };
 
 struct ExitCase {
@@ -90,9 +62,9 @@ struct ExitCase {
 TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
   std::vector<std::uint8_t> used(65536, 0xFF);
   used[0x0042] = 0x00;
-  SaveImage(Path("used.bin"), ImageFormat::Raw, used);
-  std::ofstream(Path("bad.hex")) << ":020000000102FB\n:020002000304F1\n:00000001FF\n";
-  const std::string fw = Path("fw.hex");
+  SaveImage(PathOf("used.bin"), ImageFormat::Raw, used);
+  std::ofstream(PathOf("bad.hex")) << ":020000000102FB\n:020002000304F1\n:00000001FF\n";
+  const std::string fw = PathOf("fw.hex");
   const ExitCase cases[] = {
       {"written and verified",
        {"--sim", "--chip", "27c512", "write", fw},
@@ -103,11 +75,11 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
        1,
        "ПЗУ не программируется!"},
       {"not blank, no --force",
-       {"--sim", "--image", Path("used.bin"), "--chip", "27c512", "write", fw},
+       {"--sim", "--image", PathOf("used.bin"), "--chip", "27c512", "write", fw},
        1,
        "the byte at 0x0042 reads 0x00; --force writes it anyway"},
       {"a bad file",
-       {"--sim", "--chip", "27c512", "write", Path("bad.hex")},
+       {"--sim", "--chip", "27c512", "write", PathOf("bad.hex")},
        2,
        "bad.hex: 2: checksum mismatch"},
       {"no chip named", {"--sim", "blank"}, 2, "--chip"},
@@ -124,7 +96,7 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
        3,
        "Программатор не найден."},
       {"a stuck counter",
-       {"--sim", "--fault", "counter-stuck", "--chip", "27c512", "read", Path("out.bin")},
+       {"--sim", "--fault", "counter-stuck", "--chip", "27c512", "read", PathOf("out.bin")},
        3,
        "Программатор не найден."},
       {"a faulty latch",
@@ -140,20 +112,20 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
     EXPECT_EQ(run.err.find('\r'), std::string::npos) << c.what;
     EXPECT_EQ(run.err.find("\x1b["), std::string::npos) << c.what;
   }
-  EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("out.bin")));
 }
 
 TEST_F(CliProcessTest, TheStateFileCarriesTheChipFromWriteToVerifyWithTheSameChecksums) {
-  const std::string state = Path("chip.state");
+  const std::string state = PathOf("chip.state");
   const Finished write =
-      Run({"--sim", "--state", state, "--chip", "27c512", "write", Path("fw.hex")});
+      Run({"--sim", "--state", state, "--chip", "27c512", "write", PathOf("fw.hex")});
   ASSERT_EQ(write.exitCode, 0) << write.err;
   EXPECT_NE(write.out.find("CRC-32: 0x"), std::string::npos);
   const Finished verify =
-      Run({"--sim", "--state", state, "--chip", "27c512", "verify", Path("fw.hex")});
+      Run({"--sim", "--state", state, "--chip", "27c512", "verify", PathOf("fw.hex")});
   EXPECT_EQ(verify.exitCode, 0) << verify.err;
   EXPECT_EQ(verify.out, write.out);
-  const Finished file = Run({"--chip", "27c512", "checksum", Path("fw.hex")});
+  const Finished file = Run({"--chip", "27c512", "checksum", PathOf("fw.hex")});
   EXPECT_EQ(file.exitCode, 0) << file.err;
   EXPECT_EQ(file.out, write.out);
 }
@@ -196,7 +168,7 @@ TEST_F(CliProcessTest, OnATerminalTheProgressLineIsRedrawnInPlace) {
   ::close(terminal);
   int exitCode = -1;
   const std::string shown =
-      TerminalOutput({"--sim", "--chip", "27c512", "write", Path("fw.hex")}, exitCode);
+      TerminalOutput({"--sim", "--chip", "27c512", "write", PathOf("fw.hex")}, exitCode);
   EXPECT_EQ(exitCode, 0) << shown;
   EXPECT_NE(shown.find("\rПроверка адреса FFFC  100%"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\x1b[K"), std::string::npos);
@@ -206,31 +178,32 @@ TEST_F(CliProcessTest, OnATerminalTheProgressLineIsRedrawnInPlace) {
 TEST_F(CliProcessTest, AnInterruptEndsTheCommandAtAnAddressStepWithExitCodeFour) {
   // The trace goes into a pipe that this test reads: the command cannot run ahead of it, so
   // the interrupt arrives in the middle of the blank check's scan.
-  const std::string fifo = Path("trace");
+  const std::string fifo = PathOf("trace");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::size_t traceBytes = 0;
-  const Finished run = Run({"--sim", "--trace", fifo, "--chip", "27c512", "blank"}, [&](pid_t pid) {
-    std::ifstream trace(fifo, std::ios::binary);
-    std::vector<char> block(4096);
-    const auto readBlock = [&] {
-      trace.read(block.data(), static_cast<std::streamsize>(block.size()));
-      traceBytes += static_cast<std::size_t>(trace.gcount());
-      return trace.gcount() > 0;
-    };
-    while (traceBytes < (1u << 20) && readBlock()) {
-    }
-    ::kill(pid, SIGINT);
-    while (readBlock()) {
-    }
-  });
+  const Finished run =
+      Run({"--sim", "--trace", fifo, "--chip", "27c512", "blank"}, [&](ChildProcess& cli) {
+        std::ifstream trace(fifo, std::ios::binary);
+        std::vector<char> block(4096);
+        const auto readBlock = [&] {
+          trace.read(block.data(), static_cast<std::streamsize>(block.size()));
+          traceBytes += static_cast<std::size_t>(trace.gcount());
+          return trace.gcount() > 0;
+        };
+        while (traceBytes < (1u << 20) && readBlock()) {
+        }
+        cli.Signal(SIGINT);
+        while (readBlock()) {
+        }
+      });
   EXPECT_EQ(run.exitCode, 4) << run.err;
   EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
 
   // A whole blank check leaves a much longer trace than the interrupted one.
-  const Finished whole = Run({"--sim", "--trace", Path("whole"), "--chip", "27c512", "blank"});
+  const Finished whole = Run({"--sim", "--trace", PathOf("whole"), "--chip", "27c512", "blank"});
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
-  EXPECT_LT(traceBytes + (4u << 20), std::filesystem::file_size(Path("whole")));
+  EXPECT_LT(traceBytes + (4u << 20), std::filesystem::file_size(PathOf("whole")));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// File calls that reach the real disk but fail where the test says, a record of the calls in
-// order, and a temporary directory of the test's own.
+// File calls that reach the real disk but fail where the test says, and a record of the calls
+// in order.
 #pragma once
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "image/file_calls.h"
+#include "temp_dir_test.h"
 
 namespace zelkor::testing {
 
@@ -36,6 +37,8 @@ enum class Call {
   Access,
 };
 
+inline constexpr std::size_t kMidwayChunk = 4096;
+
 class FailingFileCalls : public FileCalls {
  public:
   // The occurrence (1 = first) of call that fails with err; err 0 makes a read or write
@@ -48,6 +51,11 @@ class FailingFileCalls : public FileCalls {
   // Refuses every open that could change a file, as a write-protected medium does.
   bool readOnlyMedium = false;
   std::vector<std::string> log;
+
+  FailingFileCalls() = default;
+  // The usual fault of these tests: one call fails midway through a file moved in 4 KiB steps.
+  FailingFileCalls(Call call, int callOccurrence, int error)
+      : failing(call), occurrence(callOccurrence), err(error), chunk(kMidwayChunk) {}
 
   int Open(const std::string& path, int flags, mode_t mode) override {
     log.push_back("open " + std::filesystem::path(path).filename().string());
@@ -122,46 +130,6 @@ class FailingFileCalls : public FileCalls {
   }
 
   int seen_ = 0;
-};
-
-// A fresh directory per test, removed with everything in it afterwards.
-class TempDirTest : public ::testing::Test {
- protected:
-  TempDirTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zelkor-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  ~TempDirTest() override { std::filesystem::remove_all(dir_); }
-
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-  std::string DirWithSlash() const { return dir_.string() + "/"; }
-
-  void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-
-  std::vector<std::uint8_t> ReadFile(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  // Every name in the directory, to see that nothing was left behind.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::filesystem::path dir_;
 };
 
 // Bytes that differ from their neighbours and from 0xFF, so that a shift or a missing

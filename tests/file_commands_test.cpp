@@ -235,11 +235,7 @@ TEST_F(FileCommandsTest, ReadFailingMidwayLeavesTheBufferAsItWas) {
     const auto before = logic_.ImageBuffer;
     feedback_.events.clear();
     WriteFile("in.bin", Pattern(ChipSize(c.chip), 1));
-    FailingFileCalls calls;
-    calls.chunk = 4096;
-    calls.failing = Call::Read;
-    calls.occurrence = c.readThatFails;
-    calls.err = c.err;
+    FailingFileCalls calls(Call::Read, c.readThatFails, c.err);
     const ReplacedFileCalls replaced(calls);
 
     Load("in.bin");
@@ -305,11 +301,7 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
     FillBuffer(12);
     logic_.LastDir = kStartDir;
     feedback_.events.clear();
-    FailingFileCalls calls;
-    calls.chunk = 4096;
-    calls.failing = c.call;
-    calls.occurrence = c.occurrence;
-    calls.err = c.err;
+    FailingFileCalls calls(c.call, c.occurrence, c.err);
     const ReplacedFileCalls replaced(calls);
 
     Save("image.bin");
@@ -355,11 +347,7 @@ TEST_F(FileCommandsTest, FailedSaveInPlaceReportsItAndLeavesNothingBehind) {
     std::filesystem::create_hard_link(dir_ / "image.bin", dir_ / "other.bin");
     FillBuffer(12);
     feedback_.events.clear();
-    FailingFileCalls calls;
-    calls.chunk = 4096;
-    calls.failing = c.call;
-    calls.occurrence = c.occurrence;
-    calls.err = c.err;
+    FailingFileCalls calls(c.call, c.occurrence, c.err);
     const ReplacedFileCalls replaced(calls);
 
     Save("image.bin");

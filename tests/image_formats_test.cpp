@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/chip_checksums.h"
+#include "temp_dir_test.h"
 
 namespace zelkor::testing {
 namespace {
@@ -16,23 +17,13 @@ namespace {
 constexpr std::uint32_t k27C256Bytes = 32768;
 constexpr std::uint32_t k27C512Bytes = 65536;
 
-class ImageFormatsTest : public ::testing::Test {
+class ImageFormatsTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zelkor-formats-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = (dir_ / name).string();
+    const std::string path = PathOf(name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-
-  std::filesystem::path dir_;
 };
 
 std::vector<std::uint8_t> Pattern(std::uint32_t size) {

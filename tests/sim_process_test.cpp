@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "temp_dir_test.h"
 
 namespace zelkor::testing {
 namespace {
@@ -113,20 +114,7 @@ TEST_F(SimProcess, ASignalThatEndsTheProcessAtOnceStillLeavesOnlyWholeLines) {
   ExpectWholeLines(lines);
 }
 
-class SimFileArguments : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zelkor-sim-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::filesystem::path dir_;
-};
+using SimFileArguments = TempDirTest;
 
 // The process, given its arguments, is refused at once with one line naming the file and the
 // reason, and exit code 2. A second is far more than the refusal takes; a read that waits or
@@ -142,17 +130,17 @@ void ExpectRefusal(const std::vector<std::string>& args, const std::string& mess
 }
 
 TEST_F(SimFileArguments, AFileThatIsNoImageIsRefusedAtOnceWithItsNameAndTheReason) {
-  const std::string fifo = Path("fifo");
+  const std::string fifo = PathOf("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string small = Path("small.bin");
+  const std::string small = PathOf("small.bin");
   std::ofstream(small, std::ios::binary) << std::string(100, '\0');
-  const std::string locked = Path("locked.state");
+  const std::string locked = PathOf("locked.state");
   std::ofstream(locked, std::ios::binary) << std::string(65536, '\xFF');
   // Held as another zelkor-sim would hold it.
   const int holder = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
   const std::string dir = dir_.string();
-  const std::string missingDir = Path("no-such-dir/chip.state");
+  const std::string missingDir = PathOf("no-such-dir/chip.state");
 
   struct Case {
     std::vector<std::string> args;
@@ -169,8 +157,8 @@ TEST_F(SimFileArguments, AFileThatIsNoImageIsRefusedAtOnceWithItsNameAndTheReaso
        "image file \"" + small + "\" has 100 bytes; a 27C512 holds exactly 65536"},
       {{"--chip", "27c256", "--state", small},
        "state file \"" + small + "\" has 100 bytes; a 27C256 holds exactly 32768"},
-      {{"--image", Path("missing.bin")},
-       "image file \"" + Path("missing.bin") + "\": No such file or directory"},
+      {{"--image", PathOf("missing.bin")},
+       "image file \"" + PathOf("missing.bin") + "\": No such file or directory"},
       {{"--state", missingDir},
        "the directory of the state file \"" + missingDir + "\" does not exist"},
       {{"--state", locked}, "state file \"" + locked + "\" is in use by another zelkor-sim"},
@@ -184,7 +172,7 @@ TEST_F(SimFileArguments, AFileThatIsNoImageIsRefusedAtOnceWithItsNameAndTheReaso
 }
 
 TEST_F(SimFileArguments, ARunHoldsItsStateSoThatASecondRunOnItIsRefused) {
-  const std::string state = Path("chip.state");
+  const std::string state = PathOf("chip.state");
   ChildProcess first(ZELKOR_SIM_PROGRAM, {"--state", state}, kOffscreen);
   // The first run makes the state at its start and holds it from then on.
   bool held = false;

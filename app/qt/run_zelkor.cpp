@@ -13,25 +13,12 @@
 
 namespace zelkor {
 
-namespace {
-
-// The port space stays bound for exactly the window's life.
-class BoundPorts {
- public:
-  explicit BoundPorts(Port& ports) { BindPort(ports); }
-  ~BoundPorts() { UnbindPort(); }
-  BoundPorts(const BoundPorts&) = delete;
-  BoundPorts& operator=(const BoundPorts&) = delete;
-};
-
-}  // namespace
-
 int RunZelkor(const ZelkorRun& run) {
   if (!run.platformAllowsPortAccess) {
     ShowMessageBox(QString::fromStdString(ApplicationTitle(run.programPath)), kPlatformRefusedText);
     return kExitNormal;
   }
-  BoundPorts bound(run.ports);
+  const PortBinding bound(run.ports);
   std::optional<CloseOnTermination> closeOnTermination;
   if (run.signalCatcher != nullptr) closeOnTermination.emplace(*run.signalCatcher);
   TFormZelkor form(run.timing, run.programPath);
