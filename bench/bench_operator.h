@@ -31,6 +31,7 @@ class BenchOperator final : public OperatorFeedback {
   std::string BufferStatus() const override { return buffer_; }
   void SetGaugeMax(int) override {}
   void SetGaugePosition(int) override {}
+  void Progress(const PassProgress&) override {}
   void ShowMessage(const std::string& text) override {
     messages[text] = {Clock::now(), BoardTime()};
   }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "link/board_fault.h"
 #include "link/chip_geometry.h"
 #include "link/operator_feedback.h"
 
@@ -74,9 +76,17 @@ class LineProtocol {
   void PowerDown(bool loadLatch);
   bool DetectProgrammer();
 
+  // The first fault seen since the last ForgetFaults: an operation forgets them as it starts
+  // and takes the one its own steps met, the safe state's latch load included.
+  std::optional<BoardFault> FirstFault() const { return firstFault_; }
+  void ForgetFaults() { firstFault_.reset(); }
+
  private:
+  void NoteFault(BoardFault fault);
+
   OperatorFeedback& feedback_;
   const Chip& chipType_;
+  std::optional<BoardFault> firstFault_;
 };
 
 }  // namespace zelkor

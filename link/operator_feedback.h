@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "link/pass_progress.h"
+
 namespace zelkor {
 
 enum class ConfirmAnswer { Yes, No, Cancel };
@@ -28,6 +30,8 @@ class OperatorFeedback {
   virtual std::string BufferStatus() const = 0;
   virtual void SetGaugeMax(int maximum) = 0;
   virtual void SetGaugePosition(int position) = 0;
+  // The pass under way: at its start, with the gauge as it moves, and once it has completed.
+  virtual void Progress(const PassProgress& progress) = 0;
 
   // Modal; returns once the operator has closed it.
   virtual void ShowMessage(const std::string& text) = 0;

@@ -53,6 +53,7 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
     if (scanIndex % kStatusEverySteps == 0) {
       if (variant.statusEvery256) ShowProgress(op, variant, scanIndex, stepBytes);
       op.feedback.SetGaugePosition(scanIndex);
+      op.feedback.Progress({variant.pass, scanIndex, kScanSteps});
     }
     if (variant.outputsOnAtStepStart) op.line.SetChipOutputs(true);
     for (const SubAddress& sub : SubAddresses(chip)) {
@@ -71,7 +72,29 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
     ShowProgress(op, variant, kLastScanIndex, stepBytes);
     op.feedback.SetGaugePosition(kLastScanIndex);
   }
+  op.feedback.Progress({variant.pass, kScanSteps, kScanSteps});
   return ScanOutcome::Completed;
+}
+
+Outcome OutcomeOf(ScanOutcome scan) {
+  switch (scan) {
+    case ScanOutcome::Completed:
+    case ScanOutcome::AccessStopped:
+      break;
+    case ScanOutcome::CountError:
+      return Outcome::CountError;
+    case ScanOutcome::Interrupted:
+      return Outcome::Interrupted;
+  }
+  return Outcome::Done;
+}
+
+Outcome FinalOutcome(const OperationContext& op, Outcome own) {
+  if (own == Outcome::Interrupted || TerminationRequested()) return Outcome::Interrupted;
+  if (const auto fault = op.line.FirstFault()) {
+    return *fault == BoardFault::NoBoard ? Outcome::NoBoard : Outcome::LatchFault;
+  }
+  return own;
 }
 
 void CloseOperation(OperationContext& op) {

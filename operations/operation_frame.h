@@ -10,6 +10,7 @@
 #include "link/chip_geometry.h"
 #include "link/line_protocol.h"
 #include "link/operator_feedback.h"
+#include "operations/operation_outcome.h"
 
 namespace zelkor {
 
@@ -31,6 +32,7 @@ struct OperationContext {
 using SubAddressAccess = std::function<bool(std::uint16_t scanValue)>;
 
 struct ScanVariant {
+  Pass pass;
   std::string statusPrefix;
   bool statusEvery256 = true;
   bool outputsOnAtStepStart = true;
@@ -51,7 +53,15 @@ bool OpenOperation(OperationContext& op);
 // Supply 5 V with its settle, chip enable low, counter synchronised, gauge range 16383.
 void PowerUpForReading(OperationContext& op);
 
+// What a scan's own ending says; a stopped access has its own reason (a byte, or a board
+// fault the line protocol notes), so it says Done, as a completed scan does.
+Outcome OutcomeOf(ScanOutcome scan);
+
 ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant);
+
+// The operation's outcome as its own steps decided it, unless something weighs more: a
+// termination request, then the first board fault the line protocol saw.
+Outcome FinalOutcome(const OperationContext& op, Outcome own);
 
 // Default cursor, gauge 0, "Готов", window enabled; the operation's power-down follows.
 void CloseOperation(OperationContext& op);

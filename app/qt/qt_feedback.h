@@ -36,6 +36,8 @@ class QtFeedback final : public OperatorFeedback {
   std::string BufferStatus() const override;
   void SetGaugeMax(int maximum) override;
   void SetGaugePosition(int position) override;
+  // The window's gauge follows the gauge calls; the passes are for zelkor-cli.
+  void Progress(const PassProgress&) override {}
 
   void ShowMessage(const std::string& text) override;
   ConfirmAnswer Confirm(const std::string& question) override;
