@@ -133,7 +133,7 @@ bool LineProtocol::LoadDataLatch(std::uint8_t value) {
   if (ReadDataByte() == value) return true;
   NoteFault(BoardFault::LatchFault);
   feedback_.ShowMessage(kLatchErrorText);
-  feedback_.RepaintWindow();
+  feedback_.Stage(OperationStage::LongStretch);
   PowerDown(false);
   return false;
 }

@@ -7,7 +7,7 @@
 
 #include "link/board_fault.h"
 #include "link/chip_geometry.h"
-#include "link/operator_feedback.h"
+#include "link/operation_feedback.h"
 
 namespace zelkor {
 
@@ -50,7 +50,7 @@ inline constexpr const char* kNotFoundText = "Программатор не на
 class LineProtocol {
  public:
   // chipType is the main window's field, read each time an operation depends on it.
-  LineProtocol(OperatorFeedback& feedback, const Chip& chipType)
+  LineProtocol(OperationFeedback& feedback, const Chip& chipType)
       : feedback_(feedback), chipType_(chipType) {}
 
   void SetVcc(std::uint8_t level);
@@ -84,7 +84,7 @@ class LineProtocol {
  private:
   void NoteFault(BoardFault fault);
 
-  OperatorFeedback& feedback_;
+  OperationFeedback& feedback_;
   const Chip& chipType_;
   std::optional<BoardFault> firstFault_;
 };

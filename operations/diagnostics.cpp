@@ -96,8 +96,7 @@ void DelayTest(OperationContext& op) {
   op.feedback.StatusLine(kDelayTestStatus);
   op.feedback.ShowMessage(kDelayTestMessage);
   op.feedback.SetGaugePosition(0);
-  op.feedback.SetHourglass(true);
-  op.feedback.RepaintWindow();
+  op.feedback.Stage(OperationStage::TimedTestStarts);
   op.feedback.Progress({Pass::DelayTest, 0, kDelayTestPeriods});
   bool interrupted = false;
   for (int period = 0; period < kDelayTestPeriods && !interrupted; ++period) {
@@ -109,17 +108,15 @@ void DelayTest(OperationContext& op) {
     WaitUnits(kDelayHalfPeriodUnits);
     interrupted = TerminationRequested();
   }
-  op.feedback.SetHourglass(false);
+  op.feedback.Stage(OperationStage::TimedTestEnds);
   if (interrupted) return;
   op.feedback.Progress({Pass::DelayTest, kDelayTestPeriods, kDelayTestPeriods});
   op.feedback.ShowMessage(kDelayTestDoneText);
 }
 
-// The window is enabled before the board is searched for again, which leaves it safe.
+// The closing stage comes before the board is searched for again, which leaves it safe.
 void CloseDiagnostics(OperationContext& op) {
-  op.feedback.SetGaugePosition(0);
-  op.feedback.StatusLine(kReadyText);
-  op.feedback.SetWindowEnabled(true);
+  op.feedback.Stage(OperationStage::DiagnosticsClosing);
   op.line.DetectProgrammer();
 }
 
@@ -128,7 +125,7 @@ void CloseDiagnostics(OperationContext& op) {
 OperationResult RunDiagnostics(OperationContext& op) {
   op.line.ForgetFaults();
   OperationResult result;
-  op.feedback.SetWindowEnabled(false);
+  op.feedback.Stage(OperationStage::DiagnosticsOpening);
   op.feedback.StatusLine(kInitialisingText);
   if (op.line.DetectProgrammer()) {
     op.feedback.ShowMessage(kEmptySocketWarning);

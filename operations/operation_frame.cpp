@@ -32,8 +32,7 @@ std::string ProgressAddress(int scanIndex, int stepBytes) {
 }
 
 bool OpenOperation(OperationContext& op) {
-  op.feedback.SetWindowEnabled(false);
-  op.feedback.SetHourglass(true);
+  op.feedback.Stage(OperationStage::Opening);
   op.feedback.StatusLine(kInitialisingText);
   return op.line.DetectProgrammer();
 }
@@ -98,10 +97,7 @@ Outcome FinalOutcome(const OperationContext& op, Outcome own) {
 }
 
 void CloseOperation(OperationContext& op) {
-  op.feedback.SetHourglass(false);
-  op.feedback.SetGaugePosition(0);
-  op.feedback.StatusLine(kReadyText);
-  op.feedback.SetWindowEnabled(true);
+  op.feedback.Stage(OperationStage::Closing);
 }
 
 void PowerDownAfterReading(OperationContext& op) {

@@ -130,15 +130,14 @@ OperationResult WriteChip(OperationContext& op, const WriteRequest& request) {
   const OperationResult check = request.silentBlankCheck();
   OperationResult result;
   result.firstNonBlank = check.firstNonBlank;
-  op.feedback.SetWindowEnabled(false);
-  op.feedback.SetHourglass(true);
+  op.feedback.Stage(OperationStage::Opening);
   Outcome outcome = Outcome::Refused;
   if (OperatorAllowsWrite(op, request.isBlank)) {
-    op.feedback.RepaintWindow();
+    op.feedback.Stage(OperationStage::LongStretch);
     outcome = ProgramAndVerify(op, request, result);
   }
   CloseOperation(op);
-  op.feedback.RepaintWindow();
+  op.feedback.Stage(OperationStage::LongStretch);
   op.line.EnterSafeState();
   // A counter that failed the silent check is a faulty board, whatever came after it.
   if (check.outcome == Outcome::CountError) outcome = Outcome::CountError;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "link/operator_feedback.h"
+#include "app/window_feedback.h"
 
 namespace zelkor::testing {
 
-class RecordingFeedback : public OperatorFeedback {
+class RecordingFeedback : public WindowFeedback {
  public:
   // Every event as "kind:detail", in order: "status:Готов", "message:ПЗУ чистая",
   // "gauge:256", "max:16383", "enabled:0", "hourglass:1", "repaint", ...

@@ -52,12 +52,9 @@ ConfirmAnswer TerminalFeedback::Confirm(const std::string& question) {
   return answer_;
 }
 
-void TerminalFeedback::ShowError(const std::string& text) {
-  WriteLine(text);
-}
-
-void TerminalFeedback::ShowNotice(const std::string& text) {
-  WriteLine(text);
+// An operation's end ends the output of its last pass, even one that stopped half way.
+void TerminalFeedback::Stage(OperationStage stage) {
+  if (stage == OperationStage::Closing || stage == OperationStage::DiagnosticsClosing) Finish();
 }
 
 void TerminalFeedback::Finish() {

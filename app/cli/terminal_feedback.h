@@ -11,11 +11,11 @@
 #include <ostream>
 #include <string>
 
-#include "link/operator_feedback.h"
+#include "link/operation_feedback.h"
 
 namespace zelkor::cli {
 
-class TerminalFeedback final : public OperatorFeedback {
+class TerminalFeedback final : public OperationFeedback {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -30,7 +30,6 @@ class TerminalFeedback final : public OperatorFeedback {
   void Finish();
 
   void StatusLine(const std::string& text) override;
-  void SetStatusCaption(const std::string&) override {}
   void SetBufferStatus(const std::string& text) override { bufferStatus_ = text; }
   std::string BufferStatus() const override { return bufferStatus_; }
   void SetGaugeMax(int) override {}
@@ -38,19 +37,7 @@ class TerminalFeedback final : public OperatorFeedback {
   void Progress(const PassProgress& progress) override;
   void ShowMessage(const std::string& text) override;
   ConfirmAnswer Confirm(const std::string& question) override;
-  void ShowError(const std::string& text) override;
-  void SetWindowEnabled(bool) override {}
-  void SetHourglass(bool) override {}
-  void RepaintWindow() override {}
-  void ShowNotice(const std::string& text) override;
-  void CloseNotice() override {}
-  void CloseWindow() override {}
-  std::optional<std::string> ChooseOpenFile(const FileDialogSetup&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> ChooseSaveFile(const FileDialogSetup&) override {
-    return std::nullopt;
-  }
+  void Stage(OperationStage stage) override;
 
  private:
   void StartPass(Pass pass);

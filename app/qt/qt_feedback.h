@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "link/operator_feedback.h"
+#include "app/window_feedback.h"
 
 class QLabel;
 class QWidget;
@@ -23,7 +23,7 @@ struct FeedbackWidgets {
   Gauge* gauge = nullptr;
 };
 
-class QtFeedback final : public OperatorFeedback {
+class QtFeedback final : public WindowFeedback {
  public:
   explicit QtFeedback(QString applicationTitle);
   ~QtFeedback() override;
