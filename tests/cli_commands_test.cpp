@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/cli/exit_codes.h"
+#include "app/cli/terminal_feedback.h"
 #include "board_fixture.h"
 #include "idle_timing.h"
 #include "image/image_formats.h"

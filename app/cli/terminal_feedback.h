@@ -11,11 +11,11 @@
 #include <ostream>
 #include <string>
 
-#include "link/operation_feedback.h"
+#include "app/cli/cli_feedback.h"
 
 namespace zelkor::cli {
 
-class TerminalFeedback final : public OperationFeedback {
+class TerminalFeedback final : public CliFeedback {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -24,10 +24,8 @@ class TerminalFeedback final : public OperationFeedback {
       std::ostream& err, bool progressLine,
       Clock clock = [] { return std::chrono::steady_clock::now(); });
 
-  // The answer to every question from now on; No unless the command line allows it.
-  void AnswerQuestions(ConfirmAnswer answer) { answer_ = answer; }
-  // Ends the output of the last pass, so that the next line starts clean.
-  void Finish();
+  void AnswerQuestions(ConfirmAnswer answer) override { answer_ = answer; }
+  void Finish() override;
 
   void StatusLine(const std::string& text) override;
   void SetBufferStatus(const std::string& text) override { bufferStatus_ = text; }
