@@ -16,11 +16,11 @@
 #include "app/cli/exit_codes.h"
 #include "app/cli/terminal_feedback.h"
 #include "board_fixture.h"
-#include "idle_timing.h"
 #include "image/image_formats.h"
 #include "link/termination.h"
 #include "sim/address_counter.h"
 #include "sim/eprom.h"
+#include "support/recording_timing.h"
 
 namespace zelkor::testing {
 namespace {
@@ -175,7 +175,7 @@ class CliExitCodesTest : public BoardFixture {
     return code;
   }
 
-  IdleTiming timing_;
+  RecordingTiming timing_;
   std::filesystem::path dir_;
 };
 
