@@ -18,7 +18,7 @@ inline constexpr const char* k27C256SizeText = "Размер файла для 2
 // The chip's bytes from the file, or nothing once the operator has been told the size is
 // wrong. The message is shown with the file still open, as it always was.
 std::optional<std::vector<std::uint8_t>> ReadChipImage(const std::string& path, Chip chip,
-                                                       OperatorFeedback& feedback) {
+                                                       WindowFeedback& feedback) {
   ImageFileReader file(path);
   if (file.Size() != ChipSize(chip)) {
     feedback.ShowMessage(Is27C512(chip) ? k27C512SizeText : k27C256SizeText);

@@ -9,8 +9,7 @@
 
 namespace zelkor {
 
-ZelkorLogic::ZelkorLogic(OperatorFeedback& feedback, TimingServices& timing,
-                         std::string programPath)
+ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, std::string programPath)
     : feedback_(feedback),
       timing_(timing),
       programPath_(std::move(programPath)),

@@ -103,6 +103,15 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
        {"--sim", "--fault", "latch-q3-stuck0", "--chip", "27c512", "write", fw},
        3,
        "Ошибка программатора 595/157"},
+      // Only the safe state's latch load fails: the scan itself reads a blank chip.
+      {"a faulty latch met by the safe state of a blank check",
+       {"--sim", "--fault", "latch-q3-stuck1", "--chip", "27c512", "blank"},
+       3,
+       "Ошибка программатора 595/157"},
+      {"a faulty latch met by the safe state of a read",
+       {"--sim", "--fault", "latch-q3-stuck1", "--chip", "27c512", "read", PathOf("out.bin")},
+       3,
+       "Ошибка программатора 595/157"},
   };
   for (const ExitCase& c : cases) {
     const Finished run = Run(c.args);

@@ -14,8 +14,8 @@
 #include "app/error_handler.h"
 #include "app/zelkor_logic.h"
 #include "failing_file_calls.h"
-#include "idle_timing.h"
-#include "recording_feedback.h"
+#include "support/recording_feedback.h"
+#include "support/recording_timing.h"
 
 namespace zelkor::testing {
 namespace {
@@ -58,7 +58,7 @@ class FileCommandsTest : public TempDirTest {
   std::vector<std::string> Errors() const { return feedback_.Of("error"); }
 
   RecordingFeedback feedback_;
-  IdleTiming timing_;
+  RecordingTiming timing_;
   ZelkorLogic logic_{feedback_, timing_, std::string(kStartDir) + "zelkor"};
 
  private:

@@ -81,7 +81,7 @@ TEST_F(FormWrite, ASignalWhileTheQuestionIsUpEndsTheWriteThenClosesTheWindowLast
   EXPECT_EQ(recorder_->Accesses().size(), closing.accessesAtClose)
       << "the port was driven after FormClose";
   EXPECT_EQ(board_->DataRegister(), 0x23);
-  EXPECT_EQ(timing_.PriorityClass(), NORMAL_PRIORITY_CLASS);
+  EXPECT_EQ(timing_.priorityClass, NORMAL_PRIORITY_CLASS);
 }
 
 }  // namespace
