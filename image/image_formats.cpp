@@ -4,8 +4,6 @@
 #include <srecord/output/file/intel.h>
 #include <srecord/quit.h>
 #include <srecord/record.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +17,7 @@
 #include "image/image_buffer.h"
 #include "image/image_file.h"
 #include "image/in_out_error.h"
+#include "image/memory_file.h"
 #include "image/srecord_motorola.h"
 
 namespace zelkor {
@@ -173,35 +172,8 @@ std::vector<std::uint8_t> LoadWithLibrary(const std::string& path, ImageFormat f
   return chip;
 }
 
-// A file in memory only, so that the library's writer never meets a full disk: the bytes
-// reach the real file through the image files' own careful save.
-class MemoryFile {
- public:
-  MemoryFile() : fd_(::memfd_create("zelkor-image", MFD_CLOEXEC)) {
-    if (fd_ < 0) ThrowLastFileError();
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
-  std::vector<std::uint8_t> Content() const {
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 65536> block{};
-    for (off_t offset = 0;;) {
-      const ssize_t got = ::pread(fd_, block.data(), block.size(), offset);
-      if (got < 0) ThrowLastFileError();
-      if (got == 0) return bytes;
-      bytes.insert(bytes.end(), block.begin(), block.begin() + got);
-      offset += got;
-    }
-  }
-
- private:
-  int fd_;
-};
-
+// In memory first, so that the library's writer never meets a full disk: the bytes reach the
+// real file through the image files' own careful save.
 std::vector<std::uint8_t> RecordsText(ImageFormat format, std::span<const std::uint8_t> chip) {
   MemoryFile memory;
   {
