@@ -21,6 +21,7 @@
 #include "image/file_calls.h"
 #include "image/image_formats.h"
 #include "image/library_faults.h"
+#include "swapping_file_calls.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {
@@ -123,28 +124,6 @@ TEST_F(ImageFileDoorTest, FilesAtTheLimitAreReadInBoundedTimeAndMemory) {
     EXPECT_LT(end.grownKiB, kMemoryLimitKiB) << c.what;
   }
 }
-
-// The file at path is taken away, or another put in its place, right after it was opened.
-class SwappingFileCalls : public FileCalls {
- public:
-  SwappingFileCalls(std::string path, std::string replacement)
-      : path_(std::move(path)), replacement_(std::move(replacement)) {}
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    const int fd = FileCalls::Open(path, flags, mode);
-    if (path == path_) {
-      if (replacement_.empty()) {
-        ::unlink(path_.c_str());
-      } else {
-        ::rename(replacement_.c_str(), path_.c_str());
-      }
-    }
-    return fd;
-  }
-
- private:
-  std::string path_;
-  std::string replacement_;
-};
 
 TEST_F(ImageFileDoorTest, AFileRemovedOrReplacedAfterItWasOpenedLoadsAsItWasOpened) {
   struct Case {
