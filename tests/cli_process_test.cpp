@@ -117,9 +117,14 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
 
 TEST_F(CliProcessTest, FilesThatHoldNoImageAreRefusedAtOnceWithExitCodeTwo) {
   using namespace std::chrono_literals;
-  // A refusal before the board is touched; room for a loaded machine and a sanitizer build.
-  constexpr auto kRefusalLimit = 2s;
+  // A refusal before the board is touched takes milliseconds; the limit catches a hang and
+  // leaves room for a loaded machine and a sanitizer build.
+  constexpr auto kRefusalLimit = 5s;
+  // On top of what the program holds before it opens any file: a sanitizer's runtime alone
+  // takes more than the limit.
   constexpr long kMemoryLimitKiB = 64 * 1024;
+  ChildProcess help(ZELKOR_CLI_PATH, {"--help"});
+  const long baselineKiB = help.Wait(kRunLimit).peakResidentKiB;
   ASSERT_EQ(::mkfifo(PathOf("p.hex").c_str(), 0600), 0);
   std::ofstream(PathOf("huge.hex")) << ":020000000102FB\n:00000001FF\n";
   std::filesystem::resize_file(PathOf("huge.hex"), std::uintmax_t{1} << 30);
@@ -154,7 +159,7 @@ TEST_F(CliProcessTest, FilesThatHoldNoImageAreRefusedAtOnceWithExitCodeTwo) {
     ASSERT_TRUE(end.finished) << c.what << ": still running after " << end.elapsed.count() << " ms";
     EXPECT_EQ(end.exitCode, cli::kExitBadUsage) << c.what << "\n" << end.err;
     EXPECT_EQ(end.err, "zelkor-cli: " + c.refusal + "\n") << c.what;
-    EXPECT_LT(end.peakResidentKiB, kMemoryLimitKiB) << c.what;
+    EXPECT_LT(end.peakResidentKiB - baselineKiB, kMemoryLimitKiB) << c.what;
   }
 }
 

@@ -30,8 +30,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t k27C512Bytes = 65536;
-// A refusal at the door takes no time at all; this leaves room for a loaded machine.
-constexpr auto kRefusalLimit = 2s;
+// A refusal at the door takes milliseconds; the limit catches a hang and leaves room for a
+// loaded machine and a sanitizer build.
+constexpr auto kRefusalLimit = 5s;
 // A file at the size limit, read whole by the library, in a sanitizer build.
 constexpr auto kFullReadLimit = 5s;
 constexpr long kMemoryLimitKiB = 64 * 1024;
@@ -163,6 +164,9 @@ int LowestFreeDescriptor() {
 }
 
 TEST_F(ImageFileDoorTest, RunningOutOfDescriptorsAtAnyStepRefusesTheFileWithoutEndingTheProcess) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks need free descriptors; the normal build runs this";
+#endif
   const std::string path = Write("a.hex", std::string(kHexData) + kHexEnd);
   // With no descriptor left the door cannot open the file; with one or two more the memory
   // file or the library's own open of it fails; with more the file loads.
