@@ -5,6 +5,7 @@
 
 #include "app/zelkor_logic.h"
 #include "image/image_file.h"
+#include "image/in_out_error.h"
 
 namespace zelkor {
 
@@ -20,6 +21,8 @@ inline constexpr const char* k27C256SizeText = "Размер файла для 2
 std::optional<std::vector<std::uint8_t>> ReadChipImage(const std::string& path, Chip chip,
                                                        WindowFeedback& feedback) {
   ImageFileReader file(path);
+  // A pipe or a device shows a size that says nothing about an image: it cannot be loaded.
+  if (!file.IsPlainFile()) throw InOutError(kFileAccessDenied);
   if (file.Size() != ChipSize(chip)) {
     feedback.ShowMessage(Is27C512(chip) ? k27C512SizeText : k27C256SizeText);
     return std::nullopt;

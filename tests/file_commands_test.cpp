@@ -16,6 +16,7 @@
 #include "failing_file_calls.h"
 #include "support/recording_feedback.h"
 #include "support/recording_timing.h"
+#include "swapping_file_calls.h"
 
 namespace zelkor::testing {
 namespace {
@@ -175,26 +176,65 @@ TEST_F(FileCommandsTest, LoadThatCannotOpenShowsTheErrorAndChangesOnlyTheDirecto
   }
 }
 
-TEST_F(FileCommandsTest, PipeChosenAsImageDoesNotHangTheWindow) {
+TEST_F(FileCommandsTest, PipesAndDevicesAreFilesThatCannotBeOpenedAndNeverHangTheWindow) {
   ASSERT_EQ(::mkfifo(PathOf("pipe.bin").c_str(), 0600), 0);
-  std::atomic<bool> loaded{false};
-  std::atomic<bool> rescued{false};
-  // Should the load wait for a writer, one arrives after two seconds so the test still ends.
-  std::thread watchdog([&] {
-    for (int i = 0; i < 200 && !loaded; ++i) std::this_thread::sleep_for(10ms);
-    if (loaded) return;
-    rescued = true;
-    const int writer = ::open(PathOf("pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) ::close(writer);
-  });
+  std::filesystem::create_symlink("/dev/zero", dir_ / "zero.bin");
+  std::filesystem::create_symlink("/dev/null", dir_ / "null.bin");
+  for (const char* name : {"pipe.bin", "zero.bin", "null.bin"}) {
+    SCOPED_TRACE(name);
+    FillBuffer(3);
+    const auto before = logic_.ImageBuffer;
+    feedback_.events.clear();
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> rescued{false};
+    // Should the load wait for a writer, one arrives after two seconds so the test still ends.
+    std::thread watchdog([&] {
+      for (int i = 0; i < 200 && !loaded; ++i) std::this_thread::sleep_for(10ms);
+      if (loaded) return;
+      rescued = true;
+      const int writer = ::open(PathOf("pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    });
 
-  Load("pipe.bin");
-  loaded = true;
-  watchdog.join();
+    Load(name);
+    loaded = true;
+    watchdog.join();
 
-  EXPECT_FALSE(rescued);
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"File access denied"});
+    EXPECT_TRUE(feedback_.Of("message").empty());
+    EXPECT_EQ(logic_.ImageBuffer, before);
+    EXPECT_EQ(feedback_.bufferStatus, kEarlierStatus);
+  }
+}
+
+TEST_F(FileCommandsTest, AHugeSparseFileIsOnlyAWrongSize) {
+  WriteFile("huge.bin", Pattern(100, 1));
+  std::filesystem::resize_file(dir_ / "huge.bin", std::uintmax_t{1} << 30);
+  const auto before = logic_.ImageBuffer;
+
+  Load("huge.bin");
+
   EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{k27C512SizeText});
-  EXPECT_EQ(feedback_.bufferStatus, kEarlierStatus);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(logic_.ImageBuffer, before);
+}
+
+TEST_F(FileCommandsTest, AFileRemovedOrReplacedAfterItWasOpenedLoadsAsItWasOpened) {
+  const auto image = Pattern(ChipSize(Chip::C27C512), 12);
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    WriteFile("in.bin", image);
+    WriteFile("other.bin", Pattern(ChipSize(Chip::C27C512), 13));
+    SwappingFileCalls calls(PathOf("in.bin"), replaced ? PathOf("other.bin") : "");
+    const ReplacedFileCalls swapped(calls);
+
+    Load("in.bin");
+
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(ChipBytes(Chip::C27C512), image);
+    EXPECT_EQ(feedback_.bufferStatus, "В буфере данные из файла \"in.bin\"");
+  }
 }
 
 TEST_F(FileCommandsTest, ReadOnlyImageLoads) {
