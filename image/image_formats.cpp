@@ -16,7 +16,7 @@
 #include <fstream>
 #include <map>
 
-#include "image/image_buffer.h"
+#include "image/file_paths.h"
 #include "image/image_file.h"
 #include "image/in_out_error.h"
 #include "image/srecord_motorola.h"
@@ -229,13 +229,6 @@ std::string Lower(std::string text) {
 }
 
 }  // namespace
-
-std::optional<ImageFormat> ImageFormatNamed(const std::string& name) {
-  if (name == "raw") return ImageFormat::Raw;
-  if (name == "ihex") return ImageFormat::IntelHex;
-  if (name == "srec") return ImageFormat::SRecord;
-  return std::nullopt;
-}
 
 ImageFormat ImageFormatOfPath(const std::string& path) {
   const std::string name = FileNameOf(path);
