@@ -30,10 +30,6 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-std::string Upper(Chip chip) {
-  return Is27C512(chip) ? "27C512" : "27C256";
-}
-
 ImageFormat FormatFor(const CliRequest& request) {
   return request.format.value_or(ImageFormatOfPath(request.file));
 }
@@ -126,7 +122,7 @@ int Blank(const CliRun& run) {
   std::optional<NonBlankByte> first;
   BlankCheck(session.Op(), BlankCheckMode::Interactive, isBlank, &first);
   run.feedback.Finish();
-  const std::string chip = Upper(session.ChipType());
+  const std::string chip = ChipName(session.ChipType());
   if (isBlank) {
     run.out << "the " << chip << " is blank\n";
     return kExitDone;
@@ -201,11 +197,12 @@ int Write(const CliRun& run) {
       return kExitDiffers;
     }
     case WriteOutcome::NotProgrammable:
-      run.err << run.program << ": a byte of the " << Upper(chip) << " could not be programmed\n";
+      run.err << run.program << ": a byte of the " << ChipName(chip)
+              << " could not be programmed\n";
       return kExitDiffers;
     case WriteOutcome::Refused:
       if (!first || TerminationRequested()) return Failed(run);
-      run.err << run.program << ": the " << Upper(chip) << " is not blank: the byte at "
+      run.err << run.program << ": the " << ChipName(chip) << " is not blank: the byte at "
               << Hex(session.ChipAddress(first->bufferOffset), 4) << " reads "
               << Hex(first->value, 2) << "; --force writes it anyway\n";
       return kExitDiffers;
