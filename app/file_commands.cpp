@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/zelkor_logic.h"
+#include "image/file_paths.h"
 #include "image/image_file.h"
 #include "image/in_out_error.h"
 

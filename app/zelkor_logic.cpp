@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/priority_notice.h"
+#include "image/file_paths.h"
 #include "link/delay_unit.h"
 
 namespace zelkor {

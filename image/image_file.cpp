@@ -8,7 +8,7 @@
 #include <optional>
 #include <random>
 
-#include "image/image_buffer.h"
+#include "image/file_paths.h"
 #include "image/in_out_error.h"
 
 namespace zelkor {

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <map>
 
-#include "image/image_buffer.h"
+#include "image/file_paths.h"
 #include "image/image_file.h"
 #include "image/image_file_door.h"
 #include "image/in_out_error.h"
@@ -72,13 +72,6 @@ std::string Lower(std::string text) {
 }
 
 }  // namespace
-
-std::optional<ImageFormat> ImageFormatNamed(const std::string& name) {
-  if (name == "raw") return ImageFormat::Raw;
-  if (name == "ihex") return ImageFormat::IntelHex;
-  if (name == "srec") return ImageFormat::SRecord;
-  return std::nullopt;
-}
 
 ImageFormat ImageFormatOfPath(const std::string& path) {
   const std::string name = FileNameOf(path);

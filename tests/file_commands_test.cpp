@@ -14,6 +14,7 @@
 #include "app/error_handler.h"
 #include "app/zelkor_logic.h"
 #include "failing_file_calls.h"
+#include "image/file_paths.h"
 #include "support/recording_feedback.h"
 #include "support/recording_timing.h"
 #include "swapping_file_calls.h"
@@ -27,10 +28,6 @@ constexpr const char* kStartDir = "/opt/zelkor/";
 constexpr const char* kEarlierStatus = "В буфере данные, считанные из ПЗУ";
 constexpr const char* k27C512SizeText = "Размер файла для 27C512 должен быть 65536 байт.";
 constexpr const char* k27C256SizeText = "Размер файла для 27C256 должен быть 32768 байт.";
-
-const char* ChipName(Chip chip) {
-  return Is27C512(chip) ? "27C512" : "27C256";
-}
 
 class FileCommandsTest : public TempDirTest {
  protected:

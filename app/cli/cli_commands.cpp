@@ -31,10 +31,6 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-std::string Upper(Chip chip) {
-  return Is27C512(chip) ? "27C512" : "27C256";
-}
-
 ImageFormat FormatFor(const CliRequest& request) {
   return request.format.value_or(ImageFormatOfPath(request.file));
 }
@@ -124,7 +120,7 @@ int Blank(const CliRun& run) {
   bool isBlank = false;
   const OperationResult result = BlankCheck(session.Op(), BlankCheckMode::Interactive, isBlank);
   run.feedback.Finish();
-  const std::string chip = Upper(session.ChipType());
+  const std::string chip = ChipName(session.ChipType());
   switch (result.outcome) {
     case Outcome::Done:
       run.out << "the " << chip << " is blank\n";
@@ -204,10 +200,11 @@ int Write(const CliRun& run) {
       break;
     }
     case Outcome::NotProgrammable:
-      run.err << run.program << ": a byte of the " << Upper(chip) << " could not be programmed\n";
+      run.err << run.program << ": a byte of the " << ChipName(chip)
+              << " could not be programmed\n";
       break;
     case Outcome::Refused:
-      run.err << run.program << ": the " << Upper(chip) << " is not blank";
+      run.err << run.program << ": the " << ChipName(chip) << " is not blank";
       if (const auto& first = result.firstNonBlank) {
         run.err << ": the byte at " << Hex(session.ChipAddress(first->bufferOffset), 4) << " reads "
                 << Hex(first->value, 2);

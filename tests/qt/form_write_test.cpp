@@ -64,7 +64,7 @@ TEST_F(FormWrite, ASignalWhileTheQuestionIsUpEndsTheWriteThenClosesTheWindowLast
   form_->show();
   TerminationSignalCatcher signalCatcher;
   CloseOnTermination closeOnTermination(signalCatcher);
-  closeOnTermination.CloseWindow(*form_);
+  closeOnTermination.WatchWindow(*form_);
   const ClosingWatch closing(*form_, *recorder_);
   // The operator does not answer; the signal does.
   watcher_.answer = [](QWidget*) { ::raise(SIGTERM); };
