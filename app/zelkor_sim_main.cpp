@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
     return zelkor::kExitNormal;
   }
   if (options.version) {
-    std::cout << zelkor::VersionLine(zelkor::ProgramName(argc, argv, "zelkor-sim"));
+    std::cout << zelkor::VersionText(zelkor::ProgramName(argc, argv, "zelkor-sim"));
     return zelkor::kExitNormal;
   }
 
