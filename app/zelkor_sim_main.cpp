@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/display_check.h"
 #include "app/program_info.h"
 #include "app/qt/run_zelkor.h"
 #include "app/signal_catcher.h"
@@ -37,6 +39,12 @@ int main(int argc, char* argv[]) {
   if (options.version) {
     std::cout << zelkor::VersionText(zelkor::ProgramName(argc, argv, "zelkor-sim"));
     return zelkor::kExitNormal;
+  }
+  // Before the board is assembled, so that no state file is made for a run that cannot start.
+  if (const std::optional<std::string> line = zelkor::NoDisplayLine(
+          zelkor::ProgramName(argc, argv, "zelkor-sim"), "zelkor-cli --sim", {})) {
+    std::cerr << *line;
+    return zelkor::kExitNoDisplay;
   }
 
   zelkor::sim::AssembledBoard assembled = zelkor::sim::AssembleBoard(options);

@@ -18,6 +18,10 @@ using namespace std::chrono_literals;
 // was given before Qt started, so before the gate and its box.
 const std::map<std::string, std::string> kNoDisplay{
     {"QT_QPA_PLATFORM", "no-such-platform"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+// Nothing that gives Qt a display or a platform: the programs would refuse to start the window,
+// so an answer here was given before that check too.
+const std::map<std::string, std::string> kNoDisplayAtAll{
+    {"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
 
 // The program's name and version on the first line, the licence on the next ones.
 std::string VersionPattern(const std::string& program) {
@@ -39,15 +43,19 @@ TEST(InfoOptions, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
            Case{ZELKOR_PROGRAM, {"-h"}, "Usage: zelkor [^]*--version[^]*"},
            Case{ZELKOR_PROGRAM, {"--version"}, VersionPattern("zelkor")},
            Case{ZELKOR_SIM_PROGRAM, {"--version"}, VersionPattern("zelkor-sim")},
+           Case{ZELKOR_SIM_PROGRAM, {"--help"}, "[^]*--version[^]*"},
            Case{ZELKOR_CLI_PATH, {"--version"}, VersionPattern("zelkor-cli")},
        }) {
-    SCOPED_TRACE(std::string(c.program) + " " + c.args[0]);
-    ChildProcess child(c.program, c.args, kNoDisplay);
-    const ProcessEnd end = child.Wait(10s);
-    ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.exitCode, 0) << end.err;
-    EXPECT_TRUE(std::regex_match(end.out, std::regex(c.pattern))) << end.out;
-    EXPECT_EQ(end.err, "");
+    for (const auto* environment : {&kNoDisplay, &kNoDisplayAtAll}) {
+      SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " +
+                   (environment == &kNoDisplay ? "(no Qt platform)" : "(no display)"));
+      ChildProcess child(c.program, c.args, *environment);
+      const ProcessEnd end = child.Wait(10s);
+      ASSERT_TRUE(end.finished);
+      EXPECT_EQ(end.exitCode, 0) << end.err;
+      EXPECT_TRUE(std::regex_match(end.out, std::regex(c.pattern))) << end.out;
+      EXPECT_EQ(end.err, "");
+    }
   }
 }
 
