@@ -10,6 +10,12 @@ namespace {
 // The project's version, given by the build.
 constexpr const char* kVersion = ZELKOR_VERSION;
 constexpr int kExitAnswered = 0;
+// Said with every version, as the GNU GPL asks of a program that tells the user about itself.
+constexpr const char* kLicenceLines =
+    "Copyright (C) 2026 The Zelkor developers\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 bool Given(const std::vector<std::string>& args, std::initializer_list<const char*> names) {
   return std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
@@ -19,8 +25,8 @@ bool Given(const std::vector<std::string>& args, std::initializer_list<const cha
 
 }  // namespace
 
-std::string VersionLine(const std::string& programName) {
-  return programName + " " + kVersion + "\n";
+std::string VersionText(const std::string& programName) {
+  return programName + " " + kVersion + "\n" + kLicenceLines;
 }
 
 std::string ZelkorUsage(const std::string& programName) {
@@ -43,7 +49,7 @@ std::optional<int> AnswerInfoOption(const std::vector<std::string>& args,
     return kExitAnswered;
   }
   if (Given(args, {"--version"})) {
-    out << VersionLine(programName);
+    out << VersionText(programName);
     return kExitAnswered;
   }
   return std::nullopt;

@@ -9,8 +9,8 @@
 
 namespace zelkor {
 
-// "zelkor 1.0.0".
-std::string VersionLine(const std::string& programName);
+// "zelkor 1.0.0" and the licence, one line each.
+std::string VersionText(const std::string& programName);
 
 std::string ZelkorUsage(const std::string& programName);
 

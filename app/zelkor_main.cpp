@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display_check.h"
 #include "app/platform_gate.h"
 #include "app/program_info.h"
 #include "app/qt/run_zelkor.h"
@@ -16,9 +17,13 @@
 
 int main(int argc, char* argv[]) {
   const std::string program = zelkor::ProgramName(argc, argv, "zelkor");
-  if (const std::optional<int> answered = zelkor::AnswerInfoOption(
-          std::vector<std::string>(argv + 1, argv + argc), program, std::cout)) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (const std::optional<int> answered = zelkor::AnswerInfoOption(args, program, std::cout)) {
     return *answered;
+  }
+  if (const std::optional<std::string> line = zelkor::NoDisplayLine(program, "zelkor-cli", args)) {
+    std::cerr << *line;
+    return zelkor::kExitNoDisplay;
   }
   QApplication application(argc, argv);
   const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);

@@ -1,9 +1,12 @@
 // zelkor-sim: the same program driving a simulated board, for trying it without one.
 #include <QApplication>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/display_check.h"
 #include "app/program_info.h"
 #include "app/qt/run_zelkor.h"
 #include "app/signal_catcher.h"
@@ -33,8 +36,14 @@ int main(int argc, char* argv[]) {
     return zelkor::kExitNormal;
   }
   if (options.version) {
-    std::cout << zelkor::VersionLine(zelkor::ProgramName(argc, argv, "zelkor-sim"));
+    std::cout << zelkor::VersionText(zelkor::ProgramName(argc, argv, "zelkor-sim"));
     return zelkor::kExitNormal;
+  }
+  // Before the board is assembled, so that no state file is made for a run that cannot start.
+  if (const std::optional<std::string> line = zelkor::NoDisplayLine(
+          zelkor::ProgramName(argc, argv, "zelkor-sim"), "zelkor-cli --sim", {})) {
+    std::cerr << *line;
+    return zelkor::kExitNoDisplay;
   }
 
   std::string error;

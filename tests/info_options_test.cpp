@@ -1,5 +1,6 @@
-// zelkor --help and --version, and zelkor-sim --version: answered at once, before Qt starts and
-// before the platform gate, so that neither needs a display nor looks at a parallel port.
+// zelkor --help and --version, and --version of zelkor-sim and zelkor-cli: answered at once,
+// before Qt starts and before the platform gate, so that neither needs a display nor looks at a
+// parallel port. Every --version names the licence.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,19 @@ using namespace std::chrono_literals;
 // was given before Qt started, so before the gate and its box.
 const std::map<std::string, std::string> kNoDisplay{
     {"QT_QPA_PLATFORM", "no-such-platform"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+// Nothing that gives Qt a display or a platform: the programs would refuse to start the window,
+// so an answer here was given before that check too.
+const std::map<std::string, std::string> kNoDisplayAtAll{
+    {"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+// The program's name and version on the first line, the licence on the next ones.
+std::string VersionPattern(const std::string& program) {
+  return program +
+         " [0-9]+\\.[0-9]+\\.[0-9]+\n"
+         "Copyright \\(C\\) [0-9]{4} [^\n]+\n"
+         "License GPLv3\\+: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl.html>\\.\n"
+         "[^]*NO WARRANTY[^]*\n";
+}
 
 TEST(InfoOptions, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
   struct Case {
@@ -27,16 +41,21 @@ TEST(InfoOptions, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
   for (const Case& c : {
            Case{ZELKOR_PROGRAM, {"--help"}, "Usage: zelkor \\[--help \\| --version\\]\n[^]*"},
            Case{ZELKOR_PROGRAM, {"-h"}, "Usage: zelkor [^]*--version[^]*"},
-           Case{ZELKOR_PROGRAM, {"--version"}, "zelkor [0-9]+\\.[0-9]+\\.[0-9]+\n"},
-           Case{ZELKOR_SIM_PROGRAM, {"--version"}, "zelkor-sim [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+           Case{ZELKOR_PROGRAM, {"--version"}, VersionPattern("zelkor")},
+           Case{ZELKOR_SIM_PROGRAM, {"--version"}, VersionPattern("zelkor-sim")},
+           Case{ZELKOR_SIM_PROGRAM, {"--help"}, "[^]*--version[^]*"},
+           Case{ZELKOR_CLI_PATH, {"--version"}, VersionPattern("zelkor-cli")},
        }) {
-    SCOPED_TRACE(std::string(c.program) + " " + c.args[0]);
-    ChildProcess child(c.program, c.args, kNoDisplay);
-    const ProcessEnd end = child.Wait(10s);
-    ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.exitCode, 0) << end.err;
-    EXPECT_TRUE(std::regex_match(end.out, std::regex(c.pattern))) << end.out;
-    EXPECT_EQ(end.err, "");
+    for (const auto* environment : {&kNoDisplay, &kNoDisplayAtAll}) {
+      SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " +
+                   (environment == &kNoDisplay ? "(no Qt platform)" : "(no display)"));
+      ChildProcess child(c.program, c.args, *environment);
+      const ProcessEnd end = child.Wait(10s);
+      ASSERT_TRUE(end.finished);
+      EXPECT_EQ(end.exitCode, 0) << end.err;
+      EXPECT_TRUE(std::regex_match(end.out, std::regex(c.pattern))) << end.out;
+      EXPECT_EQ(end.err, "");
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/cli/exit_codes.h"
+#include "app/program_info.h"
 
 namespace zelkor::cli {
 
@@ -94,6 +95,9 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
       "parallel-port programmer board.",
       program};
   app.footer(kFooter);
+  std::string version = VersionText(program);
+  version.pop_back();  // the parser ends the text with its own line feed
+  app.set_version_flag("--version", version, "the program's version and licence");
   app.fallthrough();
   CliRequest request;
   std::string chipName, algorithmName = "rapid", formatName;
