@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program_info.h"
 #include "app/qt/run_zelkor.h"
-#include "app/signal_catcher.h"
+#include "app/shared/program_info.h"
+#include "app/shared/signal_catcher.h"
 #include "link/linux_timing_services.h"
 #include "link/wait_clock.h"
 #include "sim/sim_options.h"
