@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "app/window_feedback.h"
+#include "app/model/window_feedback.h"
 #include "link/delay_unit.h"
 
 namespace zelkor::bench {

@@ -9,7 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/zelkor_logic.h"
+#include "app/model/zelkor_logic.h"
 #include "bench/bench_operator.h"
 #include "bench/bench_report.h"
 #include "bench/busy_processes.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/zelkor_logic.h"
+#include "app/model/zelkor_logic.h"
 #include "board_fixture.h"
 #include "support/recording_timing.h"
 

@@ -1,7 +1,7 @@
 // Where the window has no display: the programs say so in one line before Qt starts, and end
 // with exit code 2 instead of Qt's abort; wherever Qt has a display or a platform that needs
 // none, they start as before.
-#include "app/display_check.h"
+#include "app/shared/display_check.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/error_handler.h"
-#include "app/zelkor_logic.h"
+#include "app/model/zelkor_logic.h"
+#include "app/qt/error_handler.h"
 #include "failing_file_calls.h"
 #include "image/file_paths.h"
 #include "support/recording_feedback.h"

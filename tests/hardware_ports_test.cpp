@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform_gate.h"
+#include "app/shared/platform_gate.h"
 #include "fake_port_calls.h"
 #include "link/direct_io_port.h"
 

@@ -1,10 +1,10 @@
-#include "app/priority_notice.h"
+#include "app/shared/priority_notice.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "app/zelkor_logic.h"
+#include "app/model/zelkor_logic.h"
 #include "board_fixture.h"
 #include "support/recording_timing.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/zelkor_logic.h"
+#include "app/model/zelkor_logic.h"
 #include "link/delay_unit.h"
 #include "link/line_protocol.h"
 #include "link/port_registers.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/window_feedback.h"
+#include "app/model/window_feedback.h"
 
 class QWidget;
 

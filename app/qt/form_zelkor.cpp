@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "app/error_handler.h"
+#include "app/qt/error_handler.h"
 #include "app/qt/gauge.h"
 
 namespace zelkor {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "app/model/zelkor_logic.h"
 #include "app/qt/qt_feedback.h"
-#include "app/zelkor_logic.h"
 
 class QGroupBox;
 class QLabel;

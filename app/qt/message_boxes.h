@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "app/window_feedback.h"
+#include "app/model/window_feedback.h"
 
 namespace zelkor {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/window_feedback.h"
+#include "app/model/window_feedback.h"
 
 class QLabel;
 class QWidget;

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <optional>
 
-#include "app/platform_gate.h"
+#include "app/model/zelkor_logic.h"
 #include "app/qt/form_zelkor.h"
 #include "app/qt/message_boxes.h"
 #include "app/qt/termination_signals.h"
-#include "app/zelkor_logic.h"
+#include "app/shared/platform_gate.h"
 #include "link/port_registers.h"
 #include "link/termination.h"
 

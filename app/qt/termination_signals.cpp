@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/signal_catcher.h"
+#include "app/shared/signal_catcher.h"
 
 namespace zelkor {
 

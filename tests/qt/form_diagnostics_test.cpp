@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 
 #include "app/qt/termination_signals.h"
-#include "app/signal_catcher.h"
+#include "app/shared/signal_catcher.h"
 #include "closing_watch.h"
 #include "form_fixture.h"
 #include "link/termination.h"

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/platform_gate.h"
-#include "app/signal_catcher.h"
+#include "app/shared/platform_gate.h"
+#include "app/shared/signal_catcher.h"
 #include "form_fixture.h"
 #include "link/termination.h"
 #include "tapped_port.h"

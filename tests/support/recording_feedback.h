@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_feedback.h"
+#include "app/model/window_feedback.h"
 
 namespace zelkor::testing {
 

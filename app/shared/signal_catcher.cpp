@@ -1,4 +1,4 @@
-#include "app/signal_catcher.h"
+#include "app/shared/signal_catcher.h"
 
 #include <signal.h>
 #include <sys/socket.h>

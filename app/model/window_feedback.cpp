@@ -1,4 +1,4 @@
-#include "app/window_feedback.h"
+#include "app/model/window_feedback.h"
 
 namespace zelkor {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/window_feedback.h"
+#include "app/model/window_feedback.h"
 #include "image/image_buffer.h"
 #include "link/chip_geometry.h"
 #include "link/line_protocol.h"

@@ -1,4 +1,4 @@
-#include "app/error_handler.h"
+#include "app/qt/error_handler.h"
 
 #include <exception>
 

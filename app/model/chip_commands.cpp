@@ -1,4 +1,4 @@
-#include "app/zelkor_logic.h"
+#include "app/model/zelkor_logic.h"
 #include "operations/blank_check_read.h"
 #include "operations/diagnostics.h"
 #include "operations/write_verify.h"

@@ -1,4 +1,4 @@
-#include "app/program_info.h"
+#include "app/shared/program_info.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/priority_notice.h"
+#include "app/shared/priority_notice.h"
 
 #include "image/file_paths.h"
 

@@ -1,4 +1,4 @@
-#include "app/display_check.h"
+#include "app/shared/display_check.h"
 
 #include <cstdlib>
 

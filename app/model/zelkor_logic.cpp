@@ -1,10 +1,10 @@
-#include "app/zelkor_logic.h"
+#include "app/model/zelkor_logic.h"
 
 #include <cctype>
 #include <iostream>
 #include <utility>
 
-#include "app/priority_notice.h"
+#include "app/shared/priority_notice.h"
 #include "image/file_paths.h"
 #include "link/delay_unit.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/window_feedback.h"
+#include "app/model/window_feedback.h"
 
 namespace zelkor {
 

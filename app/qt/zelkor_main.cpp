@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/display_check.h"
-#include "app/platform_gate.h"
-#include "app/program_info.h"
 #include "app/qt/run_zelkor.h"
-#include "app/signal_catcher.h"
+#include "app/shared/display_check.h"
+#include "app/shared/platform_gate.h"
+#include "app/shared/program_info.h"
+#include "app/shared/signal_catcher.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
 #include "link/wait_clock.h"

@@ -1,4 +1,4 @@
-#include "app/platform_gate.h"
+#include "app/shared/platform_gate.h"
 
 #include <cstdio>
 #include <cstring>

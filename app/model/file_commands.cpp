@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "app/zelkor_logic.h"
+#include "app/model/zelkor_logic.h"
 #include "image/file_paths.h"
 #include "image/image_file.h"
 #include "image/in_out_error.h"
