@@ -117,12 +117,13 @@ TEST_F(SimProcess, ASignalThatEndsTheProcessAtOnceStillLeavesOnlyWholeLines) {
 using SimFileArguments = TempDirTest;
 
 // The process, given its arguments, is refused at once with one line naming the file and the
-// reason, and exit code 2. A second is far more than the refusal takes; a read that waits or
-// never ends would take for ever.
+// reason, and exit code 2. The refusal itself takes milliseconds; the limit leaves room for a
+// sanitizer build starting on a loaded machine, while a read that waits or never ends would
+// still take for ever.
 void ExpectRefusal(const std::vector<std::string>& args, const std::string& message) {
   ChildProcess sim(ZELKOR_SIM_PROGRAM, args, kOffscreen);
-  const ProcessEnd end = sim.Wait(1s);
-  ASSERT_TRUE(end.finished) << "still running after a second";
+  const ProcessEnd end = sim.Wait(10s);
+  ASSERT_TRUE(end.finished) << "still running after ten seconds";
   EXPECT_EQ(end.exitCode, 2);
   EXPECT_NE(end.err.find(message), std::string::npos) << end.err;
   EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), 1) << end.err;
