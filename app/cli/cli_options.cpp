@@ -6,7 +6,7 @@
 #include <map>
 
 #include "app/cli/exit_codes.h"
-#include "app/program_info.h"
+#include "app/shared/program_info.h"
 
 namespace zelkor::cli {
 
