@@ -46,12 +46,13 @@ int main(int argc, char* argv[]) {
     return zelkor::kExitNoDisplay;
   }
 
+  // From here on a signal is only noted, so that the board is put down and the trace and the
+  // state file are complete when the program goes; from before the trace file exists, so that
+  // a signal that finds the trace can no longer end the run before the board was put down.
+  zelkor::TerminationSignalCatcher signalCatcher;
   std::string error;
   const auto simulated = zelkor::sim::SimulatedBoard::Assemble(options, error);
   if (!simulated) return BadOptions(program, error);
-  // From here on a signal is only noted, so that the board is put down and the trace and the
-  // state file are complete when the program goes.
-  zelkor::TerminationSignalCatcher signalCatcher;
 
   int exitCode = zelkor::kExitNormal;
   {
