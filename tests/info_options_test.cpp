@@ -1,4 +1,4 @@
-// zelkor --help and --version, and zelkor-sim --version: answered at once, before Qt starts and
+// zelkor and zelkor-sim --help and --version: answered at once, before Qt starts and
 // before the platform gate, so that neither needs a display nor looks at a parallel port.
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@ TEST(InfoOptions, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
            Case{ZELKOR_PROGRAM, {"-h"}, "Usage: zelkor [^]*--version[^]*"},
            Case{ZELKOR_PROGRAM, {"--version"}, "zelkor [0-9]+\\.[0-9]+\\.[0-9]+\n"},
            Case{ZELKOR_SIM_PROGRAM, {"--version"}, "zelkor-sim [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+           Case{ZELKOR_SIM_PROGRAM, {"--help"}, "[^]*Usage: [^]*zelkor-sim [^]*--fault NAME[^]*"},
        }) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args[0]);
     ChildProcess child(c.program, c.args, kNoDisplay);
