@@ -18,7 +18,7 @@
 #include "link/wait_clock.h"
 #include "operations/diagnostics.h"
 #include "operations/write_verify.h"
-#include "sim/programmer_board.h"
+#include "sim/simulated_board.h"
 
 namespace zelkor::bench {
 namespace {
@@ -148,14 +148,17 @@ Figures Run(const BenchOptions& options) {
   figures.clockFloor = !options.loopOnly;
   FloatingPort nothing;
   figures.accessUsNullPort = AccessMicroseconds(nothing);
-  sim::ProgrammerBoard board;
-  board.InsertChip(BlankChip());
-  figures.accessUsSimBoard = AccessMicroseconds(board);
+  // The board zelkor-sim drives when given no option: a blank 27C512 at 0x378, no trace.
+  std::string error;
+  const auto simulated = sim::SimulatedBoard::Assemble(sim::SimOptions{}, error);
+  if (!simulated) throw std::runtime_error(error);
+  sim::ProgrammerBoard& board = simulated->Board();
+  figures.accessUsSimBoard = AccessMicroseconds(simulated->Ports());
 
   MonotonicWaitClock clock;
   std::optional<WaitClockBinding> floor;
   if (figures.clockFloor) floor.emplace(clock);
-  const PortBinding bound(board);
+  const PortBinding bound(simulated->Ports());
   BenchOperator op;
   LinuxTimingServices os;
   BusyProcesses load(options.load);

@@ -6,10 +6,6 @@ namespace zelkor::sim {
 
 namespace {
 
-constexpr std::uint32_t SizeOf(EpromType type) {
-  return type == EpromType::C27C512 ? 65536u : 32768u;
-}
-
 bool High(double volts) {
   return volts > kLogicHigh / 2;
 }
@@ -22,8 +18,8 @@ constexpr double kProgrammingSupplyMin = 5.75;
 Eprom::Eprom(EpromType type) : Eprom(type, {}) {}
 
 Eprom::Eprom(EpromType type, std::vector<std::uint8_t> content)
-    : type_(type), content_(std::move(content)), chargedUnits_(SizeOf(type), 0) {
-  content_.resize(SizeOf(type), 0xFF);
+    : type_(type), content_(std::move(content)), chargedUnits_(EpromBytes(type), 0) {
+  content_.resize(EpromBytes(type), 0xFF);
 }
 
 void Eprom::SetWeakByte(std::uint32_t address, unsigned shortPulsesNeeded) {

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "link/chip_geometry.h"
+
 namespace zelkor::sim {
 
 inline constexpr double kLogicHigh = 5.0;
@@ -51,6 +53,18 @@ struct CellTrouble {
 };
 
 enum class EpromType { C27C256, C27C512 };
+
+constexpr std::uint32_t EpromBytes(EpromType type) {
+  return type == EpromType::C27C512 ? 65536u : 32768u;
+}
+
+// The program's name for the same chip, and back.
+constexpr Chip ChipOf(EpromType type) {
+  return type == EpromType::C27C512 ? Chip::C27C512 : Chip::C27C256;
+}
+constexpr EpromType EpromTypeOf(Chip chip) {
+  return Is27C512(chip) ? EpromType::C27C512 : EpromType::C27C256;
+}
 
 class Eprom {
  public:

@@ -1,5 +1,7 @@
 #include "sim/simulated_board.h"
 
+#include "sim/state_file.h"
+
 namespace zelkor::sim {
 
 std::unique_ptr<SimulatedBoard> SimulatedBoard::Assemble(const SimOptions& options,

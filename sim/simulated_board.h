@@ -7,6 +7,7 @@
 
 #include "link/port.h"
 #include "link/recording_port.h"
+#include "sim/board_assembly.h"
 #include "sim/sim_options.h"
 #include "sim/trace_file.h"
 

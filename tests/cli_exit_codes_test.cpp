@@ -19,6 +19,7 @@
 #include "image/image_formats.h"
 #include "link/termination.h"
 #include "sim/address_counter.h"
+#include "sim/board_assembly.h"
 #include "sim/eprom.h"
 #include "support/recording_timing.h"
 
@@ -145,16 +146,18 @@ class CliExitCodesTest : public BoardFixture {
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
+  // The board zelkor-cli --sim assembles for the scenario's faults, dead byte and chip.
   void Prepare(const Scenario& s) {
-    if (s.faults.absent) {
-      Attach(nullptr);
-      return;
-    }
-    Attach(std::make_unique<sim::ProgrammerBoard>(kFirstPortBase, 0, s.faults));
+    sim::SimOptions options;
+    options.faults = s.faults;
+    if (s.deadByte) options.deadBytes[s.deadByte] = 0xFF;
     std::vector<std::uint8_t> content(65536, 0xFF);
     if (s.dataAt0042) content[0x0042] = 0x00;
-    Board().InsertChip(std::make_unique<sim::Eprom>(sim::EpromType::C27C512, content));
-    if (s.deadByte) Board().Chip()->SetDeadByte(s.deadByte, 0xFF);
+    options.imagePath = Path("chip.bin");
+    SaveImage(options.imagePath, ImageFormat::Raw, content);
+    sim::AssembledBoard assembled = sim::AssembleBoard(options);
+    ASSERT_NE(assembled.board, nullptr) << assembled.error;
+    Attach(std::move(assembled.board));
   }
 
   int Run(const Scenario& s, const RewordingFeedback::Reword& reword) {

@@ -29,8 +29,9 @@ TEST(CliOptions, ChoicesAreTakenInAnySpellingAndTheSimulatedBoardGetsItsOwnOptio
   EXPECT_EQ(r.format, ImageFormat::SRecord);
   EXPECT_TRUE(r.force);
   EXPECT_TRUE(r.sim);
-  EXPECT_EQ(r.simArgs, (std::vector<std::string>{"--chip", "27C256", "--fault", "counter-stuck",
-                                                 "--dead-byte", "0x10"}));
+  EXPECT_EQ(r.simBoard.chip, sim::EpromType::C27C256);
+  EXPECT_EQ(r.simBoard.faults.counter, sim::CounterFault::FeedbackStuck);
+  EXPECT_EQ(r.simBoard.deadBytes, (std::map<std::uint32_t, std::uint8_t>{{0x10, 0xFF}}));
 }
 
 TEST(CliOptions, DefaultsAreRapidAndTheFormatByExtension) {
@@ -40,6 +41,7 @@ TEST(CliOptions, DefaultsAreRapidAndTheFormatByExtension) {
   EXPECT_FALSE(parsed.request->format);
   EXPECT_FALSE(parsed.request->force);
   EXPECT_FALSE(parsed.request->sim);
+  EXPECT_EQ(parsed.request->simBoard.chip, sim::EpromType::C27C512) << "the socket follows --chip";
   ASSERT_TRUE(Parse({"detect"}).request) << "detect needs no chip";
   ASSERT_TRUE(Parse({"checksum", "a.bin"}).request) << "nor the checksum of a file";
 }

@@ -43,7 +43,7 @@ TEST(InfoOptions, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
            Case{ZELKOR_PROGRAM, {"-h"}, "Usage: zelkor [^]*--version[^]*"},
            Case{ZELKOR_PROGRAM, {"--version"}, VersionPattern("zelkor")},
            Case{ZELKOR_SIM_PROGRAM, {"--version"}, VersionPattern("zelkor-sim")},
-           Case{ZELKOR_SIM_PROGRAM, {"--help"}, "[^]*--version[^]*"},
+           Case{ZELKOR_SIM_PROGRAM, {"--help"}, "[^]*Usage: [^]*zelkor-sim [^]*--fault NAME[^]*"},
            Case{ZELKOR_CLI_PATH, {"--version"}, VersionPattern("zelkor-cli")},
        }) {
     for (const auto* environment : {&kNoDisplay, &kNoDisplayAtAll}) {

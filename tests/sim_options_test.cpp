@@ -1,13 +1,39 @@
 // The simulated board's command line and the board it assembles.
-#include "sim/sim_options.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "sim/board_assembly.h"
+#include "sim/sim_command_line.h"
+#include "sim/state_file.h"
 
 namespace zelkor::sim {
 namespace {
+
+struct ParsedOptions {
+  SimOptions options;
+  std::string error;  // empty when the command line is good
+  std::string out;    // what --help answers
+};
+
+// zelkor-sim's command line as the program reads it, without the program name.
+ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  CLI::App app{"zelkor-sim"};
+  AddSimOptions(app, parsed.options);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    std::ostringstream out, err;
+    if (app.exit(error, out, err) != 0) parsed.error = error.what();
+    parsed.out = out.str();
+  }
+  return parsed;
+}
 
 TEST(SimOptions, DefaultsToABlank27C512At0x378) {
   const ParsedOptions parsed = ParseSimOptions({});
@@ -43,34 +69,58 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(ParseSimOptions({"--chip", "none"}).options.chip, std::nullopt);
   EXPECT_EQ(ParseSimOptions({"--fault", "counter-stuck"}).options.faults.counter,
             CounterFault::FeedbackStuck);
-  EXPECT_TRUE(ParseSimOptions({"--help"}).options.help);
+  EXPECT_EQ(ParseSimOptions({"--chip", "27C256", "--chip", "NONE"}).options.chip, std::nullopt)
+      << "any spelling, the last one counts";
+  const ParsedOptions help = ParseSimOptions({"--help"});
+  EXPECT_EQ(help.error, "");
+  EXPECT_NE(help.out.find("--chip"), std::string::npos);
 }
 
 TEST(SimOptions, RefusesABadCommandLineWithAMessage) {
-  const std::vector<std::vector<std::string>> bad{
-      {"--chip", "27c128"},
-      {"--chip"},
-      {"--base", "0x3bc"},
-      {"--fault", "latch-q8-stuck0"},
-      {"--fault", "readback-y4-stuck1"},
-      {"--fault", "counter"},
-      {"--frobnicate"},
-      {"extra"},
-      {"--chip", "none", "--image", "a.bin"},
-      {"--weak-byte", "0x100"},
-      {"--weak-byte", "0x100:0"},
-      {"--weak-byte", "0x10000:3"},
-      {"--chip", "27c256", "--weak-byte", "0x8000:3"},
-      {"--dead-byte", "0x100:0x100"},
-      {"--dead-byte", "12ab"},
-      {"--chip", "none", "--dead-byte", "5"},
-      {"--fault", "latch-q2-stuck0", "--fault", "latch-q2-stuck1"},
-      {"--fault", "counter-stuck", "--fault", "counter-short-cycle"},
+  const std::pair<std::vector<std::string>, const char*> bad[] = {
+      {{"--chip", "27c128"}, "27c128"},
+      {{"--chip"}, "--chip"},
+      {{"--base", "0x3bc"}, "0x3bc"},
+      {{"--fault", "latch-q8-stuck0"}, "unknown fault \"latch-q8-stuck0\""},
+      {{"--fault", "readback-y4-stuck1"}, "unknown fault"},
+      {{"--fault", "counter"}, "unknown fault"},
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"extra"}, "extra"},
+      {{"--fault", "counter-stuck", "latch-ff-sag"}, "latch-ff-sag"},  // one name to each --fault
+      {{"--weak-byte", "0x100"}, "--weak-byte takes ADDR:PULSES"},
+      {{"--weak-byte", "0x100:0"}, "--weak-byte takes ADDR:PULSES"},
+      {{"--weak-byte", "0x10000:3"}, "--weak-byte takes ADDR:PULSES"},
+      {{"--dead-byte", "0x100:0x100"}, "--dead-byte takes ADDR or ADDR:BITS"},
+      {{"--dead-byte", "12ab"}, "--dead-byte takes ADDR or ADDR:BITS"},
+      {{"--fault", "latch-q2-stuck0", "--fault", "latch-q2-stuck1"}, "contradicts"},
+      {{"--fault", "counter-stuck", "--fault", "counter-short-cycle"}, "cannot both be given"},
   };
-  for (const auto& args : bad) {
+  for (const auto& [args, reason] : bad) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
-    EXPECT_NE(ParseSimOptions(args).error, "");
+    const std::string error = ParseSimOptions(args).error;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
   }
+}
+
+// Options that are each good but disagree with the socket: refused before any file is read.
+TEST(SimOptions, RefusesABoardTheOptionsContradict) {
+  const std::pair<std::vector<std::string>, const char*> bad[] = {
+      {{"--chip", "none", "--image", "a.bin"}, "--image needs a chip in the socket"},
+      {{"--chip", "none", "--dead-byte", "5"},
+       "--weak-byte and --dead-byte need a chip in the socket"},
+      {{"--chip", "27c256", "--weak-byte", "0x8000:3"}, "--weak-byte address beyond the 27C256"},
+      {{"--chip", "27c256", "--dead-byte", "0x8000"}, "--dead-byte address beyond the 27C256"},
+  };
+  for (const auto& [args, reason] : bad) {
+    SCOPED_TRACE(args[2] + " " + args[3]);
+    const ParsedOptions parsed = ParseSimOptions(args);
+    ASSERT_EQ(parsed.error, "");
+    const AssembledBoard assembled = AssembleBoard(parsed.options);
+    EXPECT_EQ(assembled.board, nullptr);
+    EXPECT_EQ(assembled.error, reason);
+  }
+  EXPECT_NE(AssembleBoard(ParseSimOptions({"--weak-byte", "0xFFFF:2"}).options).board, nullptr)
+      << "the 27C512's last byte is in the socket";
 }
 
 TEST(SimOptions, RepeatedFaultsOfOneKindAllApply) {
@@ -126,7 +176,7 @@ TEST(SimOptions, WeakAndDeadBytesReachTheChip) {
 }
 
 TEST(SimOptions, HelpNamesEveryOptionAndFault) {
-  const std::string help = SimUsage("zelkor-sim");
+  const std::string help = ParseSimOptions({"--help"}).out;
   for (const char* word :
        {"--chip", "--image", "--state", "--trace", "--fault", "--no-board", "--base", "--help",
         "--weak-byte", "--dead-byte", "counter-stuck", "counter-short-cycle", "latch-q<N>-stuck0",

@@ -172,6 +172,20 @@ TEST_F(SimFileArguments, AFileThatIsNoImageIsRefusedAtOnceWithItsNameAndTheReaso
   EXPECT_FALSE(std::filesystem::exists(missingDir));
 }
 
+TEST(SimBadOptions, ABadOptionIsRefusedInOneLineWithExitCodeTwo) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"--chip", "27c128"}, "27c128"},
+      {{"--fault", "latch-q9-stuck1"}, "unknown fault \"latch-q9-stuck1\""},
+      {{"--weak-byte", "0x10"}, "--weak-byte takes ADDR:PULSES"},
+      {{"--chip", "none", "--image", "a.bin"}, "--image needs a chip in the socket"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args.back());
+    ExpectRefusal(args, message);
+  }
+}
+
 TEST_F(SimFileArguments, ARunHoldsItsStateSoThatASecondRunOnItIsRefused) {
   const std::string state = PathOf("chip.state");
   ChildProcess first(ZELKOR_SIM_PROGRAM, {"--state", state}, kOffscreen);

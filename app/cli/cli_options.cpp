@@ -7,6 +7,7 @@
 
 #include "app/cli/exit_codes.h"
 #include "app/shared/program_info.h"
+#include "sim/sim_command_line.h"
 
 namespace zelkor::cli {
 
@@ -26,53 +27,15 @@ constexpr const char* kFooter =
     "S-record (.srec .s19 .s28 .s37 .mot .s), by extension or --format; bytes a HEX or\n"
     "S-record file leaves out are FF.";
 
-// The simulated board's options as given, kept for zelkor-sim's own parser.
-struct SimValues {
-  bool sim = false;
-  std::string image, state, trace, base;
-  std::vector<std::string> faults, weakBytes, deadBytes;
-  bool noBoard = false;
-};
-
-void AddSimOptions(CLI::App& app, SimValues& v) {
+// zelkor-sim's own board options, which mean something only on the simulated board.
+void AddSimOptions(CLI::App& app, CliRequest& request) {
   const std::string group = "Simulated board (as zelkor-sim)";
   CLI::Option* sim =
-      app.add_flag("--sim", v.sim, "drive a simulated board instead of the parallel port")
+      app.add_flag("--sim", request.sim, "drive a simulated board instead of the parallel port")
           ->group(group);
-  const auto simOnly = [&](CLI::Option* option, const char* text) {
-    option->needs(sim)->group(group)->option_text(text);
-  };
-  simOnly(app.add_option("--image", v.image, "the simulated chip's starting content (raw)"),
-          "FILE");
-  simOnly(app.add_option("--state", v.state,
-                         "simulated chip content, read at start if present, written at exit"),
-          "FILE");
-  simOnly(app.add_option("--trace", v.trace, "write every port access to FILE"), "FILE");
-  simOnly(app.add_option("--fault", v.faults, "a board fault (names: zelkor-sim --help)"), "NAME");
-  simOnly(app.add_option("--weak-byte", v.weakBytes, "a byte that needs PULSES short pulses"),
-          "ADDR:PULSES");
-  simOnly(app.add_option("--dead-byte", v.deadBytes, "a byte that never clears the bits BITS"),
-          "ADDR[:BITS]");
-  simOnly(app.add_flag("--no-board", v.noBoard, "nothing answers on the port"), "");
-  simOnly(app.add_option("--base", v.base, "where the board answers (default 0x378)"),
-          "0x378|0x278");
-}
-
-std::vector<std::string> SimArgs(const SimValues& v, const std::optional<Chip>& chip) {
-  std::vector<std::string> args;
-  if (chip) args.insert(args.end(), {"--chip", ChipName(*chip)});
-  const auto add = [&](const char* option, const std::string& value) {
-    if (!value.empty()) args.insert(args.end(), {option, value});
-  };
-  add("--image", v.image);
-  add("--state", v.state);
-  add("--trace", v.trace);
-  add("--base", v.base);
-  for (const auto& fault : v.faults) add("--fault", fault);
-  for (const auto& weak : v.weakBytes) add("--weak-byte", weak);
-  for (const auto& dead : v.deadBytes) add("--dead-byte", dead);
-  if (v.noBoard) args.push_back("--no-board");
-  return args;
+  for (CLI::Option* option : sim::AddBoardOptions(app, request.simBoard)) {
+    option->needs(sim)->group(group);
+  }
 }
 
 // The checks let every spelling through; the tables hold the lower-case one.
@@ -117,8 +80,7 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   app.add_option("--format", formatName, "image file format (default: by the file's extension)")
       ->check(oneOf(kFormats))
       ->option_text("raw|ihex|srec");
-  SimValues sim;
-  AddSimOptions(app, sim);
+  AddSimOptions(app, request);
 
   const auto command = [&](const char* name, Command which, const char* help) {
     CLI::App* sub = app.add_subcommand(name, help);
@@ -156,8 +118,7 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
     err << program << ": --chip 27c256|27c512 is required for this command\n";
     return {std::nullopt, kExitBadUsage};
   }
-  request.sim = sim.sim;
-  request.simArgs = SimArgs(sim, chip);
+  if (chip) request.simBoard.chip = sim::EpromTypeOf(*chip);
   return {request, kExitDone};
 }
 

@@ -10,6 +10,7 @@
 #include "image/image_formats.h"
 #include "link/chip_geometry.h"
 #include "operations/write_verify.h"
+#include "sim/sim_options.h"
 
 namespace zelkor::cli {
 
@@ -23,8 +24,7 @@ struct CliRequest {
   bool force = false;
   std::optional<ImageFormat> format;  // by the file's extension when not given
   bool sim = false;
-  // The simulated board's options in zelkor-sim's own spelling, the chip in the socket first.
-  std::vector<std::string> simArgs;
+  sim::SimOptions simBoard;  // with --sim; the socket holds a chip of the --chip type
 };
 
 struct ParsedCommandLine {

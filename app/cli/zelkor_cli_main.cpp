@@ -32,10 +32,8 @@ int RunOnPorts(const std::string& program, const zelkor::cli::CliRequest& reques
 }
 
 int RunOnSimulatedBoard(const std::string& program, const zelkor::cli::CliRequest& request) {
-  const zelkor::sim::ParsedOptions parsed = zelkor::sim::ParseSimOptions(request.simArgs);
-  std::string error = parsed.error;
-  std::unique_ptr<zelkor::sim::SimulatedBoard> simulated;
-  if (error.empty()) simulated = zelkor::sim::SimulatedBoard::Assemble(parsed.options, error);
+  std::string error;
+  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(request.simBoard, error);
   if (!simulated) {
     std::cerr << program << ": " << error << '\n';
     return zelkor::cli::kExitBadUsage;

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/qt/run_zelkor.h"
 #include "app/shared/display_check.h"
@@ -12,6 +11,7 @@
 #include "app/shared/signal_catcher.h"
 #include "link/linux_timing_services.h"
 #include "link/wait_clock.h"
+#include "sim/sim_command_line.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_board.h"
 
@@ -22,23 +22,36 @@ int BadOptions(const std::string& program, const std::string& error) {
   return zelkor::sim::kExitBadOptions;
 }
 
+// The board's options, or the exit code once --help or --version has answered or a bad option
+// has been refused in one line.
+std::optional<zelkor::sim::SimOptions> ReadOptions(const std::string& program, int argc,
+                                                   char* argv[], int& exitCode) {
+  CLI::App app{"The EPROM programmer program driving a simulated board.", program};
+  zelkor::sim::SimOptions options;
+  zelkor::sim::AddSimOptions(app, options);
+  std::string version = zelkor::VersionText(zelkor::ProgramName(argc, argv, "zelkor-sim"));
+  version.pop_back();  // the text's last line end comes with the answer
+  app.set_version_flag("--version", version, "the program's version and licence");
+  app.failure_message([program](const CLI::App*, const CLI::Error& error) {
+    return program + ": " + error.what() + "\n";
+  });
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    exitCode = app.exit(error) == 0 ? zelkor::kExitNormal : zelkor::sim::kExitBadOptions;
+    return std::nullopt;
+  }
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const std::string program = argc > 0 ? argv[0] : "zelkor-sim";
   // Read before Qt starts, so that --help and a bad option need no display.
-  const zelkor::sim::ParsedOptions parsed =
-      zelkor::sim::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (!parsed.error.empty()) return BadOptions(program, parsed.error);
-  const zelkor::sim::SimOptions& options = parsed.options;
-  if (options.help) {
-    std::cout << zelkor::sim::SimUsage(program);
-    return zelkor::kExitNormal;
-  }
-  if (options.version) {
-    std::cout << zelkor::VersionText(zelkor::ProgramName(argc, argv, "zelkor-sim"));
-    return zelkor::kExitNormal;
-  }
+  int exitCode = zelkor::kExitNormal;
+  const std::optional<zelkor::sim::SimOptions> options = ReadOptions(program, argc, argv, exitCode);
+  if (!options) return exitCode;
   // Before the board is assembled, so that no state file is made for a run that cannot start.
   if (const std::optional<std::string> line = zelkor::NoDisplayLine(
           zelkor::ProgramName(argc, argv, "zelkor-sim"), "zelkor-cli --sim", {})) {
@@ -51,10 +64,9 @@ int main(int argc, char* argv[]) {
   // a signal that finds the trace can no longer end the run before the board was put down.
   zelkor::TerminationSignalCatcher signalCatcher;
   std::string error;
-  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(options, error);
+  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(*options, error);
   if (!simulated) return BadOptions(program, error);
 
-  int exitCode = zelkor::kExitNormal;
   {
     QApplication application(argc, argv);
     zelkor::LinuxTimingServices timing;

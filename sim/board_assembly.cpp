@@ -1,0 +1,68 @@
+#include "sim/board_assembly.h"
+
+#include <vector>
+
+#include "sim/chip_content_file.h"
+#include "sim/state_file.h"
+
+namespace zelkor::sim {
+
+namespace {
+
+// What the options say about the chip, checked against what sits in the socket.
+std::string CheckSocket(const SimOptions& o) {
+  if (!o.chip) {
+    if (!o.imagePath.empty()) return "--image needs a chip in the socket";
+    if (!o.weakBytes.empty() || !o.deadBytes.empty()) {
+      return "--weak-byte and --dead-byte need a chip in the socket";
+    }
+    return {};
+  }
+  const auto beyond = [&](const auto& bytes) {
+    return !bytes.empty() && bytes.rbegin()->first >= EpromBytes(*o.chip);
+  };
+  const std::string chipName = ChipName(ChipOf(*o.chip));
+  if (beyond(o.deadBytes)) return "--dead-byte address beyond the " + chipName;
+  if (beyond(o.weakBytes)) return "--weak-byte address beyond the " + chipName;
+  return {};
+}
+
+// The chip's content and the lock on the state file, or an error text.
+std::string PrepareChip(const SimOptions& options, EpromType type,
+                        std::vector<std::uint8_t>& content, std::unique_ptr<StateFileLock>& lock) {
+  const std::string& state = options.statePath;
+  const bool fromImage = !options.imagePath.empty() && (state.empty() || !StateFileExists(state));
+  if (fromImage) {
+    std::string error = LoadChipContent(options.imagePath, "image file", type, content);
+    if (!error.empty()) return error;
+  }
+  if (state.empty()) return {};
+  return OpenStateFile(state, type, content, lock);
+}
+
+}  // namespace
+
+AssembledBoard AssembleBoard(const SimOptions& options) {
+  AssembledBoard assembled;
+  assembled.error = CheckSocket(options);
+  if (!assembled.error.empty()) return assembled;
+  assembled.board = std::make_unique<ProgrammerBoard>(options.base, 0, options.faults);
+  if (!options.chip) return assembled;
+  const EpromType type = *options.chip;
+  std::vector<std::uint8_t> content(EpromBytes(type), 0xFF);
+  assembled.error = PrepareChip(options, type, content, assembled.stateLock);
+  if (!assembled.error.empty()) {
+    assembled.board.reset();
+    assembled.stateLock.reset();
+    return assembled;
+  }
+  auto chip = std::make_unique<Eprom>(type, std::move(content));
+  // A session may program chip after chip: keep no record of every access.
+  chip->RecordEvents(false);
+  for (const auto& [address, pulses] : options.weakBytes) chip->SetWeakByte(address, pulses);
+  for (const auto& [address, bits] : options.deadBytes) chip->SetDeadByte(address, bits);
+  assembled.board->InsertChip(std::move(chip));
+  return assembled;
+}
+
+}  // namespace zelkor::sim

@@ -1,0 +1,22 @@
+// Reading a simulated chip's content from a file: the starting image or the state of a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/in_out_error.h"
+#include "sim/eprom.h"
+
+namespace zelkor::sim {
+
+// The file's bytes into content when it holds exactly the chip; else an error text that names
+// the file as what ("image file", "state file") and gives the reason. A directory, a device, a
+// pipe or a file of the wrong size is refused, and never waited on.
+std::string LoadChipContent(const std::string& path, const char* what, EpromType type,
+                            std::vector<std::uint8_t>& content);
+
+// The system's words for a failed file call, else the reader's own.
+std::string ReasonOf(const InOutError& error);
+
+}  // namespace zelkor::sim

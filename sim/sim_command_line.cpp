@@ -1,0 +1,141 @@
+#include "sim/sim_command_line.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "sim/board_fault_names.h"
+
+namespace zelkor::sim {
+
+namespace {
+
+constexpr std::uint32_t kAddressMax = 0xFFFF;  // the larger chip's last address
+constexpr unsigned long kMaxWeakPulses = 1000;
+constexpr unsigned long kAllBits = 0xFF;
+
+const std::map<std::string, std::optional<EpromType>> kSocketContents{
+    {"27c256", EpromType::C27C256}, {"27c512", EpromType::C27C512}, {"none", std::nullopt}};
+const std::map<std::string, std::uint16_t> kBases{{"0x378", kFirstBoardBase},
+                                                  {"0x278", kSecondBoardBase}};
+
+// A number in C notation (0x... hexadecimal, else decimal) that fills the whole text.
+std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long maximum) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::size_t used = 0;
+  try {
+    const unsigned long value = std::stoul(text, &used, 0);
+    if (used != text.size() || value > maximum) return std::nullopt;
+    return value;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// ADDR:N with N from 1 to maximum, or ADDR alone when N has a default.
+std::optional<std::pair<std::uint32_t, unsigned long>> ParseAddressAnd(
+    const std::string& value, unsigned long maximum, std::optional<unsigned long> byDefault) {
+  const auto colon = value.find(':');
+  const auto address = ParseNumber(value.substr(0, colon), kAddressMax);
+  if (!address) return std::nullopt;
+  const auto n =
+      colon == std::string::npos ? byDefault : ParseNumber(value.substr(colon + 1), maximum);
+  if (!n || *n == 0) return std::nullopt;
+  return std::pair{static_cast<std::uint32_t>(*address), *n};
+}
+
+// A repeatable option whose every value goes through add, which answers an error text; the
+// first error refuses the command line.
+CLI::Option* AddEach(CLI::App& app, const std::string& name,
+                     std::function<std::string(const std::string&)> add,
+                     const std::string& description) {
+  const auto addAll = [name, add = std::move(add)](const std::vector<std::string>& values) {
+    for (const std::string& value : values) {
+      if (std::string error = add(value); !error.empty()) throw CLI::ValidationError(error);
+    }
+  };
+  // One value to each occurrence, as zelkor-sim has always read them.
+  return app.add_option_function<std::vector<std::string>>(name, addAll, description)
+      ->allow_extra_args(false);
+}
+
+// A choice among names in any spelling, the last one given counting.
+template <typename Value, typename Target>
+CLI::Option* AddChoice(CLI::App& app, const std::string& name,
+                       const std::map<std::string, Value>& choices, Target& target,
+                       const std::string& description) {
+  const auto take = [&choices, &target](const std::string& chosen) { target = choices.at(chosen); };
+  return app.add_option_function<std::string>(name, take, description)
+      ->transform(CLI::IsMember(choices, CLI::ignore_case))
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+CLI::Option* AddFile(CLI::App& app, const std::string& name, std::string& path,
+                     const std::string& description) {
+  return app.add_option(name, path, description)
+      ->option_text("FILE")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+std::string AddWeakByte(const std::string& value, SimOptions& o) {
+  const auto weak = ParseAddressAnd(value, kMaxWeakPulses, std::nullopt);
+  if (!weak) {
+    return "--weak-byte takes ADDR:PULSES (pulses 1.." + std::to_string(kMaxWeakPulses) +
+           "), not \"" + value + "\"";
+  }
+  o.weakBytes[weak->first] = static_cast<unsigned>(weak->second);
+  return {};
+}
+
+std::string AddDeadByte(const std::string& value, SimOptions& o) {
+  const auto dead = ParseAddressAnd(value, kAllBits, kAllBits);
+  if (!dead) {
+    return "--dead-byte takes ADDR or ADDR:BITS (a mask 0x01..0xFF), not \"" + value + "\"";
+  }
+  o.deadBytes[dead->first] = static_cast<std::uint8_t>(dead->second);
+  return {};
+}
+
+}  // namespace
+
+std::vector<CLI::Option*> AddBoardOptions(CLI::App& app, SimOptions& o) {
+  return {
+      AddFile(app, "--image", o.imagePath, "the chip's starting content: 32768 or 65536 raw bytes"),
+      AddFile(app, "--state", o.statePath,
+              "chip content read at start if the file exists (instead of --image),\n"
+              "else made at start; written back at exit, locked meanwhile"),
+      AddFile(app, "--trace", o.tracePath,
+              "write every port access, one per line: time W|R port value"),
+      AddEach(
+          app, "--fault", [&o](const std::string& name) { return AddNamedFault(name, o.faults); },
+          "give the board a fault (may be repeated; zelkor-sim --help names them)")
+          ->option_text("NAME"),
+      AddEach(
+          app, "--weak-byte", [&o](const std::string& value) { return AddWeakByte(value, o); },
+          "the chip's byte at ADDR needs PULSES short (100 us) programming pulses\n"
+          "instead of one (may be repeated)")
+          ->option_text("ADDR:PULSES"),
+      AddEach(
+          app, "--dead-byte", [&o](const std::string& value) { return AddDeadByte(value, o); },
+          "the chip's byte at ADDR never clears the bits of the mask BITS\n"
+          "(default 0xFF: no bit at all; may be repeated)\n"
+          "ADDR is a chip address, e.g. 0x1234")
+          ->option_text("ADDR[:BITS]"),
+      app.add_flag("--no-board", o.faults.absent, "nothing answers on the port"),
+      AddChoice(app, "--base", kBases, o.base,
+                "the port address where the board answers (default 0x378)")
+          ->option_text("0x378|0x278"),
+  };
+}
+
+void AddSimOptions(CLI::App& app, SimOptions& o) {
+  AddChoice(app, "--chip", kSocketContents, o.chip,
+            "the chip in the socket (default 27c512, blank)")
+      ->option_text("27c256|27c512|none");
+  AddBoardOptions(app, o);
+  app.footer("Faults for --fault NAME:\n" + FaultNameList());
+}
+
+}  // namespace zelkor::sim

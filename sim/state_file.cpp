@@ -1,0 +1,68 @@
+#include "sim/state_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "image/image_file.h"
+#include "sim/chip_content_file.h"
+
+namespace zelkor::sim {
+
+namespace {
+
+// The directory that will receive the state file at the end of the run.
+std::string CheckStateDirectory(const std::string& statePath) {
+  std::filesystem::path directory = std::filesystem::path(statePath).parent_path();
+  if (directory.empty()) directory = ".";
+  std::error_code error;
+  const auto status = std::filesystem::status(directory, error);
+  if (!std::filesystem::exists(status)) {
+    return "the directory of the state file \"" + statePath + "\" does not exist";
+  }
+  if (!std::filesystem::is_directory(status)) {
+    return "the state file \"" + statePath + "\" is not in a directory";
+  }
+  return {};
+}
+
+std::string WriteState(const std::string& statePath, const std::vector<std::uint8_t>& content) {
+  try {
+    SaveImageFile(statePath, content);
+  } catch (const InOutError& error) {
+    return "cannot write the state file \"" + statePath + "\": " + ReasonOf(error);
+  }
+  return {};
+}
+
+}  // namespace
+
+bool StateFileExists(const std::string& statePath) {
+  std::error_code ignored;
+  return std::filesystem::exists(statePath, ignored);
+}
+
+std::string OpenStateFile(const std::string& statePath, EpromType type,
+                          std::vector<std::uint8_t>& content,
+                          std::unique_ptr<StateFileLock>& lock) {
+  if (std::string error = CheckStateDirectory(statePath); !error.empty()) return error;
+  std::string error;
+  if (StateFileExists(statePath)) {
+    // Locked before it is read: another run may be about to write it.
+    lock = StateFileLock::Take(statePath, error);
+    if (!lock) return error;
+    return LoadChipContent(statePath, "state file", type, content);
+  }
+  error = WriteState(statePath, content);
+  if (!error.empty()) return error;
+  lock = StateFileLock::Take(statePath, error);
+  return error;
+}
+
+std::string SaveChipState(ProgrammerBoard& board, const std::string& statePath) {
+  const Eprom* chip = board.Chip();
+  if (statePath.empty() || !chip) return {};
+  // Replaced whole or not at all: a failure never leaves half a chip.
+  return WriteState(statePath, chip->Content());
+}
+
+}  // namespace zelkor::sim
