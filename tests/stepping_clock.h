@@ -1,0 +1,28 @@
+// A wait clock for tests: hands out its time, then moves on by one step, so that a spin on it
+// always ends; a test may move it on further by hand between reads.
+#pragma once
+
+#include <cstdint>
+
+#include "link/wait_clock.h"
+
+namespace zelkor::testing {
+
+class SteppingClock final : public WaitClock {
+ public:
+  explicit SteppingClock(std::uint64_t step) : step_(step) {}
+  std::uint64_t Nanoseconds() override {
+    ++reads;
+    lastRead = now;
+    now += step_;
+    return lastRead;
+  }
+  std::uint64_t now = 1'000'000;
+  std::uint64_t lastRead = 0;
+  int reads = 0;
+
+ private:
+  std::uint64_t step_;
+};
+
+}  // namespace zelkor::testing
