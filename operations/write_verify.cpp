@@ -3,6 +3,7 @@
 #include <string>
 
 #include "link/termination.h"
+#include "link/wait_clock.h"
 
 namespace zelkor {
 
@@ -30,20 +31,27 @@ WriteAlgorithm PowerUpForProgramming(OperationContext& op, const WriteRequest& r
   return request.algorithm();
 }
 
+// Gives the byte at the scan value one pulse and notes its width where the clock measured one.
+void Pulse(OperationContext& op, PulseAudit& audit, std::uint16_t value, std::uint16_t width) {
+  const std::optional<std::uint64_t> widthNs = op.line.ProgramPulse(width);
+  if (widthNs) audit.Record(ScrambleAddress(value) - ChipBufferOffset(op.chipType), *widthNs);
+}
+
 // One pass that loads each byte other than 0xFF into the latch and gives it one pulse.
 ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const char* prefix,
-                      std::uint16_t width, bool closingStatusLine) {
+                      std::uint16_t width, bool closingStatusLine, PulseAudit& audit) {
   return RunAddressScan(op, {prefix, true, false, closingStatusLine, [&](std::uint16_t value) {
                                const std::uint8_t byte = ImageByte(image, value);
                                if (byte == kErasedByte) return true;
                                if (!op.line.LoadDataLatch(byte)) return false;
-                               op.line.ProgramPulse(width);
+                               Pulse(op, audit, value, width);
                                return true;
                              }});
 }
 
 // Verifies each byte at the programming supply and adds short pulses until it reads back.
-ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool& gaveUp) {
+ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool& gaveUp,
+                             PulseAudit& audit) {
   return RunAddressScan(op, {kRapidPhase2Prefix, true, false, true, [&](std::uint16_t value) {
                                const std::uint8_t byte = ImageByte(image, value);
                                if (byte == kErasedByte) return true;
@@ -55,7 +63,7 @@ ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool
                                    return false;
                                  }
                                  if (op.line.VerifyByte(byte)) return true;
-                                 op.line.ProgramPulse(kRapidPulseUnits);
+                                 Pulse(op, audit, value, kRapidPulseUnits);
                                }
                              }});
 }
@@ -78,6 +86,12 @@ ScanOutcome VerifyPass(OperationContext& op, const WriteRequest& request, int& e
                              }});
 }
 
+// Only where the clock measured the pulses: without a bound clock there are no figures.
+void NoteAudit(const WriteRequest& request, const PulseAudit& audit) {
+  if (!request.pulseFigures || !BoundWaitClock()) return;
+  *request.pulseFigures = audit.Figures();
+}
+
 WriteOutcome Stopped(ScanOutcome outcome, bool gaveUp) {
   if (outcome == ScanOutcome::Interrupted) return WriteOutcome::Interrupted;
   return gaveUp ? WriteOutcome::NotProgrammable : WriteOutcome::Stopped;
@@ -90,11 +104,17 @@ WriteOutcome ProgramAndVerify(OperationContext& op, const WriteRequest& request)
   bool gaveUp = false;
   ScanOutcome outcome;
   if (algorithm == WriteAlgorithm::Normal) {
-    outcome = PulsePass(op, request.image, kNormalPrefix, kNormalPulseUnits, true);
+    PulseAudit audit(kNormalPulseUnits);
+    outcome = PulsePass(op, request.image, kNormalPrefix, kNormalPulseUnits, true, audit);
+    NoteAudit(request, audit);
   } else {
-    outcome = PulsePass(op, request.image, kRapidPhase1Prefix, kRapidPulseUnits, false);
+    PulseAudit audit(kRapidPulseUnits);
+    outcome = PulsePass(op, request.image, kRapidPhase1Prefix, kRapidPulseUnits, false, audit);
     // Phase 1's last step brought the counter round: phase 2 starts where it started.
-    if (outcome == ScanOutcome::Completed) outcome = RapidRestorePass(op, request.image, gaveUp);
+    if (outcome == ScanOutcome::Completed) {
+      outcome = RapidRestorePass(op, request.image, gaveUp, audit);
+    }
+    NoteAudit(request, audit);
   }
   if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
   int errors = 0;

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "image/image_buffer.h"
+#include "link/pulse_audit.h"
 #include "operations/operation_frame.h"
 
 namespace zelkor {
@@ -50,6 +52,8 @@ struct WriteRequest {
   const bool& isBlank;
   // Told of every mismatch the verify pass counts; may be empty.
   MismatchSeen mismatchSeen = {};
+  // Where a clock is bound, given the widths of the write's pulses; may be null.
+  std::optional<PulseFigures>* pulseFigures = nullptr;
 };
 
 WriteOutcome WriteChip(OperationContext& op, const WriteRequest& request);
