@@ -4,6 +4,7 @@
 
 #include "link/delay_unit.h"
 #include "link/port_registers.h"
+#include "link/safe_point_pauses.h"
 
 namespace zelkor {
 
@@ -149,6 +150,9 @@ bool LineProtocol::CounterStep() {
 
 bool LineProtocol::SyncCounter() {
   for (int step = 0; step < kSyncMaxSteps; ++step) {
+    // Up to 16384 steps, a third of a second: a pause may come between two of them, and a
+    // settle may follow the search.
+    SafePoint(AheadOfSafePoint::Setup);
     if (CounterStep()) return true;
   }
   return false;

@@ -9,6 +9,7 @@
 #include "link/wait_clock.h"
 #include "operations/blank_check_read.h"
 #include "operations/write_verify.h"
+#include "pulse_tap.h"
 #include "stepping_clock.h"
 
 namespace zelkor::testing {
@@ -92,43 +93,6 @@ TEST(PulseAudit, NoPulsesGiveEmptyFigures) {
   EXPECT_EQ(f.units, kNormalPulseUnits);
 }
 
-// Passes every access on to the board; at the data write that starts a pulse (chip enable low
-// at 12.75 V) notes the clock and, where the test stretches that pulse, has the clock jump
-// right after the pulse's first read, as a preemption would.
-class PulseTap final : public Port {
- public:
-  PulseTap(Port& inner, SteppingClock& clock) : inner_(inner), clock_(clock) {}
-  void Out(std::uint16_t port, std::uint8_t value) override {
-    if (port == kFirstPortBase) {
-      const bool enableLow = (value & kD7ChipEnable) == 0;
-      const bool programming = (value & (kD2VppSelect2 | kD0VppSelect1)) == kD2VppSelect2;
-      if (enableLow && programming && !inPulse_) {
-        inPulse_ = true;
-        starts.push_back(clock_.now);
-        if (const auto extra = stretch.find(pulses_); extra != stretch.end()) {
-          clock_.jumpAfterNextRead = extra->second;
-        }
-        ++pulses_;
-      } else if (inPulse_ && !enableLow) {
-        inPulse_ = false;
-        ends.push_back(clock_.now);
-      }
-    }
-    inner_.Out(port, value);
-  }
-  std::uint8_t In(std::uint16_t port) override { return inner_.In(port); }
-
-  std::map<std::size_t, std::uint64_t> stretch;  // by the pulse's number from 0: the jump in ns
-  std::vector<std::uint64_t> starts;
-  std::vector<std::uint64_t> ends;
-
- private:
-  Port& inner_;
-  SteppingClock& clock_;
-  std::size_t pulses_ = 0;
-  bool inPulse_ = false;
-};
-
 class PulseAuditWrite : public BoardFixture {
  protected:
   static constexpr std::uint64_t kClockStep = 2500;
@@ -144,7 +108,7 @@ class PulseAuditWrite : public BoardFixture {
   }
 
   std::optional<PulseFigures> Write(WriteAlgorithm algorithm) {
-    PulseTap tap(Board(), clock_);
+    PulseTap tap(RecordedBoard(), clock_);
     tap.stretch = stretch_;
     const PortBinding tapped(tap);
     std::optional<PulseFigures> figures;
@@ -178,7 +142,7 @@ TEST_F(PulseAuditWrite, ProgramPulseMeasuresFromItsStartWriteToItsEndWriteAndAbs
   for (const Case c : {Case{0, 100 * kUs}, Case{7 * kUs, 100 * kUs}, Case{99 * kUs, 100 * kUs},
                        Case{300 * kUs, 300 * kUs}, Case{60'000 * kUs, 60'000 * kUs}}) {
     SCOPED_TRACE(::testing::Message() << "stalled " << c.jumpNs << " ns");
-    PulseTap tap(Board(), clock_);
+    PulseTap tap(RecordedBoard(), clock_);
     tap.stretch[0] = c.jumpNs;
     const PortBinding tapped(tap);
     ASSERT_TRUE(line_.LoadDataLatch(0x3C));
