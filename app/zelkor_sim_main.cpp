@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/priority_notice.h"
 #include "app/program_info.h"
 #include "app/qt/run_zelkor.h"
 #include "app/signal_catcher.h"
 #include "link/linux_timing_services.h"
+#include "link/real_time_discipline.h"
 #include "link/recording_port.h"
 #include "link/wait_clock.h"
 #include "sim/sim_options.h"
@@ -61,6 +63,9 @@ int main(int argc, char* argv[]) {
     zelkor::LinuxTimingServices timing;
     zelkor::MonotonicWaitClock clock;
     const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
+    // Paced as on a real board; a simulated chip has no memory worth locking for.
+    const zelkor::RealTimeDiscipline discipline(clock, false);
+    zelkor::ReportRealTimeDiscipline(discipline, program, std::cerr);
     // The simulated board can always be driven: the gate has nothing to refuse.
     exitCode =
         zelkor::RunZelkor({true, ports, timing,
