@@ -1,3 +1,6 @@
+#include <iostream>
+
+#include "app/pulse_report.h"
 #include "app/zelkor_logic.h"
 #include "operations/blank_check_read.h"
 #include "operations/diagnostics.h"
@@ -20,11 +23,17 @@ void ZelkorLogic::bReadClick(Sender) {
 
 void ZelkorLogic::bWriteClick(Sender) {
   OperationContext op{line_, feedback_, ChipType, LastStepChanged};
-  const WriteRequest request{
+  WriteRequest request{
       ImageBuffer,
       [this] { return normalAlgorithm_ ? WriteAlgorithm::Normal : WriteAlgorithm::Rapid; },
       [this] { bBlancClick(Sender::bWrite); }, IsBlank};
+  lastWritePulses_.reset();
+  request.pulseFigures = &lastWritePulses_;
   WriteChip(op, request);
+  // The window's texts stay as they are; the pulses are told on standard error.
+  if (lastWritePulses_ && lastWritePulses_->count > 0) {
+    std::cerr << FileNameOf(programPath_) << ": " << PulseReport(*lastWritePulses_) << '\n';
+  }
 }
 
 void ZelkorLogic::bDiagClick(Sender) {
