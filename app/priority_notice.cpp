@@ -25,7 +25,9 @@ bool ReportRealTimeDiscipline(const std::optional<std::string>& memoryLockRefusa
     out << program << ": the memory could not be locked (" << *memoryLockRefusal
         << "), so a page fault may stretch a programming pulse. To allow it, put the operator in"
            " group lp and install zelkor-rtprio.conf as"
-           " /etc/security/limits.d/zelkor-rtprio.conf, then log in again\n";
+           " /etc/security/limits.d/zelkor-rtprio.conf, then log in again; or give the program"
+           " the capability: sudo setcap cap_sys_nice,cap_ipc_lock+ep "
+        << programPath << '\n';
     said = true;
   }
   if (!throttleSettingsRead) {
