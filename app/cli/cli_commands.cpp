@@ -9,6 +9,7 @@
 
 #include "app/cli/chip_report.h"
 #include "app/cli/exit_codes.h"
+#include "app/pulse_report.h"
 #include "image/image_buffer.h"
 #include "image/image_formats.h"
 #include "link/delay_unit.h"
@@ -86,6 +87,17 @@ class ChipSession {
   OperationContext op_;
   std::unique_ptr<ImageBytes> buffer_;
 };
+
+// Where the clock measured the write's pulses: one line on standard output when all were inside
+// their window, a warning on standard error otherwise.
+void ReportPulses(const CliRun& run, const std::optional<PulseFigures>& pulses) {
+  if (!pulses || pulses->count == 0) return;
+  if (pulses->AllInside()) {
+    run.out << PulseSummary(*pulses) << '\n';
+  } else {
+    run.err << run.program << ": " << StretchedPulseWarning(*pulses) << '\n';
+  }
+}
 
 // What ended a chip operation that did not do its work.
 int Failed(const CliRun& run) {
@@ -174,21 +186,23 @@ int Write(const CliRun& run) {
   bool isBlank = false;
   std::optional<NonBlankByte> first;
   std::vector<Mismatch> mismatches;
-  const WriteRequest request{session.Buffer(), [&] { return run.request.algorithm; },
-                             [&] {
-                               BlankCheck(session.Op(), BlankCheckMode::Silent, isBlank, &first);
-                               // --force overwrites a chip that answered with data, never a board
-                               // that did not.
-                               run.feedback.AnswerQuestions(run.request.force && first
-                                                                ? ConfirmAnswer::Yes
-                                                                : ConfirmAnswer::No);
-                             },
-                             isBlank,
-                             [&](std::uint16_t offset, std::uint8_t expected, std::uint8_t read) {
-                               mismatches.push_back({session.ChipAddress(offset), expected, read});
-                             }};
+  WriteRequest request{session.Buffer(), [&] { return run.request.algorithm; },
+                       [&] {
+                         BlankCheck(session.Op(), BlankCheckMode::Silent, isBlank, &first);
+                         // --force overwrites a chip that answered with data, never a board
+                         // that did not.
+                         run.feedback.AnswerQuestions(
+                             run.request.force && first ? ConfirmAnswer::Yes : ConfirmAnswer::No);
+                       },
+                       isBlank,
+                       [&](std::uint16_t offset, std::uint8_t expected, std::uint8_t read) {
+                         mismatches.push_back({session.ChipAddress(offset), expected, read});
+                       }};
+  std::optional<PulseFigures> pulses;
+  request.pulseFigures = &pulses;
   const WriteOutcome outcome = WriteChip(session.Op(), request);
   run.feedback.Finish();
+  ReportPulses(run, pulses);
   switch (outcome) {
     case WriteOutcome::Verified:
     case WriteOutcome::Mismatches: {
