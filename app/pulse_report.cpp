@@ -62,7 +62,9 @@ std::string StretchedPulseWarning(const PulseFigures& figures) {
     text << (i ? ", " : "") << Hex(pulse.address) << " (" << Microseconds(pulse.widthNs)
          << " µs)";
   }
-  if (figures.outside > figures.firstOutside.size()) text << ", ...";
+  if (figures.outside > figures.firstOutside.size()) {
+    text << " and " << Grouped(figures.outside - figures.firstOutside.size()) << " more";
+  }
   text << ". The chip was programmed outside its datasheet there and may not keep those bytes:"
           " run at real-time priority on a quiet machine, and verify the chip again before it"
           " is used";

@@ -37,7 +37,7 @@ TEST(PulseReport, OneLineWhenAllWereInsideAndAWarningNamingTheStretchedOnesOther
 
   std::vector<std::uint64_t> stretched(20, 3'000'000);
   const std::string more = PulseReport(Figures(kNormalPulseUnits, stretched));
-  EXPECT_NE(more.find("0x1237 (3,000.0 µs), ..."), std::string::npos) << more;
+  EXPECT_NE(more.find("0x1237 (3,000.0 µs) and 12 more. "), std::string::npos) << more;
 }
 
 class WindowPulseLine : public BoardFixture {
