@@ -2,6 +2,7 @@
 
 #include "app/pulse_report.h"
 #include "app/zelkor_logic.h"
+#include "image/file_paths.h"
 #include "operations/blank_check_read.h"
 #include "operations/diagnostics.h"
 #include "operations/write_verify.h"
@@ -23,13 +24,15 @@ void ZelkorLogic::bReadClick(Sender) {
 
 void ZelkorLogic::bWriteClick(Sender) {
   OperationContext op{line_, feedback_, ChipType, LastStepChanged};
-  WriteRequest request{
+  const WriteRequest request{
       ImageBuffer,
       [this] { return normalAlgorithm_ ? WriteAlgorithm::Normal : WriteAlgorithm::Rapid; },
-      [this] { bBlancClick(Sender::bWrite); }, IsBlank};
-  lastWritePulses_.reset();
-  request.pulseFigures = &lastWritePulses_;
-  WriteChip(op, request);
+      [this] {
+        OperationContext check{line_, feedback_, ChipType, LastStepChanged};
+        return BlankCheck(check, BlankCheckMode::Silent, IsBlank);
+      },
+      IsBlank};
+  lastWritePulses_ = WriteChip(op, request).pulseWidths;
   // The window's texts stay as they are; the pulses are told on standard error.
   if (lastWritePulses_ && lastWritePulses_->count > 0) {
     std::cerr << FileNameOf(programPath_) << ": " << PulseReport(*lastWritePulses_) << '\n';

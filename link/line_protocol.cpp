@@ -132,8 +132,9 @@ bool LineProtocol::LoadDataLatch(std::uint8_t value) {
   PulseShiftClock();
   SetChipOutputs(false);
   if (ReadDataByte() == value) return true;
+  NoteFault(BoardFault::LatchFault);
   feedback_.ShowMessage(kLatchErrorText);
-  feedback_.RepaintWindow();
+  feedback_.Stage(OperationStage::LongStretch);
   PowerDown(false);
   return false;
 }
@@ -228,6 +229,7 @@ bool LineProtocol::DetectProgrammer() {
   if (!SyncCounter()) {
     SelectPortBase(kSecondPortBase);
     if (!SyncCounter()) {
+      NoteFault(BoardFault::NoBoard);
       feedback_.ShowMessage(kNotFoundText);
       PowerDown(true);
       return false;
@@ -235,6 +237,10 @@ bool LineProtocol::DetectProgrammer() {
   }
   EnterSafeState();
   return true;
+}
+
+void LineProtocol::NoteFault(BoardFault fault) {
+  if (!firstFault_) firstFault_ = fault;
 }
 
 }  // namespace zelkor

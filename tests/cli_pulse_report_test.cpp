@@ -8,10 +8,11 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/exit_codes.h"
+#include "app/cli/terminal_feedback.h"
 #include "board_fixture.h"
-#include "idle_timing.h"
-#include "pulse_tap.h"
-#include "stepping_clock.h"
+#include "support/pulse_tap.h"
+#include "support/recording_timing.h"
+#include "support/stepping_clock.h"
 
 namespace zelkor::testing {
 namespace {
@@ -53,7 +54,7 @@ class CliPulseReport : public BoardFixture {
   const std::string imagePath_ = std::filesystem::temp_directory_path() /
                                  ("zelkor-cli-pulses-" + std::to_string(::getpid()) + ".bin");
   SteppingClock clock_{5000};
-  IdleTiming timing_;
+  RecordingTiming timing_;
   std::ostringstream out_;
   std::ostringstream err_;
   std::vector<sim::ChipEvent> chipPulses_;

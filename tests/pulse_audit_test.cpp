@@ -9,8 +9,8 @@
 #include "link/wait_clock.h"
 #include "operations/blank_check_read.h"
 #include "operations/write_verify.h"
-#include "pulse_tap.h"
-#include "stepping_clock.h"
+#include "support/pulse_tap.h"
+#include "support/stepping_clock.h"
 
 namespace zelkor::testing {
 namespace {
@@ -111,11 +111,10 @@ class PulseAuditWrite : public BoardFixture {
     PulseTap tap(RecordedBoard(), clock_);
     tap.stretch = stretch_;
     const PortBinding tapped(tap);
-    std::optional<PulseFigures> figures;
-    WriteRequest request{image_, [algorithm] { return algorithm; },
-                         [this] { BlankCheck(op_, BlankCheckMode::Silent, isBlank_); }, isBlank_};
-    request.pulseFigures = &figures;
-    WriteChip(op_, request);
+    const WriteRequest request{image_, [algorithm] { return algorithm; },
+                               [this] { return BlankCheck(op_, BlankCheckMode::Silent, isBlank_); },
+                               isBlank_};
+    const std::optional<PulseFigures> figures = WriteChip(op_, request).pulseWidths;
     starts_ = tap.starts;
     ends_ = tap.ends;
     return figures;

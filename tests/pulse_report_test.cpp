@@ -4,8 +4,8 @@
 
 #include "app/zelkor_logic.h"
 #include "board_fixture.h"
-#include "idle_timing.h"
-#include "stepping_clock.h"
+#include "support/recording_timing.h"
+#include "support/stepping_clock.h"
 
 namespace zelkor::testing {
 namespace {
@@ -55,7 +55,7 @@ TEST_F(WindowPulseLine, AWriteSaysItsPulsesOnStandardErrorOnlyWhereAClockMeasure
     Board().InsertChip(std::make_unique<sim::Eprom>(sim::EpromType::C27C512));
     SteppingClock clock(5000);
     if (clocked) BindWaitClock(clock);
-    IdleTiming timing;
+    RecordingTiming timing;
     ZelkorLogic logic(feedback_, timing, "/usr/bin/zelkor-sim");
     logic.ImageBuffer.fill(kErasedByte);
     logic.ImageBuffer[0x0100] = 0x42;

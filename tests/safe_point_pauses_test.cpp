@@ -6,8 +6,8 @@
 #include "link/rt_throttle.h"
 #include "operations/blank_check_read.h"
 #include "operations/write_verify.h"
-#include "pulse_tap.h"
-#include "stepping_clock.h"
+#include "support/pulse_tap.h"
+#include "support/stepping_clock.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {
@@ -148,7 +148,8 @@ class PausedWrite : public BoardFixture {
       pausedAt_.push_back({clock_.now, Accesses().size(), tap.InPulse()});
     };
     WriteRequest request{image_, [] { return WriteAlgorithm::Rapid; },
-                         [this] { BlankCheck(op_, BlankCheckMode::Silent, isBlank_); }, isBlank_};
+                         [this] { return BlankCheck(op_, BlankCheckMode::Silent, isBlank_); },
+                         isBlank_};
     WriteChip(op_, request);
     return Accesses();
   }

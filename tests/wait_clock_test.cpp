@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/delay_unit.h"
-#include "stepping_clock.h"
+#include "support/stepping_clock.h"
 
 namespace zelkor {
 namespace {

@@ -87,10 +87,6 @@ bool NeedsChip(const CliRequest& request) {
 
 }  // namespace
 
-std::string ChipName(Chip chip) {
-  return Is27C512(chip) ? "27c512" : "27c256";
-}
-
 ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args,
                                    std::ostream& out, std::ostream& err) {
   CLI::App app{
