@@ -115,6 +115,9 @@ void TimeWaits(WaitClock& clock, ClockHold hold, const WaitBatch& batch,
     const std::uint64_t start = clock.Nanoseconds();
     WaitUnits(batch.units);
     widths.push_back(clock.Nanoseconds() - start);
+    // As between two address steps, so that the throttle, where pauses are bound, lands in
+    // neither kind of wait.
+    SafePoint(AheadOfSafePoint::Step);
   }
 }
 
