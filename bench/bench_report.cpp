@@ -19,15 +19,47 @@ void PrintUnit(const Figures& figures, std::ostream& out) {
       << " ms prescribed; median unit " << median / kPrescribedUnitMs * 5.0 << " us)\n";
 }
 
+double Us(std::uint64_t ns) {
+  return static_cast<double>(ns) * 1e-3;
+}
+
+constexpr double kPercent = 100.0;
+
+void PrintWaits(const Figures& figures, std::ostream& out) {
+  if (figures.waits.empty()) return;
+  out << "waits in interleaved batches: mean (share over +5 %), the loop first, then the clock"
+         " | the clock alone\n";
+  for (const WaitComparison& w : figures.waits) {
+    out << "  WaitUnits(" << w.units << "), " << w.count << " each: " << w.loopFirstMeanUs
+        << " us (" << w.loopFirstOverShare * kPercent << " %) | " << w.clockAloneMeanUs << " us ("
+        << w.clockAloneOverShare * kPercent << " %)\n";
+  }
+}
+
+void PrintPulses(const Figures& figures, std::ostream& out) {
+  for (const WritePulses& w : figures.pulses) {
+    const PulseFigures& f = w.figures;
+    out << w.name << " pulses: " << f.count << ", p50 " << Us(f.p50Ns) << " us, p99 " << Us(f.p99Ns)
+        << " us, p99.9 " << Us(f.p999Ns) << " us, max " << Us(f.maxNs) << " us, " << f.outside
+        << " outside " << Us(f.window.lowNs) << "-" << Us(f.window.highNs) << " us; " << w.pauses
+        << " safe-point pauses, " << w.pausedMs << " ms\n";
+  }
+}
+
+const char* WaitsHeld(const Figures& figures) {
+  if (!figures.clockFloor) return "on the loop alone";
+  return figures.formerWaits ? "on the loop, then the clock" : "on the clock alone";
+}
+
 }  // namespace
 
 void PrintTable(const Figures& figures, std::ostream& out) {
   out << std::fixed << std::setprecision(3);
   out << "load: " << figures.load;
   if (figures.load != "none") out << " (" << figures.busyProcesses << " busy processes)";
-  out << "; waits " << (figures.clockFloor ? "held on the clock" : "on the loop alone")
-      << "; DelayCount " << figures.delayCount << "; real-time priority "
-      << (figures.realTimePriority ? "granted" : "refused") << '\n';
+  out << "; waits " << WaitsHeld(figures) << "; DelayCount " << figures.delayCount
+      << "; real-time priority " << (figures.realTimePriority ? "granted" : "refused")
+      << "; memory " << (figures.memoryLocked ? "locked" : "not locked") << '\n';
   PrintUnit(figures, out);
   out << "WaitUnits(1): " << figures.oneUnitLoopUs << " us on the loop alone, "
       << figures.oneUnitHeldUs << " us held on the clock (one clock read " << figures.clockReadNs
@@ -41,6 +73,8 @@ void PrintTable(const Figures& figures, std::ostream& out) {
   out << "one port access apart from its wait: " << figures.accessUsNullPort
       << " us on a port that does nothing, " << figures.accessUsSimBoard
       << " us on the simulated board\n";
+  PrintWaits(figures, out);
+  PrintPulses(figures, out);
 }
 
 void PrintJson(const Figures& figures, std::ostream& out) {
@@ -56,7 +90,29 @@ void PrintJson(const Figures& figures, std::ostream& out) {
         << ", \"prescribed_s\": " << op.prescribedSeconds << ", \"ratio\": " << op.Ratio() << "}";
   }
   out << "], \"access_us\": {\"null_port\": " << figures.accessUsNullPort
-      << ", \"sim_board\": " << figures.accessUsSimBoard << "}}\n";
+      << ", \"sim_board\": " << figures.accessUsSimBoard << "}, \"waits_held\": \""
+      << WaitsHeld(figures)
+      << "\", \"real_time_priority\": " << (figures.realTimePriority ? "true" : "false")
+      << ", \"memory_locked\": " << (figures.memoryLocked ? "true" : "false") << ", \"waits\": [";
+  for (std::size_t i = 0; i < figures.waits.size(); ++i) {
+    const WaitComparison& w = figures.waits[i];
+    out << (i ? ", " : "") << "{\"units\": " << w.units << ", \"count\": " << w.count
+        << ", \"loop_first_mean_us\": " << w.loopFirstMeanUs
+        << ", \"clock_alone_mean_us\": " << w.clockAloneMeanUs
+        << ", \"loop_first_over_5pct\": " << w.loopFirstOverShare
+        << ", \"clock_alone_over_5pct\": " << w.clockAloneOverShare << "}";
+  }
+  out << "], \"pulses\": {";
+  for (std::size_t i = 0; i < figures.pulses.size(); ++i) {
+    const WritePulses& w = figures.pulses[i];
+    const PulseFigures& f = w.figures;
+    out << (i ? ", " : "") << "\"" << w.name << "\": {\"count\": " << f.count
+        << ", \"p50_us\": " << Us(f.p50Ns) << ", \"p99_us\": " << Us(f.p99Ns)
+        << ", \"p999_us\": " << Us(f.p999Ns) << ", \"max_us\": " << Us(f.maxNs)
+        << ", \"outside_window\": " << f.outside << ", \"pauses\": " << w.pauses
+        << ", \"paused_ms\": " << w.pausedMs << "}";
+  }
+  out << "}}\n";
 }
 
 }  // namespace zelkor::bench

@@ -3,6 +3,7 @@
 // the window's own logic. Busy processes during the calibration, or throughout, show what a
 // loaded machine does to the waits.
 #include <CLI/CLI.hpp>
+#include <array>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "bench/busy_processes.h"
 #include "link/linux_timing_services.h"
 #include "link/port_registers.h"
+#include "link/real_time_discipline.h"
 #include "link/wait_clock.h"
 #include "operations/diagnostics.h"
 #include "operations/write_verify.h"
@@ -28,6 +30,14 @@ constexpr std::int32_t kUnitProbe = 20000;
 constexpr int kAccessProbe = 1'000'000;  // access pairs
 constexpr int kShortWaitProbe = 200'000;
 constexpr unsigned kImageSeed = 512;
+// The interleaved wait batches: rounds, and waits of each length per kind in a round.
+constexpr int kWaitRounds = 40;
+struct WaitBatch {
+  std::int32_t units;
+  int perRound;
+};
+constexpr std::array<WaitBatch, 3> kWaitBatches{{{1, 500}, {20, 200}, {400, 50}}};
+constexpr double kOverFactor = 1.05;
 
 struct BenchOptions {
   int load = 0;
@@ -35,6 +45,7 @@ struct BenchOptions {
   bool json = false;
   bool quick = false;
   bool loopOnly = false;
+  bool formerWaits = false;
 };
 
 double SecondsSince(Clock::time_point start) {
@@ -96,6 +107,64 @@ void MeasureShortWaits(MonotonicWaitClock& clock, Figures& figures) {
   }
 }
 
+// Each wait timed by one clock read before it and one after, both included.
+void TimeWaits(WaitClock& clock, ClockHold hold, const WaitBatch& batch,
+               std::vector<std::uint64_t>& widths) {
+  BindWaitClock(clock, hold);
+  for (int i = 0; i < batch.perRound; ++i) {
+    const std::uint64_t start = clock.Nanoseconds();
+    WaitUnits(batch.units);
+    widths.push_back(clock.Nanoseconds() - start);
+    // As between two address steps, so that the throttle, where pauses are bound, lands in
+    // neither kind of wait.
+    SafePoint(AheadOfSafePoint::Step);
+  }
+}
+
+struct WaitSummary {
+  double meanUs;
+  double overShare;
+};
+
+WaitSummary Summarise(const std::vector<std::uint64_t>& widths, std::int32_t units) {
+  const double limit = static_cast<double>(units * kNanosecondsPerUnit) * kOverFactor;
+  double sum = 0;
+  std::size_t over = 0;
+  for (const std::uint64_t w : widths) {
+    sum += static_cast<double>(w);
+    over += static_cast<double>(w) > limit;
+  }
+  const double count = static_cast<double>(widths.size());
+  return {sum / count * 1e-3, static_cast<double>(over) / count};
+}
+
+// The former loop-first waits and the clock-alone waits in alternating batches, so that both
+// meet the same state of the machine.
+void CompareWaits(MonotonicWaitClock& clock, Figures& figures) {
+  WaitClock* bound = BoundWaitClock();
+  const ClockHold boundHold = BoundClockHold();
+  for (const WaitBatch& batch : kWaitBatches) {
+    std::vector<std::uint64_t> loopFirst;
+    std::vector<std::uint64_t> alone;
+    const auto total = static_cast<std::size_t>(batch.perRound * kWaitRounds);
+    loopFirst.reserve(total);
+    alone.reserve(total);
+    for (int round = 0; round < kWaitRounds; ++round) {
+      TimeWaits(clock, ClockHold::AfterLoop, batch, loopFirst);
+      TimeWaits(clock, ClockHold::Alone, batch, alone);
+    }
+    const WaitSummary before = Summarise(loopFirst, batch.units);
+    const WaitSummary after = Summarise(alone, batch.units);
+    figures.waits.push_back(
+        {batch.units, total, before.meanUs, after.meanUs, before.overShare, after.overShare});
+  }
+  if (bound) {
+    BindWaitClock(*bound, boundHold);
+  } else {
+    UnbindWaitClock();
+  }
+}
+
 template <typename Operation>
 OperationFigures Measure(const char* name, Operation operation) {
   const std::uint64_t units = BoardTime();
@@ -119,11 +188,18 @@ void WriteRandomImage(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOper
   for (auto& byte : logic.ImageBuffer) byte = static_cast<std::uint8_t>(random());
   logic.SetNormalAlgorithm(normal);
   op.messages.clear();
-  figures.operations.push_back(
-      Measure(normal ? "write-normal" : "write-rapid", [&] { logic.bWriteClick(Sender::bWrite); }));
+  const char* name = normal ? "write-normal" : "write-rapid";
+  const SafePointPauses* pauses = BoundSafePointPauses();
+  const std::uint64_t pausesBefore = pauses ? pauses->Pauses() : 0;
+  const std::uint64_t pausedBefore = pauses ? pauses->PausedNs() : 0;
+  figures.operations.push_back(Measure(name, [&] { logic.bWriteClick(Sender::bWrite); }));
   if (!op.messages.count(kWrittenWithoutErrorsText)) {
     throw std::runtime_error("the write did not verify on the simulated board");
   }
+  if (!logic.LastWritePulses()) return;
+  figures.pulses.push_back(
+      {name, *logic.LastWritePulses(), pauses ? pauses->Pauses() - pausesBefore : 0,
+       pauses ? static_cast<double>(pauses->PausedNs() - pausedBefore) * 1e-6 : 0.0});
 }
 
 void MeasureOperations(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOperator& op,
@@ -146,6 +222,7 @@ Figures Run(const BenchOptions& options) {
   figures.load = options.load == 0 ? "none" : options.throughout ? "throughout" : "calibration";
   figures.busyProcesses = options.load;
   figures.clockFloor = !options.loopOnly;
+  figures.formerWaits = options.formerWaits;
   FloatingPort nothing;
   figures.accessUsNullPort = AccessMicroseconds(nothing);
   // The board zelkor-sim drives when given no option: a blank 27C512 at 0x378, no trace.
@@ -157,7 +234,15 @@ Figures Run(const BenchOptions& options) {
 
   MonotonicWaitClock clock;
   std::optional<WaitClockBinding> floor;
-  if (figures.clockFloor) floor.emplace(clock);
+  if (figures.clockFloor) {
+    floor.emplace(clock, options.formerWaits ? ClockHold::AfterLoop : ClockHold::Alone);
+  }
+  // As the programs run a board; the former waits had neither pauses nor a memory lock.
+  std::optional<RealTimeDiscipline> discipline;
+  if (figures.clockFloor && !options.formerWaits) {
+    discipline.emplace(clock, true);
+    figures.memoryLocked = !discipline->MemoryLockRefusal();
+  }
   const PortBinding bound(simulated->Ports());
   BenchOperator op;
   LinuxTimingServices os;
@@ -176,6 +261,7 @@ Figures Run(const BenchOptions& options) {
     figures.waitUnits20000Ms.push_back(SecondsSince(start) * 1e3);
   }
   MeasureShortWaits(clock, figures);
+  CompareWaits(clock, figures);
   MeasureOperations(logic, board, op, options, figures);
   logic.FormClose();
   return figures;
@@ -195,6 +281,9 @@ int main(int argc, char* argv[]) {
   app.add_flag("--quick", options.quick, "measure only the unit and the read");
   app.add_flag("--loop-only", options.loopOnly,
                "waits count the calibrated loop alone, without the clock floor");
+  app.add_flag("--former-waits", options.formerWaits,
+               "waits count the calibrated loop and then hold on the clock, without safe-point"
+               " pauses or a memory lock, as before waits held on the clock alone");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "link/wait_clock.h"
-
 namespace zelkor {
 
 std::uint32_t DelayCount = 0;
@@ -31,12 +29,18 @@ PreparedWait PrepareWait(std::int32_t units) {
   return PreparedWait{count == 0 ? 1u : count, static_cast<std::uint32_t>(units)};
 }
 
+void RunWaitFrom(WaitClock& clock, std::uint64_t start, const PreparedWait& wait) {
+  if (BoundClockHold() == ClockHold::AfterLoop) CountDown(wait.iterations);
+  HoldFrom(clock, start, wait.units);
+  boardTime += wait.units;
+}
+
 void RunWait(const PreparedWait& wait) {
   if (WaitClock* clock = BoundWaitClock()) {
-    HoldWait(*clock, wait.iterations, wait.units, CountDown);
-  } else {
-    CountDown(wait.iterations);
+    RunWaitFrom(*clock, clock->Nanoseconds(), wait);
+    return;
   }
+  CountDown(wait.iterations);
   boardTime += wait.units;
 }
 

@@ -1,11 +1,12 @@
 // The delay unit of about 5 microseconds: DelayCount iterations of one count-down loop,
-// measured once at start-up. Every wait of the program runs that same loop, and then holds on
-// the wait clock where one is bound (link/wait_clock.h).
+// measured once at start-up. Where a wait clock is bound (link/wait_clock.h) every wait holds
+// on that clock instead; elsewhere it runs the loop.
 #pragma once
 
 #include <cstdint>
 
 #include "link/timing_services.h"
+#include "link/wait_clock.h"
 
 namespace zelkor {
 
@@ -26,6 +27,9 @@ struct PreparedWait {
 
 PreparedWait PrepareWait(std::int32_t units);
 void RunWait(const PreparedWait& wait);
+// The wait of a caller that has just read the bound clock itself, as the pulse does to
+// measure its own width: that reading is the wait's start.
+void RunWaitFrom(WaitClock& clock, std::uint64_t start, const PreparedWait& wait);
 void WaitUnits(std::int32_t units);
 
 // Delay units waited since the process started: the board's own clock, exact whatever

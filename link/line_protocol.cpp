@@ -4,6 +4,7 @@
 
 #include "link/delay_unit.h"
 #include "link/port_registers.h"
+#include "link/safe_point_pauses.h"
 
 namespace zelkor {
 
@@ -150,6 +151,9 @@ bool LineProtocol::CounterStep() {
 
 bool LineProtocol::SyncCounter() {
   for (int step = 0; step < kSyncMaxSteps; ++step) {
+    // Up to 16384 steps, a third of a second: a pause may come between two of them, and a
+    // settle may follow the search.
+    SafePoint(AheadOfSafePoint::Setup);
     if (CounterStep()) return true;
   }
   return false;
@@ -166,8 +170,9 @@ bool LineProtocol::VerifyByte(std::uint8_t expected, std::uint8_t& read) {
   return read == expected;
 }
 
-void LineProtocol::ProgramPulse(std::uint16_t width) {
+std::optional<std::uint64_t> LineProtocol::ProgramPulse(std::uint16_t width) {
   const PreparedWait pulse = PrepareWait(width);
+  WaitClock* clock = BoundWaitClock();
   SetChipOutputs(false);
   // Supply 6 V, programming voltage 12.75 V and chip enable high in one write.
   SetBits(DataShadow, kD7ChipEnable | kD6VccSelect2 | kD2VppSelect2, true);
@@ -175,12 +180,23 @@ void LineProtocol::ProgramPulse(std::uint16_t width) {
   WriteData();
   SetBits(DataShadow, kD7ChipEnable, false);
   OutData();
-  RunWait(pulse);
+  // The pulse's width is what the chip saw: from the write that starts it to the one that
+  // ends it, each followed at once by one clock read; the first is also the wait's start.
+  const std::uint64_t start = clock ? clock->Nanoseconds() : 0;
+  if (clock) {
+    RunWaitFrom(*clock, start, pulse);
+  } else {
+    RunWait(pulse);
+  }
   SetBits(DataShadow, kD7ChipEnable, true);
-  WriteData();
+  OutData();
+  std::optional<std::uint64_t> widthNs;
+  if (clock) widthNs = clock->Nanoseconds() - start;
+  WaitUnits(kUnitsPerAccess);
   SetVpp(kVolts5);
   SetCeLine(false);
   SetChipOutputs(true);
+  return widthNs;
 }
 
 void LineProtocol::EnterSafeState() {

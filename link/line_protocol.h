@@ -71,7 +71,8 @@ class LineProtocol {
   bool VerifyByte(std::uint8_t expected);
   // The same access, keeping the byte read for a caller that names it.
   bool VerifyByte(std::uint8_t expected, std::uint8_t& read);
-  void ProgramPulse(std::uint16_t width);
+  // The pulse's width in nanoseconds on the bound wait clock; none where no clock is bound.
+  std::optional<std::uint64_t> ProgramPulse(std::uint16_t width);
   void EnterSafeState();
   void PowerDown(bool loadLatch);
   bool DetectProgrammer();

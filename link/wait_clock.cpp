@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
 
 WaitClock* boundClock = nullptr;
+ClockHold boundHold = ClockHold::Alone;
 
 }  // namespace
 
@@ -19,12 +20,18 @@ std::uint64_t MonotonicWaitClock::Nanoseconds() {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-void BindWaitClock(WaitClock& clock) {
+void BindWaitClock(WaitClock& clock, ClockHold hold) {
   boundClock = &clock;
+  boundHold = hold;
 }
 
 void UnbindWaitClock() {
   boundClock = nullptr;
+  boundHold = ClockHold::Alone;
+}
+
+ClockHold BoundClockHold() {
+  return boundHold;
 }
 
 WaitClock* BoundWaitClock() {

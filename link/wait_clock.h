@@ -1,7 +1,8 @@
-// The floor under every wait: a wait counts its calibrated loop, then, where a clock is bound,
-// goes on until the clock shows its units at 5 us. A calibration taken on a busy machine or a
-// loop preempted halfway can then only make a wait longer, never shorter: a short pulse
-// under-programs a byte, and a short settle reads a supply that is still rising.
+// Where a clock is bound, a wait spins until the clock shows its units at 5 us from the wait's
+// start, and counts no loop first. A wait can then only come out longer, never shorter (a short
+// pulse under-programs a byte, a short settle reads a supply that is still rising), and an
+// interruption before the deadline is absorbed instead of added: a loop counted first would
+// overshoot by however much slower it ran than during the calibration.
 #pragma once
 
 #include <cstdint>
@@ -23,28 +24,32 @@ class MonotonicWaitClock final : public WaitClock {
   std::uint64_t Nanoseconds() override;
 };
 
+// How a bound clock holds a wait. AfterLoop counts the calibrated loop first and then holds:
+// the program's former way, kept so that the benchmark can measure both side by side.
+enum class ClockHold { Alone, AfterLoop };
+
 // The programs that drive a board bind the monotonic clock for their whole run. Unbound, waits
 // are the loop alone, which keeps the tests, with their uncalibrated loop, as fast as the
 // simulated board lets them be.
-void BindWaitClock(WaitClock& clock);
+void BindWaitClock(WaitClock& clock, ClockHold hold = ClockHold::Alone);
 void UnbindWaitClock();
 WaitClock* BoundWaitClock();
+ClockHold BoundClockHold();
 
 class WaitClockBinding {
  public:
-  explicit WaitClockBinding(WaitClock& clock) { BindWaitClock(clock); }
+  explicit WaitClockBinding(WaitClock& clock, ClockHold hold = ClockHold::Alone) {
+    BindWaitClock(clock, hold);
+  }
   ~WaitClockBinding() { UnbindWaitClock(); }
   WaitClockBinding(const WaitClockBinding&) = delete;
   WaitClockBinding& operator=(const WaitClockBinding&) = delete;
 };
 
-// Counts the loop, then holds until the clock, read from the wait's start, shows the units.
-template <typename Loop>
-void HoldWait(WaitClock& clock, std::uint32_t iterations, std::uint32_t units, Loop&& countDown) {
-  const std::uint64_t start = clock.Nanoseconds();
-  countDown(iterations);
-  const std::uint64_t floor = start + units * kNanosecondsPerUnit;
-  while (clock.Nanoseconds() < floor) {
+// Spins until the clock shows the units from start, a reading taken as the wait began.
+inline void HoldFrom(WaitClock& clock, std::uint64_t start, std::uint32_t units) {
+  const std::uint64_t deadline = start + units * kNanosecondsPerUnit;
+  while (clock.Nanoseconds() < deadline) {
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "link/safe_point_pauses.h"
 #include "link/termination.h"
 
 namespace zelkor {
@@ -32,6 +33,7 @@ std::string ProgressAddress(int scanIndex, int stepBytes) {
 }
 
 bool OpenOperation(OperationContext& op) {
+  SafePoint(AheadOfSafePoint::Setup);
   op.feedback.Stage(OperationStage::Opening);
   op.feedback.StatusLine(kInitialisingText);
   return op.line.DetectProgrammer();
@@ -49,6 +51,7 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
   const int stepBytes = StepBytes(chip);
   for (int scanIndex = 0; scanIndex < kScanSteps; ++scanIndex) {
     if (TerminationRequested()) return ScanOutcome::Interrupted;
+    SafePoint(AheadOfSafePoint::Step);
     if (scanIndex % kStatusEverySteps == 0) {
       if (variant.statusEvery256) ShowProgress(op, variant, scanIndex, stepBytes);
       op.feedback.SetGaugePosition(scanIndex);
@@ -62,6 +65,7 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
     op.line.SetChipOutputs(false);
     op.lastStepChanged = op.line.CounterStep();
   }
+  SafePoint(AheadOfSafePoint::Setup);
   // Only the last step must bring the counter's feedback round to where the scan began.
   if (!op.lastStepChanged) {
     op.feedback.ShowMessage(kCountErrorText);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "link/pulse_audit.h"
+
 namespace zelkor {
 
 enum class Outcome {
@@ -46,6 +48,8 @@ struct OperationResult {
   // A blank check (the write's silent one included): the byte that ended it.
   std::optional<NonBlankByte> firstNonBlank;
   PulseCounts pulses;
+  // A write's pulse widths, where the bound clock measured them.
+  std::optional<PulseFigures> pulseWidths;
   int mismatchCount = 0;
   std::vector<ByteMismatch> mismatches;  // in the order the verify pass met them
 };

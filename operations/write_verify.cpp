@@ -3,6 +3,7 @@
 #include <string>
 
 #include "link/termination.h"
+#include "link/wait_clock.h"
 
 namespace zelkor {
 
@@ -30,6 +31,12 @@ WriteAlgorithm PowerUpForProgramming(OperationContext& op, const WriteRequest& r
   return request.algorithm();
 }
 
+// Gives the byte at the scan value one pulse and notes its width where the clock measured one.
+void Pulse(OperationContext& op, PulseAudit& audit, std::uint16_t value, std::uint16_t width) {
+  const std::optional<std::uint64_t> widthNs = op.line.ProgramPulse(width);
+  if (widthNs) audit.Record(ScrambleAddress(value) - ChipBufferOffset(op.chipType), *widthNs);
+}
+
 // One pass that loads each byte other than 0xFF into the latch and gives it one pulse.
 struct PulsePassKind {
   Pass pass;
@@ -39,13 +46,13 @@ struct PulsePassKind {
 };
 
 ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const PulsePassKind& kind,
-                      int& pulses) {
+                      int& pulses, PulseAudit& audit) {
   return RunAddressScan(
       op, {kind.pass, kind.prefix, true, false, kind.closingStatusLine, [&](std::uint16_t value) {
              const std::uint8_t byte = ImageByte(image, value);
              if (byte == kErasedByte) return true;
              if (!op.line.LoadDataLatch(byte)) return false;
-             op.line.ProgramPulse(kind.width);
+             Pulse(op, audit, value, kind.width);
              ++pulses;
              return true;
            }});
@@ -53,7 +60,7 @@ ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const Pulse
 
 // Verifies each byte at the programming supply and adds short pulses until it reads back.
 ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool& gaveUp,
-                             int& pulses) {
+                             int& pulses, PulseAudit& audit) {
   return RunAddressScan(
       op, {Pass::RapidPhase2, kRapidPhase2Prefix, true, false, true, [&](std::uint16_t value) {
              const std::uint8_t byte = ImageByte(image, value);
@@ -66,7 +73,7 @@ ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool
                  return false;
                }
                if (op.line.VerifyByte(byte)) return true;
-               op.line.ProgramPulse(kRapidPulseUnits);
+               Pulse(op, audit, value, kRapidPulseUnits);
                ++pulses;
              }
            }});
@@ -89,6 +96,11 @@ ScanOutcome VerifyPass(OperationContext& op, const WriteRequest& request, Operat
                          }});
 }
 
+// Only where the clock measured the pulses: without a bound clock there are no figures.
+void NoteAudit(const PulseAudit& audit, OperationResult& result) {
+  if (BoundWaitClock()) result.pulseWidths = audit.Figures();
+}
+
 Outcome Stopped(ScanOutcome outcome, bool gaveUp) {
   return gaveUp ? Outcome::NotProgrammable : OutcomeOf(outcome);
 }
@@ -101,17 +113,21 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
   bool gaveUp = false;
   ScanOutcome outcome;
   if (algorithm == WriteAlgorithm::Normal) {
+    PulseAudit audit(kNormalPulseUnits);
     outcome =
         PulsePass(op, request.image, {Pass::Programming, kNormalPrefix, kNormalPulseUnits, true},
-                  result.pulses.normal);
+                  result.pulses.normal, audit);
+    NoteAudit(audit, result);
   } else {
+    PulseAudit audit(kRapidPulseUnits);
     outcome = PulsePass(op, request.image,
                         {Pass::RapidPhase1, kRapidPhase1Prefix, kRapidPulseUnits, false},
-                        result.pulses.rapidPhase1);
+                        result.pulses.rapidPhase1, audit);
     // Phase 1's last step brought the counter round: phase 2 starts where it started.
     if (outcome == ScanOutcome::Completed) {
-      outcome = RapidRestorePass(op, request.image, gaveUp, result.pulses.rapidPhase2);
+      outcome = RapidRestorePass(op, request.image, gaveUp, result.pulses.rapidPhase2, audit);
     }
+    NoteAudit(audit, result);
   }
   if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
   outcome = VerifyPass(op, request, result);

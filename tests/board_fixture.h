@@ -68,6 +68,8 @@ class BoardFixture : public ::testing::Test {
   }
 
   sim::ProgrammerBoard& Board() { return *board_; }
+  // The board behind the recording, for a port the test puts in between.
+  Port& RecordedBoard() { return *recorder_; }
 
   Chip chipType_ = Chip::C27C512;
   RecordingFeedback feedback_;

@@ -24,6 +24,37 @@ TEST(PriorityNotice, NamesBothWaysToAllowRealTimePriority) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line";
 }
 
+TEST(RealTimeDisciplineNotice, SaysOneLineForEachOfTheTwoThatCouldNotBeHad) {
+  struct Case {
+    std::optional<std::string> lockRefusal;
+    bool throttleRead;
+    std::vector<std::string> lines;  // the start of each line said
+  };
+  const std::vector<Case> cases{
+      {std::nullopt, true, {}},
+      {"the memlock limit is 8192 KiB", true, {"zelkor: the memory could not be locked"}},
+      {std::nullopt, false, {"zelkor: /proc/sys/kernel/sched_rt_period_us"}},
+      {"mlockall: Cannot allocate memory",
+       false,
+       {"zelkor: the memory could not be locked", "zelkor: /proc/sys/kernel/sched_rt_period_us"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lockRefusal.value_or("locked") + (c.throttleRead ? "" : ", no settings"));
+    std::ostringstream out;
+    EXPECT_EQ(ReportRealTimeDiscipline(c.lockRefusal, c.throttleRead, "/usr/bin/zelkor", out),
+              !c.lines.empty());
+    std::istringstream said(out.str());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(said, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.lines.size()) << out.str();
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u);
+    if (c.lockRefusal) {
+      EXPECT_NE(lines[0].find(*c.lockRefusal), std::string::npos) << "says why";
+      EXPECT_NE(lines[0].find("zelkor-rtprio.conf"), std::string::npos) << "and what to do";
+    }
+  }
+}
+
 class PriorityAtStartUp : public BoardFixture {};
 
 TEST_F(PriorityAtStartUp, OnlyARefusedStartUpSaysSoOnStandardErrorOnce) {

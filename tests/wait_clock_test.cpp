@@ -3,55 +3,52 @@
 #include <gtest/gtest.h>
 
 #include "link/delay_unit.h"
+#include "support/stepping_clock.h"
 
 namespace zelkor {
 namespace {
 
-// Hands out its time, then moves on by one step, so that a spin on it always ends.
-class SteppingClock final : public WaitClock {
+using testing::SteppingClock;
+
+// A clock that moves by its step per read, and once by a jump: a preemption in mid-wait.
+class JumpingClock final : public WaitClock {
  public:
-  explicit SteppingClock(std::uint64_t step) : step_(step) {}
+  JumpingClock(std::uint64_t step, int jumpAtRead, std::uint64_t jump)
+      : step_(step), jumpAtRead_(jumpAtRead), jump_(jump) {}
   std::uint64_t Nanoseconds() override {
-    ++reads;
-    lastRead = now;
+    if (++reads == jumpAtRead_) now += jump_;
+    const std::uint64_t shown = now;
     now += step_;
-    return lastRead;
+    return shown;
   }
-  std::uint64_t now = 1'000'000;
-  std::uint64_t lastRead = 0;
+  std::uint64_t now = 0;
   int reads = 0;
 
  private:
   std::uint64_t step_;
+  int jumpAtRead_;
+  std::uint64_t jump_;
 };
 
-TEST(HoldWait, AShortLoopIsHeldUntilTheClockShowsTheUnitsAndALongOneIsNot) {
+TEST(HoldFrom, EndsAtTheFirstReadingPastTheDeadlineSoAnInterruptionBeforeItIsAbsorbed) {
   struct Case {
     std::uint32_t units;
-    std::uint64_t loopNs;
+    int jumpAtRead;  // 0: no jump
+    std::uint64_t jumpNs;
+    std::uint64_t endsAtNs;  // the reading that ended the wait
   };
-  for (const Case c : {Case{1, 0}, Case{1, 4'900}, Case{20, 50'000}, Case{20000, 44'000'000},
-                       Case{1, 5'000}, Case{1, 9'000}, Case{400, 2'500'000}}) {
-    SCOPED_TRACE(testing::Message() << c.units << " units, loop " << c.loopNs << " ns");
-    SteppingClock clock(100);
-    const std::uint64_t start = clock.now;
-    std::uint32_t counted = 0;
-    HoldWait(clock, 7, c.units, [&](std::uint32_t iterations) {
-      counted = iterations;
-      clock.now += c.loopNs;
-    });
-    const std::uint64_t prescribed = c.units * 5000ull;
-    EXPECT_EQ(counted, 7u) << "the calibrated loop always runs";
-    EXPECT_GE(clock.lastRead - start, prescribed);
-    if (c.loopNs + 100 >= prescribed) {
-      EXPECT_EQ(clock.reads, 2) << "a loop that took long enough returns at once";
-    } else {
-      EXPECT_LT(clock.lastRead - start, prescribed + 100) << "and no longer than needed";
-    }
+  for (const Case c :
+       {Case{20, 0, 0, 100'000}, Case{20, 3, 60'000, 100'000}, Case{20, 3, 99'800, 100'000},
+        Case{20, 3, 150'000, 150'200}, Case{1, 0, 0, 5'000}, Case{400, 10, 1'000'000, 2'000'000}}) {
+    SCOPED_TRACE(::testing::Message() << c.units << " units, jump " << c.jumpNs << " ns");
+    JumpingClock clock(100, c.jumpAtRead, c.jumpNs);
+    const std::uint64_t start = clock.Nanoseconds();
+    HoldFrom(clock, start, c.units);
+    EXPECT_EQ(clock.now - 100 - start, c.endsAtNs);
   }
 }
 
-class BoundClock : public testing::Test {
+class BoundClock : public ::testing::Test {
  protected:
   void SetUp() override {
     savedCount_ = DelayCount;

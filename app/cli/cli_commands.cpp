@@ -9,6 +9,7 @@
 
 #include "app/cli/chip_report.h"
 #include "app/cli/exit_codes.h"
+#include "app/shared/pulse_report.h"
 #include "image/image_buffer.h"
 #include "image/image_formats.h"
 #include "link/delay_unit.h"
@@ -83,6 +84,17 @@ class ChipSession {
   OperationContext op_;
   std::unique_ptr<ImageBytes> buffer_;
 };
+
+// Where the clock measured the write's pulses: one line on standard output when all were inside
+// their window, a warning on standard error otherwise.
+void ReportPulses(const CliRun& run, const std::optional<PulseFigures>& pulses) {
+  if (!pulses || pulses->count == 0) return;
+  if (pulses->AllInside()) {
+    run.out << PulseSummary(*pulses) << '\n';
+  } else {
+    run.err << run.program << ": " << StretchedPulseWarning(*pulses) << '\n';
+  }
+}
 
 // What ended a chip operation that did not do its work.
 int Failed(const CliRun& run, Outcome outcome) {
@@ -185,6 +197,7 @@ int Write(const CliRun& run) {
       isBlank};
   const OperationResult result = WriteChip(session.Op(), request);
   run.feedback.Finish();
+  ReportPulses(run, result.pulseWidths);
   switch (result.outcome) {
     case Outcome::Done:
     case Outcome::Mismatches: {

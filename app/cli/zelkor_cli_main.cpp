@@ -12,10 +12,12 @@
 #include "app/cli/exit_codes.h"
 #include "app/cli/terminal_feedback.h"
 #include "app/shared/platform_gate.h"
+#include "app/shared/priority_notice.h"
 #include "app/shared/signal_catcher.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
 #include "link/port_registers.h"
+#include "link/real_time_discipline.h"
 #include "link/wait_clock.h"
 #include "sim/simulated_board.h"
 
@@ -57,6 +59,8 @@ int RunOnParallelPort(const std::string& program, const zelkor::cli::CliRequest&
   // A real chip sees every wait: none may be shorter than its units at 5 us.
   zelkor::MonotonicWaitClock clock;
   const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
+  const zelkor::RealTimeDiscipline discipline(clock, true);
+  zelkor::ReportRealTimeDiscipline(discipline, program, std::cerr);
   return RunOnPorts(program, request, *ports, true);
 }
 

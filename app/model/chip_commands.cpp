@@ -1,4 +1,8 @@
+#include <iostream>
+
 #include "app/model/zelkor_logic.h"
+#include "app/shared/pulse_report.h"
+#include "image/file_paths.h"
 #include "operations/blank_check_read.h"
 #include "operations/diagnostics.h"
 #include "operations/write_verify.h"
@@ -28,7 +32,11 @@ void ZelkorLogic::bWriteClick(Sender) {
         return BlankCheck(check, BlankCheckMode::Silent, IsBlank);
       },
       IsBlank};
-  WriteChip(op, request);
+  lastWritePulses_ = WriteChip(op, request).pulseWidths;
+  // The window's texts stay as they are; the pulses are told on standard error.
+  if (lastWritePulses_ && lastWritePulses_->count > 0) {
+    std::cerr << FileNameOf(programPath_) << ": " << PulseReport(*lastWritePulses_) << '\n';
+  }
 }
 
 void ZelkorLogic::bDiagClick(Sender) {

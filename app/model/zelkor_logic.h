@@ -2,12 +2,14 @@
 // and forwards its events; tests drive it directly with a recording feedback.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/model/window_feedback.h"
 #include "image/image_buffer.h"
 #include "link/chip_geometry.h"
 #include "link/line_protocol.h"
+#include "link/pulse_audit.h"
 #include "link/timing_services.h"
 #include "operations/operation_frame.h"
 
@@ -61,6 +63,8 @@ class ZelkorLogic {
   Chip ChipType = Chip::C27C512;
 
   LineProtocol& Line() { return line_; }
+  // The last write's pulse figures; none where no clock measured them.
+  const std::optional<PulseFigures>& LastWritePulses() const { return lastWritePulses_; }
 
  private:
   WindowFeedback& feedback_;
@@ -68,6 +72,7 @@ class ZelkorLogic {
   std::string programPath_;
   LineProtocol line_;
   bool normalAlgorithm_ = false;
+  std::optional<PulseFigures> lastWritePulses_;
 };
 
 // The caption of every message box: the program file's name without its directory and

@@ -9,10 +9,12 @@
 #include "app/qt/run_zelkor.h"
 #include "app/shared/display_check.h"
 #include "app/shared/platform_gate.h"
+#include "app/shared/priority_notice.h"
 #include "app/shared/program_info.h"
 #include "app/shared/signal_catcher.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
+#include "link/real_time_discipline.h"
 #include "link/wait_clock.h"
 
 int main(int argc, char* argv[]) {
@@ -39,6 +41,11 @@ int main(int argc, char* argv[]) {
   zelkor::LinuxTimingServices timing;
   zelkor::MonotonicWaitClock clock;
   const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
+  std::optional<zelkor::RealTimeDiscipline> discipline;
+  if (gate.allowed) {
+    discipline.emplace(clock, true);
+    zelkor::ReportRealTimeDiscipline(*discipline, program, std::cerr);
+  }
   return zelkor::RunZelkor({gate.allowed, *ports, timing,
                             QCoreApplication::applicationFilePath().toStdString(),
                             signalCatcher ? &*signalCatcher : nullptr});

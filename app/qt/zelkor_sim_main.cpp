@@ -7,9 +7,11 @@
 
 #include "app/qt/run_zelkor.h"
 #include "app/shared/display_check.h"
+#include "app/shared/priority_notice.h"
 #include "app/shared/program_info.h"
 #include "app/shared/signal_catcher.h"
 #include "link/linux_timing_services.h"
+#include "link/real_time_discipline.h"
 #include "link/wait_clock.h"
 #include "sim/sim_command_line.h"
 #include "sim/sim_options.h"
@@ -72,6 +74,9 @@ int main(int argc, char* argv[]) {
     zelkor::LinuxTimingServices timing;
     zelkor::MonotonicWaitClock clock;
     const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
+    // Paced as on a real board; a simulated chip has no memory worth locking for.
+    const zelkor::RealTimeDiscipline discipline(clock, false);
+    zelkor::ReportRealTimeDiscipline(discipline, program, std::cerr);
     // The simulated board can always be driven: the gate has nothing to refuse.
     exitCode =
         zelkor::RunZelkor({true, simulated->Ports(), timing,

@@ -3,9 +3,11 @@
 // other programs can stretch a programming pulse or a settle time far beyond it.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "link/real_time_discipline.h"
 #include "link/timing_services.h"
 
 namespace zelkor {
@@ -14,5 +16,13 @@ namespace zelkor {
 // Returns whether it said anything.
 bool ReportPriorityRefusal(TimingServices& timing, const std::string& programPath,
                            std::ostream& out);
+
+// Says so on out, one line each, when the memory could not be locked (memoryLockRefusal says
+// why) or the throttling settings could not be read. Returns whether it said anything.
+bool ReportRealTimeDiscipline(const std::optional<std::string>& memoryLockRefusal,
+                              bool throttleSettingsRead, const std::string& programPath,
+                              std::ostream& out);
+bool ReportRealTimeDiscipline(const RealTimeDiscipline& discipline, const std::string& programPath,
+                              std::ostream& out);
 
 }  // namespace zelkor

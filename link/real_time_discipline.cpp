@@ -1,0 +1,17 @@
+#include "link/real_time_discipline.h"
+
+namespace zelkor {
+
+RealTimeDiscipline::RealTimeDiscipline(WaitClock& wallClock, bool lockMemory)
+    : throttleRead_(ReadRtThrottle()),
+      pauses_(wallClock, runClock_, throttleRead_.value_or(RtThrottle{}), services_),
+      binding_(pauses_) {
+  if (lockMemory) lock_ = LockMemory();
+}
+
+std::optional<std::string> RealTimeDiscipline::MemoryLockRefusal() const {
+  if (!lock_ || lock_->locked) return std::nullopt;
+  return lock_->reason;
+}
+
+}  // namespace zelkor

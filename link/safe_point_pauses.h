@@ -1,0 +1,78 @@
+// Pauses at safe points, so that the kernel's real-time throttling never lands in a pulse or a
+// settle. A thread at real-time priority that has run for most of a throttling period gives up
+// the processor for longer than the throttle would have stopped it, at the next point between
+// two address steps; the board sees only a longer gap there, and every gap of the protocol is
+// a minimum.
+#pragma once
+
+#include <cstdint>
+
+#include "link/rt_throttle.h"
+#include "link/wait_clock.h"
+
+namespace zelkor {
+
+// The longest run of work that may follow a safe point before the next one: one address step
+// of a scan (four pulses of 2 ms with their accesses, or a byte's nine added pulses), or, after
+// a counter search or a scan's end, up to two supply settles of 100 ms and their accesses.
+enum class AheadOfSafePoint { Step, Setup };
+
+class PauseServices {
+ public:
+  virtual ~PauseServices() = default;
+  // Whether the calling thread runs on a real-time policy, the only one throttled.
+  virtual bool HoldsRealTime() = 0;
+  // Gives up the processor for at least the time; returns the nanoseconds it was away.
+  virtual std::uint64_t Pause(std::uint64_t nanoseconds) = 0;
+};
+
+// Counts the processor time the thread has run since its last pause (runClock: a thread
+// processor-time clock; a thread that waits for the operator runs nothing) and pauses where
+// what may follow the safe point would reach the throttle's runtime.
+class SafePointPauses {
+ public:
+  SafePointPauses(WaitClock& wallClock, WaitClock& runClock, RtThrottle throttle,
+                  PauseServices& services);
+
+  void AtSafePoint(AheadOfSafePoint ahead);
+
+  std::uint64_t Pauses() const { return pauses_; }
+  std::uint64_t PausedNs() const { return pausedNs_; }
+  // The longest run between two pauses that keeps clear of the throttle, and the pause.
+  std::uint64_t RunBudgetNs() const { return runBudgetNs_; }
+  std::uint64_t PauseNs() const { return pauseNs_; }
+
+ private:
+  std::uint64_t ThresholdNs(AheadOfSafePoint ahead) const;
+  void LookAgainAfter(std::uint64_t run);
+  void Rested();
+
+  WaitClock& wallClock_;
+  WaitClock& runClock_;
+  PauseServices& services_;
+  bool off_;
+  std::uint64_t runBudgetNs_ = 0;
+  std::uint64_t pauseNs_ = 0;
+  std::uint64_t runAtRest_ = 0;
+  std::uint64_t nextLookNs_ = 0;
+  std::uint64_t pauses_ = 0;
+  std::uint64_t pausedNs_ = 0;
+};
+
+// The programs that drive a board bind their pauses for the whole run; unbound, safe points
+// cost nothing (the tests).
+void BindSafePointPauses(SafePointPauses& pauses);
+void UnbindSafePointPauses();
+SafePointPauses* BoundSafePointPauses();
+// Called by the operations between two address steps, never inside a pulse or a settle.
+void SafePoint(AheadOfSafePoint ahead);
+
+class SafePointPausesBinding {
+ public:
+  explicit SafePointPausesBinding(SafePointPauses& pauses) { BindSafePointPauses(pauses); }
+  ~SafePointPausesBinding() { UnbindSafePointPauses(); }
+  SafePointPausesBinding(const SafePointPausesBinding&) = delete;
+  SafePointPausesBinding& operator=(const SafePointPausesBinding&) = delete;
+};
+
+}  // namespace zelkor

@@ -1,0 +1,81 @@
+// zelkor-cli's word on a write's pulses, with a stepping clock bound as on a real board.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/cli/cli_commands.h"
+#include "app/cli/exit_codes.h"
+#include "app/cli/terminal_feedback.h"
+#include "board_fixture.h"
+#include "support/pulse_tap.h"
+#include "support/recording_timing.h"
+#include "support/stepping_clock.h"
+
+namespace zelkor::testing {
+namespace {
+
+class CliPulseReport : public BoardFixture {
+ protected:
+  void TearDown() override {
+    std::filesystem::remove(imagePath_);
+    UnbindWaitClock();
+    BoardFixture::TearDown();
+  }
+
+  // A 27C256 image of 0xFF with three bytes to program, written with the given pulse stalled.
+  int WriteWithStall(std::optional<std::size_t> stalledPulse) {
+    Attach(std::make_unique<sim::ProgrammerBoard>());
+    Board().InsertChip(std::make_unique<sim::Eprom>(sim::EpromType::C27C256));
+    std::vector<std::uint8_t> image(ChipSize(Chip::C27C256), kErasedByte);
+    image[0x0010] = 0x01;
+    image[0x2345] = 0x02;
+    image[0x7FFF] = 0x03;
+    std::ofstream(imagePath_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
+    PulseTap tap(RecordedBoard(), clock_);
+    if (stalledPulse) tap.stretch[*stalledPulse] = 60'000'000;
+    const PortBinding tapped(tap);
+    const WaitClockBinding bound(clock_);
+    cli::CliRequest request;
+    request.command = cli::Command::Write;
+    request.chip = Chip::C27C256;
+    request.file = imagePath_;
+    out_.str("");
+    err_.str("");
+    cli::TerminalFeedback feedback(err_, false);
+    const int code = cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
+    chipPulses_ = Board().Chip()->Pulses();
+    return code;
+  }
+
+  const std::string imagePath_ = std::filesystem::temp_directory_path() /
+                                 ("zelkor-cli-pulses-" + std::to_string(::getpid()) + ".bin");
+  SteppingClock clock_{5000};
+  RecordingTiming timing_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+  std::vector<sim::ChipEvent> chipPulses_;
+};
+
+TEST_F(CliPulseReport, AWriteSaysItsPulsesInOneLineOrWarnsOfTheStretchedOneByAddress) {
+  ASSERT_EQ(WriteWithStall(std::nullopt), cli::kExitDone) << err_.str();
+  EXPECT_NE(out_.str().find("3 pulses, all 10"), std::string::npos) << out_.str();
+  EXPECT_EQ(err_.str().find("warning"), std::string::npos) << err_.str();
+
+  ASSERT_EQ(WriteWithStall(1), cli::kExitDone) << "the chip still verifies";
+  ASSERT_EQ(chipPulses_.size(), 3u);
+  char address[8];
+  std::snprintf(address, sizeof address, "0x%04X", chipPulses_[1].address);
+  const std::string err = err_.str();
+  EXPECT_NE(err.find("zelkor-cli: warning: 1 of 3 pulses were outside 95.0–105.0 µs"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find(std::string("the first at ") + address + " (60,0"), std::string::npos) << err;
+  EXPECT_EQ(out_.str().find("pulses, all"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelkor::testing
