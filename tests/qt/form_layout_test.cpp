@@ -11,7 +11,7 @@
 namespace zelkor::testing {
 namespace {
 
-// The window's table of components as its specification gives it, row for row: name, the
+// The window's table of components as the window is drawn, row for row: name, the
 // control that holds it, caption, "left, top" and "width x height".
 struct Component {
   const char* name;
