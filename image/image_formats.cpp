@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/make_shared.hpp>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -18,7 +19,9 @@
 
 #include "image/image_buffer.h"
 #include "image/image_file.h"
+#include "image/image_placement.h"
 #include "image/in_out_error.h"
+#include "image/raw_bytes_input.h"
 #include "image/srecord_motorola.h"
 
 namespace zelkor {
@@ -26,6 +29,9 @@ namespace zelkor {
 namespace {
 
 constexpr std::uint8_t kMissingByte = 0xFF;
+// The most a raw file may hold when it is placed rather than taken as the chip: room for an
+// offset into a ROM dump many times the chip's size, never a whole disk in memory.
+constexpr std::uint64_t kMaxPlacedRawBytes = 16u << 20;
 // Bytes per data record of a written file: the line length every EPROM tool reads.
 constexpr int kRecordBytes = 16;
 // 16-bit addresses: S1 records, the S-record form for chips up to 64 KiB.
@@ -50,6 +56,15 @@ std::string Formatted(const char* format, va_list args) {
   return text.data();
 }
 
+constexpr const char* kWarningMark = "warning: ";
+
+std::string RefusalOf(std::string warning) {
+  if (const auto mark = warning.find(kWarningMark); mark != std::string::npos) {
+    warning.erase(mark, std::char_traits<char>::length(kWarningMark));
+  }
+  return warning + "; the file is refused";
+}
+
 // The library reports a fault by printing it and ending the process; this turns the fault
 // into a BadImageFile and keeps the warnings for the caller to judge.
 class FaultCollector final : public srecord::quit {
@@ -71,7 +86,8 @@ class FaultCollector final : public srecord::quit {
       const bool harmless =
           std::any_of(kHarmlessWarnings.begin(), kHarmlessWarnings.end(),
                       [&](const char* known) { return warning.find(known) != std::string::npos; });
-      if (!harmless) return warning;
+      // The library calls it a warning, but here it refuses the file: say so, not "warning".
+      if (!harmless) return RefusalOf(warning);
     }
     return std::nullopt;
   }
@@ -87,7 +103,7 @@ void RequireReadable(const std::string& path) {
   try {
     const ImageFileReader probe(path);
   } catch (const InOutError& error) {
-    throw BadImageFile(path + ": " + error.what());
+    throw BadImageFile(path + ": " + ReasonOf(error));
   }
 }
 
@@ -101,7 +117,7 @@ std::vector<std::uint8_t> LoadRaw(const std::string& path, std::uint32_t chipSiz
     }
     return reader.Read(chipSize);
   } catch (const InOutError& error) {
-    throw BadImageFile(path + ": " + error.what());
+    throw BadImageFile(path + ": " + ReasonOf(error));
   }
 }
 
@@ -155,22 +171,42 @@ void RefuseLinesAfterTheEnd(const std::string& path, const std::string& fileAndL
 }
 
 std::vector<std::uint8_t> LoadWithLibrary(const std::string& path, ImageFormat format,
-                                          std::uint32_t chipSize) {
+                                          std::uint32_t chipSize, const ImagePlacement& placement) {
   RequireReadable(path);
   FaultCollector faults;
   std::vector<std::uint8_t> chip;
   {
-    const srecord::input_file::pointer in = format == ImageFormat::IntelHex
-                                                ? srecord::input_file_intel::create(path)
-                                                : srecord::input_file_motorola::create(path);
-    in->set_quit(faults);
-    chip = LoadRecords(*in, chipSize);
+    const srecord::input_file::pointer file = format == ImageFormat::IntelHex
+                                                  ? srecord::input_file_intel::create(path)
+                                                  : srecord::input_file_motorola::create(path);
+    const srecord::input::pointer placed = PlaceInput(file, placement, chipSize, faults);
+    chip = LoadRecords(*placed, chipSize);
     if (format == ImageFormat::IntelHex) {
-      RefuseLinesAfterTheEnd(path, static_cast<const srecord::input&>(*in).filename_and_line());
+      RefuseLinesAfterTheEnd(path, static_cast<const srecord::input&>(*file).filename_and_line());
     }
   }
   if (const auto warning = faults.RefusingWarning()) throw BadImageFile(*warning);
   return chip;
+}
+
+// A raw file that is placed: its bytes are data from file address 0, of any length.
+std::vector<std::uint8_t> LoadPlacedRaw(const std::string& path, std::uint32_t chipSize,
+                                        const ImagePlacement& placement) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    ImageFileReader reader(path);
+    if (!reader.IsPlainFile() || reader.Size() > kMaxPlacedRawBytes) {
+      throw BadImageFile(path + ": " + std::to_string(reader.Size()) +
+                         " bytes; not a raw image file");
+    }
+    bytes = reader.Read(reader.Size());
+  } catch (const InOutError& error) {
+    throw BadImageFile(path + ": " + ReasonOf(error));
+  }
+  FaultCollector faults;
+  const auto raw = boost::make_shared<RawBytesInput>(path, std::move(bytes));
+  const srecord::input::pointer placed = PlaceInput(raw, placement, chipSize, faults);
+  return LoadRecords(*placed, chipSize);
 }
 
 // A file in memory only, so that the library's writer never meets a full disk: the bytes
@@ -246,9 +282,11 @@ ImageFormat ImageFormatOfPath(const std::string& path) {
 }
 
 std::vector<std::uint8_t> LoadImage(const std::string& path, ImageFormat format,
-                                    std::uint32_t chipSize) {
-  if (format == ImageFormat::Raw) return LoadRaw(path, chipSize);
-  return LoadWithLibrary(path, format, chipSize);
+                                    std::uint32_t chipSize, const ImagePlacement& placement) {
+  if (format == ImageFormat::Raw) {
+    return placement.Given() ? LoadPlacedRaw(path, chipSize, placement) : LoadRaw(path, chipSize);
+  }
+  return LoadWithLibrary(path, format, chipSize, placement);
 }
 
 void SaveImage(const std::string& path, ImageFormat format, std::span<const std::uint8_t> chip) {
@@ -259,7 +297,7 @@ void SaveImage(const std::string& path, ImageFormat format, std::span<const std:
       SaveImageFile(path, RecordsText(format, chip));
     }
   } catch (const InOutError& error) {
-    throw BadImageFile(path + ": " + error.what());
+    throw BadImageFile(path + ": " + ReasonOf(error));
   }
 }
 
