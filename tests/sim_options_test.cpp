@@ -2,6 +2,7 @@
 #include "sim/sim_options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -190,8 +191,9 @@ TEST_F(SimFiles, TheStateCarriesAProgrammedChipIntoTheNextRun) {
   EXPECT_EQ(first.board->Chip()->Content()[0], 0x11);
   // Made at once with the starting content, and held for the run.
   EXPECT_EQ(std::filesystem::file_size(options.statePath), 32768u);
-  EXPECT_EQ(AssembleBoard(options).error,
-            "state file \"" + options.statePath + "\" is in use by another zelkor-sim");
+  EXPECT_EQ(AssembleBoard(options).error, "state file \"" + options.statePath +
+                                              "\" is in use by zelkor_tests (process " +
+                                              std::to_string(::getpid()) + ")");
   first.board->Chip()->Content()[0x7FFF] = 0x42;  // what a write would have left
   ASSERT_EQ(SaveChipState(*first.board, options.statePath), "");
   first.stateLock.reset();  // the run ends

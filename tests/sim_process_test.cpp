@@ -161,7 +161,9 @@ TEST_F(SimFileArguments, AFileThatIsNoImageIsRefusedAtOnceWithItsNameAndTheReaso
        "image file \"" + PathOf("missing.bin") + "\": No such file or directory"},
       {{"--state", missingDir},
        "the directory of the state file \"" + missingDir + "\" does not exist"},
-      {{"--state", locked}, "state file \"" + locked + "\" is in use by another zelkor-sim"},
+      {{"--state", locked},
+       "state file \"" + locked + "\" is in use by zelkor_tests (process " +
+           std::to_string(::getpid()) + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -185,7 +187,8 @@ TEST_F(SimFileArguments, ARunHoldsItsStateSoThatASecondRunOnItIsRefused) {
   ASSERT_TRUE(held) << first.ErrorsSoFar();
   EXPECT_EQ(std::filesystem::file_size(state), 65536u);
 
-  ExpectRefusal({"--state", state}, "state file \"" + state + "\" is in use by another zelkor-sim");
+  ExpectRefusal({"--state", state},
+                "state file \"" + state + "\" is in use by zelkor-sim (process ");
 
   first.Signal(SIGTERM);
   const ProcessEnd end = first.Wait(30s);

@@ -10,7 +10,9 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/exit_codes.h"
 #include "image/image_buffer.h"
+#include "image/image_file.h"
 #include "image/image_formats.h"
+#include "image/in_out_error.h"
 #include "link/delay_unit.h"
 #include "link/line_protocol.h"
 #include "link/port_registers.h"
@@ -99,7 +101,8 @@ int Failed(const CliRun& run) {
 
 std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip) {
   try {
-    return LoadImage(run.request.file, FormatFor(run.request), ChipSize(chip));
+    return LoadImage(run.request.file, FormatFor(run.request), ChipSize(chip),
+                     run.request.placement);
   } catch (const BadImageFile& error) {
     run.err << run.program << ": " << error.what() << '\n';
     return std::nullopt;
@@ -139,6 +142,13 @@ int Blank(const CliRun& run) {
 }
 
 int Read(const CliRun& run) {
+  // A whole chip's read is lost when its file cannot be written afterwards: ask first.
+  try {
+    CheckImageFileSavable(run.request.file);
+  } catch (const InOutError& error) {
+    run.err << run.program << ": " << run.request.file << ": " << ReasonOf(error) << '\n';
+    return kExitBadUsage;
+  }
   ChipSession session(run, *run.request.chip);
   if (!ReadWholeChip(run, session)) return Failed(run);
   try {
@@ -219,14 +229,26 @@ int Write(const CliRun& run) {
 // The chip a raw file is for, by its size, when the command line names none.
 std::optional<Chip> ChipForFile(const CliRun& run) {
   if (run.request.chip) return run.request.chip;
-  if (FormatFor(run.request) == ImageFormat::Raw) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(run.request.file, error);
-    if (!error && size == ChipSize(Chip::C27C256)) return Chip::C27C256;
-    if (!error && size == ChipSize(Chip::C27C512)) return Chip::C27C512;
+  const std::string& file = run.request.file;
+  if (FormatFor(run.request) != ImageFormat::Raw) {
+    run.err << run.program << ": " << file
+            << ": a HEX or S-record file does not tell the chip; give --chip 27c256|27c512\n";
+    return std::nullopt;
   }
-  run.err << run.program << ": " << run.request.file
-          << ": give --chip 27c256|27c512 for this file\n";
+  if (run.request.placement.Given()) {
+    run.err << run.program << ": " << file
+            << ": a placed file does not tell the chip; give --chip 27c256|27c512\n";
+    return std::nullopt;
+  }
+  try {
+    const std::uint64_t size = ImageFileReader(file).Size();
+    if (size == ChipSize(Chip::C27C256)) return Chip::C27C256;
+    if (size == ChipSize(Chip::C27C512)) return Chip::C27C512;
+    run.err << run.program << ": " << file << ": " << size
+            << " bytes; a raw image holds 32768 (27C256) or 65536 (27C512)\n";
+  } catch (const InOutError& error) {
+    run.err << run.program << ": " << file << ": " << ReasonOf(error) << '\n';
+  }
   return std::nullopt;
 }
 

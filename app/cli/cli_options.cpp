@@ -3,9 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <map>
 
 #include "app/cli/exit_codes.h"
+#include "app/program_info.h"
 
 namespace zelkor::cli {
 
@@ -23,7 +26,10 @@ constexpr const char* kFooter =
     "4 interrupted.\n"
     "Image files: raw (exactly the chip's size), Intel HEX (.hex .ihx .ihex .mcs) and\n"
     "S-record (.srec .s19 .s28 .s37 .mot .s), by extension or --format; bytes a HEX or\n"
-    "S-record file leaves out are FF.";
+    "S-record file leaves out are FF.\n"
+    "Messages from the board and the chip operations are in Russian, as in the window.";
+
+constexpr const char* kCommandNames = "detect, blank, read, write, verify, checksum";
 
 // The simulated board's options as given, kept for zelkor-sim's own parser.
 struct SimValues {
@@ -52,7 +58,8 @@ void AddSimOptions(CLI::App& app, SimValues& v) {
           "ADDR:PULSES");
   simOnly(app.add_option("--dead-byte", v.deadBytes, "a byte that never clears the bits BITS"),
           "ADDR[:BITS]");
-  simOnly(app.add_flag("--no-board", v.noBoard, "nothing answers on the port"), "");
+  // A flag has no value to show; without a text of its own CLI11 puts its "Needs" there.
+  simOnly(app.add_flag("--no-board", v.noBoard, "nothing answers on the port"), " ");
   simOnly(app.add_option("--base", v.base, "where the board answers (default 0x378)"),
           "0x378|0x278");
 }
@@ -91,6 +98,104 @@ std::string ChipName(Chip chip) {
   return Is27C512(chip) ? "27c512" : "27c256";
 }
 
+namespace {
+
+// What the options give before they are checked and turned into the request.
+struct OptionValues {
+  std::string chip, algorithm = "rapid", format, offset, fill, lane;
+  bool force = false;
+};
+
+CLI::Validator OneOf(const auto& names) {
+  std::vector<std::string> keys;
+  for (const auto& entry : names) keys.push_back(entry.first);
+  return CLI::IsMember(keys, CLI::ignore_case);
+}
+
+// Declared on the program and again on each command they serve, so that they may stand on
+// either side of the command and that the command's own --help lists them.
+void AddChipOption(CLI::App& app, OptionValues& v) {
+  app.add_option("--chip", v.chip, "the chip in the socket (required for the chip commands)")
+      ->check(OneOf(kChips))
+      ->option_text("27c256|27c512");
+}
+
+void AddFormatOption(CLI::App& app, OptionValues& v) {
+  app.add_option("--format", v.format, "image file format (default: by the file's extension)")
+      ->check(OneOf(kFormats))
+      ->option_text("raw|ihex|srec");
+}
+
+void AddWriteOptions(CLI::App& app, OptionValues& v) {
+  app.add_option("--algorithm", v.algorithm, "write algorithm (default rapid)")
+      ->check(OneOf(kAlgorithms))
+      ->option_text("rapid|normal");
+  app.add_flag("--force", v.force,
+               "write a chip that is not blank, and answer yes to every question");
+}
+
+void AddPlacementOptions(CLI::App& app, OptionValues& v) {
+  const std::string group = "Placing the file in the chip";
+  app.add_option("--offset", v.offset, "add N to every file address (negative allowed)")
+      ->option_text("N")
+      ->group(group);
+  app.add_option("--fill", v.fill, "the bytes the file leaves out (default 0xFF)")
+      ->option_text("BYTE")
+      ->group(group);
+  app.add_option("--lane", v.lane, "every M-th byte from byte K: 0/2 and 1/2 for a 16-bit pair")
+      ->option_text("K/M")
+      ->group(group);
+}
+
+// A whole number in C notation (0x10, -16), or nothing.
+std::optional<long long> Number(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0') return std::nullopt;
+  return value;
+}
+
+// The placement the options give; the error text for a bad one.
+std::string ReadPlacement(const OptionValues& v, ImagePlacement& placement) {
+  constexpr long long kMaxOffset = 0xFFFFFFFFLL;
+  if (!v.offset.empty()) {
+    const auto offset = Number(v.offset);
+    if (!offset || *offset < -kMaxOffset || *offset > kMaxOffset) {
+      return "--offset takes a number of bytes, e.g. 0x8000 or -0x10000, not \"" + v.offset + "\"";
+    }
+    placement.offset = *offset;
+  }
+  if (!v.fill.empty()) {
+    const auto fill = Number(v.fill);
+    if (!fill || *fill < 0 || *fill > 0xFF) {
+      return "--fill takes a byte, 0 to 0xFF, not \"" + v.fill + "\"";
+    }
+    placement.fill = static_cast<std::uint8_t>(*fill);
+  }
+  if (!v.lane.empty()) {
+    const ParsedLane lane = ParseLane(v.lane);
+    if (!lane.lane) return lane.error;
+    placement.lane = lane.lane;
+  }
+  return {};
+}
+
+// What to say of a word the command line did not expect.
+std::string ExtraText(const CLI::App& app, const std::string& program, const std::string& word) {
+  const bool option = word.rfind('-', 0) == 0;
+  if (!app.get_subcommands().empty()) {
+    const std::string command = app.get_subcommands().front()->get_name();
+    return (option ? "unknown option \"" : "unexpected \"") + word + "\"; see " + program + " " +
+           command + " --help";
+  }
+  return (option ? "unknown option \"" : "unknown command \"") + word + "\"; the commands are " +
+         kCommandNames + " (" + program + " --help)";
+}
+
+}  // namespace
+
 ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args,
                                    std::ostream& out, std::ostream& err) {
   CLI::App app{
@@ -100,23 +205,12 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   app.footer(kFooter);
   app.fallthrough();
   CliRequest request;
-  std::string chipName, algorithmName = "rapid", formatName;
-  const auto oneOf = [](const auto& names) {
-    std::vector<std::string> keys;
-    for (const auto& entry : names) keys.push_back(entry.first);
-    return CLI::IsMember(keys, CLI::ignore_case);
-  };
-  app.add_option("--chip", chipName, "the chip in the socket (required for the chip commands)")
-      ->check(oneOf(kChips))
-      ->option_text("27c256|27c512");
-  app.add_option("--algorithm", algorithmName, "write algorithm (default rapid)")
-      ->check(oneOf(kAlgorithms))
-      ->option_text("rapid|normal");
-  app.add_flag("--force", request.force,
-               "write a chip that is not blank, and answer yes to every question");
-  app.add_option("--format", formatName, "image file format (default: by the file's extension)")
-      ->check(oneOf(kFormats))
-      ->option_text("raw|ihex|srec");
+  OptionValues values;
+  bool version = false;
+  app.add_flag("--version", version, "the program's version");
+  AddChipOption(app, values);
+  AddWriteOptions(app, values);
+  AddFormatOption(app, values);
   SimValues sim;
   AddSimOptions(app, sim);
 
@@ -126,19 +220,27 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
     return sub;
   };
   command("detect", Command::Detect, "look for the board at 0x378 and 0x278");
-  command("blank", Command::Blank, "check that every byte of the chip is FF");
-  command("read", Command::Read, "read the chip into FILE")
-      ->add_option("FILE", request.file, "image file to write")
-      ->required();
-  command("write", Command::Write, "program FILE into the chip, then verify every byte")
-      ->add_option("FILE", request.file, "image file to program")
-      ->required();
-  command("verify", Command::Verify, "compare the chip with FILE")
-      ->add_option("FILE", request.file, "image file to compare with")
-      ->required();
-  command("checksum", Command::Checksum, "CRC-32 and byte sum of the chip, or of FILE")
-      ->add_option("FILE", request.file, "image file instead of the chip");
-  app.require_subcommand(1);
+  CLI::App* blank = command("blank", Command::Blank, "check that every byte of the chip is FF");
+  AddChipOption(*blank, values);
+  CLI::App* read = command("read", Command::Read, "read the chip into FILE");
+  read->add_option("FILE", request.file, "image file to write")->required();
+  CLI::App* write =
+      command("write", Command::Write, "program FILE into the chip, then verify every byte");
+  write->add_option("FILE", request.file, "image file to program")->required();
+  AddWriteOptions(*write, values);
+  CLI::App* verify = command("verify", Command::Verify, "compare the chip with FILE");
+  verify->add_option("FILE", request.file, "image file to compare with")->required();
+  CLI::App* checksum =
+      command("checksum", Command::Checksum, "CRC-32 and byte sum of the chip, or of FILE");
+  checksum->add_option("FILE", request.file, "image file instead of the chip");
+  for (CLI::App* fileCommand : {read, write, verify, checksum}) {
+    AddChipOption(*fileCommand, values);
+    AddFormatOption(*fileCommand, values);
+  }
+  for (CLI::App* placed : {write, verify, checksum}) AddPlacementOptions(*placed, values);
+  // Checked below, so that a word that is no command is named as such.
+  app.require_subcommand(0, 1);
+  app.allow_extras();
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -147,17 +249,33 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
     const int code = app.exit(error, out, err);
     return {std::nullopt, code == 0 ? kExitDone : kExitBadUsage};
   }
-  std::optional<Chip> chip;
-  if (!chipName.empty()) chip = kChips.at(Lower(chipName));
-  request.chip = chip;
-  request.algorithm = kAlgorithms.at(Lower(algorithmName));
-  if (!formatName.empty()) request.format = kFormats.at(Lower(formatName));
+  if (version) {
+    out << VersionLine(program);
+    return {std::nullopt, kExitDone};
+  }
+  if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
+    err << program << ": " << ExtraText(app, program, extra.front()) << '\n';
+    return {std::nullopt, kExitBadUsage};
+  }
+  if (app.get_subcommands().empty()) {
+    err << program << ": a command is required: " << kCommandNames << " (" << program
+        << " --help)\n";
+    return {std::nullopt, kExitBadUsage};
+  }
+  if (!values.chip.empty()) request.chip = kChips.at(Lower(values.chip));
+  request.algorithm = kAlgorithms.at(Lower(values.algorithm));
+  request.force = values.force;
+  if (!values.format.empty()) request.format = kFormats.at(Lower(values.format));
+  if (const std::string bad = ReadPlacement(values, request.placement); !bad.empty()) {
+    err << program << ": " << bad << '\n';
+    return {std::nullopt, kExitBadUsage};
+  }
   if (NeedsChip(request) && !request.chip) {
     err << program << ": --chip 27c256|27c512 is required for this command\n";
     return {std::nullopt, kExitBadUsage};
   }
   request.sim = sim.sim;
-  request.simArgs = SimArgs(sim, chip);
+  request.simArgs = SimArgs(sim, request.chip);
   return {request, kExitDone};
 }
 

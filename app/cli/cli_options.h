@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/image_formats.h"
+#include "image/image_placement.h"
 #include "link/chip_geometry.h"
 #include "operations/write_verify.h"
 
@@ -22,6 +23,7 @@ struct CliRequest {
   WriteAlgorithm algorithm = WriteAlgorithm::Rapid;
   bool force = false;
   std::optional<ImageFormat> format;  // by the file's extension when not given
+  ImagePlacement placement;           // write, verify and the checksum of a file
   bool sim = false;
   // The simulated board's options in zelkor-sim's own spelling, the chip in the socket first.
   std::vector<std::string> simArgs;
@@ -29,7 +31,7 @@ struct CliRequest {
 
 struct ParsedCommandLine {
   std::optional<CliRequest> request;
-  int exitCode = 0;  // when there is no request: 0 after --help, else bad usage
+  int exitCode = 0;  // when there is no request: 0 after --help or --version, else bad usage
 };
 
 // args excludes the program name; help goes to out, usage errors to err.
