@@ -11,7 +11,7 @@
 namespace zelkor {
 
 // One byte where the chip and its image differ; the address is a chip address.
-struct ByteMismatch {
+struct ChipMismatch {
   std::uint32_t address;
   std::uint8_t expected;
   std::uint8_t read;
@@ -35,10 +35,10 @@ struct MismatchBitCounts {
   MismatchKind Dominant() const;
 };
 
-MismatchBitCounts CountMismatchBits(std::span<const ByteMismatch> mismatches);
+MismatchBitCounts CountMismatchBits(std::span<const ChipMismatch> mismatches);
 
 // Every address where chip and image differ, in address order.
-std::vector<ByteMismatch> CompareWithImage(std::span<const std::uint8_t> image,
+std::vector<ChipMismatch> CompareWithImage(std::span<const std::uint8_t> image,
                                            std::span<const std::uint8_t> chip);
 
 // The addresses where the image needs a bit the chip holds at 0 set back to 1: writing the

@@ -35,7 +35,7 @@ TEST(MismatchBits, ANotErasedChipAndADeadByteSplitIntoTheirKinds) {
   EXPECT_EQ(CountMismatchBits(unprogrammed).Dominant(), MismatchKind::Unprogrammed);
 
   // One bit of each kind in one byte: neither dominates.
-  const std::vector<ByteMismatch> mixed{{0, 0x01, 0x02}};
+  const std::vector<ChipMismatch> mixed{{0, 0x01, 0x02}};
   EXPECT_EQ(CountMismatchBits(mixed).Dominant(), MismatchKind::Both);
 }
 

@@ -146,9 +146,11 @@ TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {
   EXPECT_EQ(Run(Command::Write, Chip::C27C256, Path("fw.bin"), false, WriteAlgorithm::Normal),
             cli::kExitDiffers);
   const std::string report = out_.str();
-  EXPECT_NE(report.find("20 bytes differ; the first 16:\n  0x0100: expected 0x01, read 0xFF\n"),
+  EXPECT_NE(report.find("20 bytes differ; the first 16:\n"
+                        "  0x0100: expected 0x01, read 0xFF, not programmed 0xFE\n"),
             std::string::npos)
       << report;
+  EXPECT_NE(report.find("\nMostly not programmed ("), std::string::npos) << report;
   EXPECT_NE(report.find("  0x010F: expected 0x"), std::string::npos);
   EXPECT_EQ(report.find("0x0110:"), std::string::npos);
   // The checksums are the chip's, with the bytes that stayed FF.

@@ -26,12 +26,6 @@ namespace {
 
 constexpr const char* kInterruptedText = "interrupted; the board is left in its safe state";
 
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
-
 std::string Upper(Chip chip) {
   return Is27C512(chip) ? "27C512" : "27C256";
 }
@@ -169,7 +163,7 @@ int Verify(const CliRun& run) {
   ChipSession session(run, chip);
   if (!ReadWholeChip(run, session)) return Failed(run);
   PrintChecksums(run.out, session.ChipBytes());
-  const std::vector<Mismatch> mismatches = Compare(*image, session.ChipBytes());
+  const std::vector<ChipMismatch> mismatches = CompareWithImage(*image, session.ChipBytes());
   if (mismatches.empty()) return kExitDone;
   PrintMismatches(run.out, mismatches);
   return kExitDiffers;
@@ -183,7 +177,7 @@ int Write(const CliRun& run) {
   std::copy(image->begin(), image->end(), session.ChipBytes().begin());
   bool isBlank = false;
   std::optional<NonBlankByte> first;
-  std::vector<Mismatch> mismatches;
+  std::vector<ChipMismatch> mismatches;
   const WriteRequest request{session.Buffer(), [&] { return run.request.algorithm; },
                              [&] {
                                BlankCheck(session.Op(), BlankCheckMode::Silent, isBlank, &first);
@@ -204,7 +198,7 @@ int Write(const CliRun& run) {
     case WriteOutcome::Mismatches: {
       // The chip holds the image except where the verify pass read something else.
       std::vector<std::uint8_t> content(image->begin(), image->end());
-      for (const Mismatch& m : mismatches) content[m.address] = m.read;
+      for (const ChipMismatch& m : mismatches) content[m.address] = m.read;
       PrintChecksums(run.out, content);
       if (mismatches.empty()) return kExitDone;
       PrintMismatches(run.out, mismatches);
