@@ -23,7 +23,11 @@ void ZelkorLogic::bWriteClick(Sender) {
   const WriteRequest request{
       ImageBuffer,
       [this] { return normalAlgorithm_ ? WriteAlgorithm::Normal : WriteAlgorithm::Rapid; },
-      [this] { bBlancClick(Sender::bWrite); }, IsBlank};
+      [this] {
+        OperationContext check{line_, feedback_, ChipType, LastStepChanged};
+        return BlankCheck(check, BlankCheckMode::Silent, IsBlank);
+      },
+      IsBlank};
   WriteChip(op, request);
 }
 

@@ -4,7 +4,7 @@
 
 namespace zelkor {
 
-void RunGuarded(OperatorFeedback& feedback, const std::function<void()>& handler) {
+void RunGuarded(WindowFeedback& feedback, const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {

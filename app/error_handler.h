@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "link/operator_feedback.h"
+#include "app/window_feedback.h"
 
 namespace zelkor {
 
-void RunGuarded(OperatorFeedback& feedback, const std::function<void()>& handler);
+void RunGuarded(WindowFeedback& feedback, const std::function<void()>& handler);
 
 }  // namespace zelkor

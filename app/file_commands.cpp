@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/zelkor_logic.h"
+#include "image/file_paths.h"
 #include "image/image_file.h"
+#include "image/in_out_error.h"
 
 namespace zelkor {
 
@@ -18,8 +20,10 @@ inline constexpr const char* k27C256SizeText = "Размер файла для 2
 // The chip's bytes from the file, or nothing once the operator has been told the size is
 // wrong. The message is shown with the file still open, as it always was.
 std::optional<std::vector<std::uint8_t>> ReadChipImage(const std::string& path, Chip chip,
-                                                       OperatorFeedback& feedback) {
+                                                       WindowFeedback& feedback) {
   ImageFileReader file(path);
+  // A pipe or a device shows a size that says nothing about an image: it cannot be loaded.
+  if (!file.IsPlainFile()) throw InOutError(kFileAccessDenied);
   if (file.Size() != ChipSize(chip)) {
     feedback.ShowMessage(Is27C512(chip) ? k27C512SizeText : k27C256SizeText);
     return std::nullopt;

@@ -1,6 +1,6 @@
 #include "app/priority_notice.h"
 
-#include "image/image_buffer.h"
+#include "image/file_paths.h"
 
 namespace zelkor {
 

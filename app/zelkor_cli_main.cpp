@@ -2,10 +2,8 @@
 // operations; --sim puts the simulated board in place of the parallel port.
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,8 @@
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
 #include "link/port_registers.h"
-#include "link/recording_port.h"
 #include "link/wait_clock.h"
-#include "sim/sim_options.h"
+#include "sim/simulated_board.h"
 
 namespace {
 
@@ -37,31 +34,14 @@ int RunOnPorts(const std::string& program, const zelkor::cli::CliRequest& reques
 int RunOnSimulatedBoard(const std::string& program, const zelkor::cli::CliRequest& request) {
   const zelkor::sim::ParsedOptions parsed = zelkor::sim::ParseSimOptions(request.simArgs);
   std::string error = parsed.error;
-  zelkor::sim::AssembledBoard assembled;
-  if (error.empty()) {
-    assembled = zelkor::sim::AssembleBoard(parsed.options);
-    error = assembled.error;
-  }
-  if (!error.empty()) {
+  std::unique_ptr<zelkor::sim::SimulatedBoard> simulated;
+  if (error.empty()) simulated = zelkor::sim::SimulatedBoard::Assemble(parsed.options, error);
+  if (!simulated) {
     std::cerr << program << ": " << error << '\n';
     return zelkor::cli::kExitBadUsage;
   }
-  zelkor::RecordingPort recorder(*assembled.board);
-  std::optional<std::ofstream> trace;
-  if (!parsed.options.tracePath.empty()) {
-    trace.emplace(parsed.options.tracePath, std::ios::trunc);
-    if (!*trace) {
-      std::cerr << program << ": cannot write the trace \"" << parsed.options.tracePath << "\"\n";
-      return zelkor::cli::kExitBadUsage;
-    }
-    recorder.StreamTo(*trace);
-  }
-  // Without a trace the board is driven directly: a recording would only pile up in memory.
-  zelkor::Port& ports = trace ? static_cast<zelkor::Port&>(recorder) : *assembled.board;
-  const int exitCode = RunOnPorts(program, request, ports, false);
-  if (const std::string saveError =
-          zelkor::sim::SaveChipState(*assembled.board, parsed.options.statePath);
-      !saveError.empty()) {
+  const int exitCode = RunOnPorts(program, request, simulated->Ports(), false);
+  if (const std::string saveError = simulated->SaveState(); !saveError.empty()) {
     std::cerr << program << ": " << saveError << '\n';
     return zelkor::cli::kExitBadUsage;
   }

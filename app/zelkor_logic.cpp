@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "app/priority_notice.h"
+#include "image/file_paths.h"
 #include "link/delay_unit.h"
 
 namespace zelkor {
 
-ZelkorLogic::ZelkorLogic(OperatorFeedback& feedback, TimingServices& timing,
-                         std::string programPath)
+ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, std::string programPath)
     : feedback_(feedback),
       timing_(timing),
       programPath_(std::move(programPath)),

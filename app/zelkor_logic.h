@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "app/window_feedback.h"
 #include "image/image_buffer.h"
 #include "link/chip_geometry.h"
 #include "link/line_protocol.h"
-#include "link/operator_feedback.h"
 #include "link/timing_services.h"
 #include "operations/operation_frame.h"
 
@@ -35,7 +35,7 @@ inline constexpr const char* kAboutText =
 
 class ZelkorLogic {
  public:
-  ZelkorLogic(OperatorFeedback& feedback, TimingServices& timing, std::string programPath);
+  ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, std::string programPath);
 
   void FormCreate();
   void FormClose();
@@ -63,7 +63,7 @@ class ZelkorLogic {
   LineProtocol& Line() { return line_; }
 
  private:
-  OperatorFeedback& feedback_;
+  WindowFeedback& feedback_;
   TimingServices& timing_;
   std::string programPath_;
   LineProtocol line_;

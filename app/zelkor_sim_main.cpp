@@ -1,7 +1,6 @@
 // zelkor-sim: the same program driving a simulated board, for trying it without one.
 #include <QApplication>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,10 +8,9 @@
 #include "app/qt/run_zelkor.h"
 #include "app/signal_catcher.h"
 #include "link/linux_timing_services.h"
-#include "link/recording_port.h"
 #include "link/wait_clock.h"
 #include "sim/sim_options.h"
-#include "sim/trace_file.h"
+#include "sim/simulated_board.h"
 
 namespace {
 
@@ -39,21 +37,12 @@ int main(int argc, char* argv[]) {
     return zelkor::kExitNormal;
   }
 
-  zelkor::sim::AssembledBoard assembled = zelkor::sim::AssembleBoard(options);
-  if (!assembled.board) return BadOptions(program, assembled.error);
+  std::string error;
+  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(options, error);
+  if (!simulated) return BadOptions(program, error);
   // From here on a signal is only noted, so that the board is put down and the trace and the
   // state file are complete when the program goes.
   zelkor::TerminationSignalCatcher signalCatcher;
-  zelkor::RecordingPort recorder(*assembled.board);
-  std::unique_ptr<zelkor::sim::TraceFile> trace;
-  if (!options.tracePath.empty()) {
-    std::string error;
-    trace = zelkor::sim::TraceFile::Create(options.tracePath, error);
-    if (!trace) return BadOptions(program, error);
-    recorder.StreamTo(trace->Stream());
-  }
-  // Without a trace the board is driven directly: a recording would only pile up in memory.
-  zelkor::Port& ports = trace ? static_cast<zelkor::Port&>(recorder) : *assembled.board;
 
   int exitCode = zelkor::kExitNormal;
   {
@@ -63,12 +52,11 @@ int main(int argc, char* argv[]) {
     const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
     // The simulated board can always be driven: the gate has nothing to refuse.
     exitCode =
-        zelkor::RunZelkor({true, ports, timing,
+        zelkor::RunZelkor({true, simulated->Ports(), timing,
                            QCoreApplication::applicationFilePath().toStdString(), &signalCatcher});
   }
-  if (const std::string error = zelkor::sim::SaveChipState(*assembled.board, options.statePath);
-      !error.empty()) {
-    std::cerr << program << ": " << error << '\n';
+  if (const std::string saveError = simulated->SaveState(); !saveError.empty()) {
+    std::cerr << program << ": " << saveError << '\n';
     return 1;
   }
   return exitCode;

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
+#include "app/window_feedback.h"
 #include "link/delay_unit.h"
-#include "link/operator_feedback.h"
 
 namespace zelkor::bench {
 
@@ -20,7 +20,7 @@ struct Moment {
   std::uint64_t boardUnits;
 };
 
-class BenchOperator final : public OperatorFeedback {
+class BenchOperator final : public WindowFeedback {
  public:
   std::function<void()> onNoticeClosed;
   std::map<std::string, Moment> messages;  // by text: the last time each was shown
@@ -31,6 +31,7 @@ class BenchOperator final : public OperatorFeedback {
   std::string BufferStatus() const override { return buffer_; }
   void SetGaugeMax(int) override {}
   void SetGaugePosition(int) override {}
+  void Progress(const PassProgress&) override {}
   void ShowMessage(const std::string& text) override {
     messages[text] = {Clock::now(), BoardTime()};
   }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "link/chip_geometry.h"
 
@@ -19,11 +18,5 @@ inline constexpr const char* kBufferFromChipText = "В буфере данные
 inline constexpr const char* kBufferFromFilePrefix = "В буфере данные из файла ";
 inline constexpr const char* kBufferSavedPrefix = ", сохранены в файл ";
 inline constexpr const char* kBufferWrittenSuffix = ", записаны в ПЗУ";
-
-// The chosen path's name without its directory: what follows the last slash.
-std::string FileNameOf(const std::string& path);
-// The chosen path's directory, up to and including its last slash.
-std::string DirectoryOf(const std::string& path);
-std::string Quoted(const std::string& name);
 
 }  // namespace zelkor

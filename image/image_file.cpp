@@ -8,7 +8,7 @@
 #include <optional>
 #include <random>
 
-#include "image/image_buffer.h"
+#include "image/file_paths.h"
 #include "image/in_out_error.h"
 
 namespace zelkor {
@@ -161,7 +161,23 @@ ImageFileReader::ImageFileReader(const std::string& path, FileCalls& calls)
   // Linux opens a directory for reading; only the read would fail, with a less clear error.
   if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR);
   size_ = static_cast<std::uint64_t>(info.st_size);
-  plain_ = S_ISREG(info.st_mode);
+  type_ = info.st_mode & S_IFMT;
+}
+
+const char* ImageFileReader::KindRefusal() const {
+  switch (type_) {
+    case S_IFREG:
+      return nullptr;
+    case S_IFIFO:
+      return "is a named pipe";
+    case S_IFCHR:
+    case S_IFBLK:
+      return "is a device";
+    case S_IFSOCK:
+      return "is a socket";
+    default:
+      return "is not a plain file";
+  }
 }
 
 std::vector<std::uint8_t> ImageFileReader::Read(std::size_t count) {

@@ -19,14 +19,17 @@ class ImageFileReader {
 
   std::uint64_t Size() const { return size_; }
   // False for a device or a pipe: whatever size it shows, it is no image.
-  bool IsPlainFile() const { return plain_; }
+  bool IsPlainFile() const { return KindRefusal() == nullptr; }
+  // Why a file of this kind holds no image: "is a named pipe", "is a device", "is a socket";
+  // null for a plain file.
+  const char* KindRefusal() const;
   // count bytes from the start of the file, in an area of their own.
   std::vector<std::uint8_t> Read(std::size_t count);
 
  private:
   OpenFile file_;
   std::uint64_t size_;
-  bool plain_;
+  mode_t type_;
 };
 
 // Replaces the content of the file at path, or creates it, with bytes. A file that was there

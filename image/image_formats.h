@@ -17,8 +17,6 @@ namespace zelkor {
 
 enum class ImageFormat { Raw, IntelHex, SRecord };
 
-// "raw", "ihex" or "srec"; nothing for any other name.
-std::optional<ImageFormat> ImageFormatNamed(const std::string& name);
 // By the file's extension: .hex .ihx .ihex .mcs are Intel HEX; .srec .s19 .s28 .s37 .mot .s
 // are S-record; every other name is raw.
 ImageFormat ImageFormatOfPath(const std::string& path);

@@ -20,6 +20,11 @@ constexpr bool Is27C512(Chip type) {
   return type == Chip::C27C512;
 }
 
+// The chip's name as its makers print it.
+constexpr const char* ChipName(Chip type) {
+  return Is27C512(type) ? "27C512" : "27C256";
+}
+
 constexpr int StepBytes(Chip type) {
   return Is27C512(type) ? 4 : 2;
 }

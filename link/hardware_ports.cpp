@@ -112,8 +112,4 @@ std::vector<PortAttempt> ExaminePortAccess(const HardwarePaths& paths) {
   return attempts;
 }
 
-bool CanDrivePorts(const HardwarePaths& paths) {
-  return ExaminePortAccess(paths).back().drivable;
-}
-
 }  // namespace zelkor

@@ -63,7 +63,4 @@ struct PortAttempt {
 // Writes no register.
 std::vector<PortAttempt> ExaminePortAccess(const HardwarePaths& paths = {});
 
-// Whether OpenHardwarePorts would reach a port at either base. Writes no register.
-bool CanDrivePorts(const HardwarePaths& paths = {});
-
 }  // namespace zelkor

@@ -131,8 +131,9 @@ bool LineProtocol::LoadDataLatch(std::uint8_t value) {
   PulseShiftClock();
   SetChipOutputs(false);
   if (ReadDataByte() == value) return true;
+  NoteFault(BoardFault::LatchFault);
   feedback_.ShowMessage(kLatchErrorText);
-  feedback_.RepaintWindow();
+  feedback_.Stage(OperationStage::LongStretch);
   PowerDown(false);
   return false;
 }
@@ -212,6 +213,7 @@ bool LineProtocol::DetectProgrammer() {
   if (!SyncCounter()) {
     SelectPortBase(kSecondPortBase);
     if (!SyncCounter()) {
+      NoteFault(BoardFault::NoBoard);
       feedback_.ShowMessage(kNotFoundText);
       PowerDown(true);
       return false;
@@ -219,6 +221,10 @@ bool LineProtocol::DetectProgrammer() {
   }
   EnterSafeState();
   return true;
+}
+
+void LineProtocol::NoteFault(BoardFault fault) {
+  if (!firstFault_) firstFault_ = fault;
 }
 
 }  // namespace zelkor

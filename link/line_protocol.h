@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "link/board_fault.h"
 #include "link/chip_geometry.h"
-#include "link/operator_feedback.h"
+#include "link/operation_feedback.h"
 
 namespace zelkor {
 
@@ -48,7 +50,7 @@ inline constexpr const char* kNotFoundText = "Программатор не на
 class LineProtocol {
  public:
   // chipType is the main window's field, read each time an operation depends on it.
-  LineProtocol(OperatorFeedback& feedback, const Chip& chipType)
+  LineProtocol(OperationFeedback& feedback, const Chip& chipType)
       : feedback_(feedback), chipType_(chipType) {}
 
   void SetVcc(std::uint8_t level);
@@ -74,9 +76,17 @@ class LineProtocol {
   void PowerDown(bool loadLatch);
   bool DetectProgrammer();
 
+  // The first fault seen since the last ForgetFaults: an operation forgets them as it starts
+  // and takes the one its own steps met, the safe state's latch load included.
+  std::optional<BoardFault> FirstFault() const { return firstFault_; }
+  void ForgetFaults() { firstFault_.reset(); }
+
  private:
-  OperatorFeedback& feedback_;
+  void NoteFault(BoardFault fault);
+
+  OperationFeedback& feedback_;
   const Chip& chipType_;
+  std::optional<BoardFault> firstFault_;
 };
 
 }  // namespace zelkor

@@ -5,49 +5,61 @@
 
 namespace zelkor {
 
-void BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank,
-                std::optional<NonBlankByte>* firstNonBlank) {
+OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank) {
   const bool interactive = mode == BlankCheckMode::Interactive;
   isBlank = false;
-  if (firstNonBlank) firstNonBlank->reset();
+  op.line.ForgetFaults();
+  OperationResult result;
   if (OpenOperation(op)) {
     PowerUpForReading(op);
     if (!interactive) op.feedback.StatusLine(kBlankCheckingText);
-    ScanVariant scan{kReadingPrefix, interactive, true, true, [&](std::uint16_t scanValue) {
-                       std::uint8_t read = kErasedByte;
-                       if (op.line.VerifyByte(kErasedByte, read)) return true;
-                       if (firstNonBlank) *firstNonBlank = {ScrambleAddress(scanValue), read};
-                       if (interactive) op.feedback.ShowMessage(kNotBlankText);
-                       return false;
-                     }};
-    if (RunAddressScan(op, scan) == ScanOutcome::Completed) {
+    ScanVariant scan{
+        Pass::BlankCheck, kReadingPrefix, interactive, true, true, [&](std::uint16_t scanValue) {
+          std::uint8_t read = kErasedByte;
+          if (op.line.VerifyByte(kErasedByte, read)) return true;
+          result.firstNonBlank = {ScrambleAddress(scanValue), read};
+          if (interactive) op.feedback.ShowMessage(kNotBlankText);
+          return false;
+        }};
+    const ScanOutcome scanned = RunAddressScan(op, scan);
+    if (scanned == ScanOutcome::Completed) {
       if (interactive) op.feedback.ShowMessage(kBlankText);
       isBlank = true;
     }
+    result.outcome = result.firstNonBlank ? Outcome::NotBlank : OutcomeOf(scanned);
   }
   CloseOperation(op);
   PowerDownAfterReading(op);
+  result.outcome = FinalOutcome(op, result.outcome);
+  return result;
 }
 
-void ReadChip(OperationContext& op, ImageBytes& buffer) {
+OperationResult ReadChip(OperationContext& op, ImageBytes& buffer) {
+  op.line.ForgetFaults();
+  OperationResult result;
   if (OpenOperation(op)) {
     int count = 0;
     const auto scratch = std::make_unique<ImageBytes>(buffer);
     PowerUpForReading(op);
-    ScanVariant scan{kReadingPrefix, true, true, true, [&](std::uint16_t scanValue) {
+    ScanVariant scan{Pass::Read, kReadingPrefix, true, true, true, [&](std::uint16_t scanValue) {
                        const std::uint8_t byte = op.line.ReadDataByte();
                        (*scratch)[ScrambleAddress(scanValue)] = byte;
                        if (byte != kErasedByte) ++count;
                        return true;
                      }};
-    if (RunAddressScan(op, scan) == ScanOutcome::Completed) {
+    const ScanOutcome scanned = RunAddressScan(op, scan);
+    if (scanned == ScanOutcome::Completed) {
       buffer = *scratch;
+      result.bytesNotErased = count;
       op.feedback.ShowMessage(std::to_string(count) + kReadCountSuffix);
       op.feedback.SetBufferStatus(kBufferFromChipText);
     }
+    result.outcome = OutcomeOf(scanned);
   }
   CloseOperation(op);
   PowerDownAfterReading(op);
+  result.outcome = FinalOutcome(op, result.outcome);
+  return result;
 }
 
 }  // namespace zelkor

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "image/image_buffer.h"
 #include "operations/operation_frame.h"
@@ -18,20 +17,13 @@ inline constexpr const char* kReadCountSuffix = " байт, отличных о�
 
 enum class BlankCheckMode { Interactive, Silent };
 
-// The byte at which a blank check stopped, for a caller that names it.
-struct NonBlankByte {
-  std::uint16_t bufferOffset;
-  std::uint8_t value;
-};
-
 // Leaves isBlank true only when the board answered, every byte read 0xFF and the counting
-// check passed. firstNonBlank, when given, is set only when a byte other than 0xFF ended the
-// check.
-void BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank,
-                std::optional<NonBlankByte>* firstNonBlank = nullptr);
+// check passed. The result names the byte other than 0xFF that ended the check, if one did;
+// a board fault met anywhere, even after a blank scan, is its outcome.
+OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank);
 
 // Replaces the chip's range of the buffer only when the whole scan has passed its counting
 // check, so a failed read never leaves data the operator did not choose.
-void ReadChip(OperationContext& op, ImageBytes& buffer);
+OperationResult ReadChip(OperationContext& op, ImageBytes& buffer);
 
 }  // namespace zelkor

@@ -25,9 +25,10 @@ constexpr std::array<VoltageLevel, 6> kVoltageLevels{{
 }};
 
 // Each pass is one full cycle of the counter, which must end with its feedback change.
-bool CounterTest(OperationContext& op) {
+bool CounterTest(OperationContext& op, Outcome& outcome) {
   op.feedback.StatusLine(kCounterTestText);
   op.feedback.SetGaugeMax(kTestPassGaugeMax);
+  op.feedback.Progress({Pass::CounterTest, 0, kCounterTestPasses});
   for (int pass = 0; pass < kCounterTestPasses; ++pass) {
     op.line.SetChipOutputs(false);
     for (int step = 0; step < kScanSteps; ++step) {
@@ -35,11 +36,13 @@ bool CounterTest(OperationContext& op) {
       op.lastStepChanged = op.line.CounterStep();
     }
     if (!op.lastStepChanged) {
+      outcome = Outcome::CountError;
       op.feedback.ShowMessage(kCountErrorText);
       op.line.PowerDown(true);
       return false;
     }
     op.feedback.SetGaugePosition(pass);
+    op.feedback.Progress({Pass::CounterTest, pass + 1, kCounterTestPasses});
   }
   op.feedback.SetGaugePosition(0);
   return true;
@@ -47,6 +50,7 @@ bool CounterTest(OperationContext& op) {
 
 bool LatchTest(OperationContext& op) {
   op.feedback.StatusLine(kLatchTestText);
+  op.feedback.Progress({Pass::LatchTest, 0, kLatchTestPasses});
   for (int pass = 0; pass < kLatchTestPasses; ++pass) {
     for (int value = 0; value < kLatchTestValues; ++value) {
       if (TerminationRequested()) return false;
@@ -54,6 +58,7 @@ bool LatchTest(OperationContext& op) {
       if (!op.line.LoadDataLatch(static_cast<std::uint8_t>(value))) return false;
     }
     op.feedback.SetGaugePosition(pass);
+    op.feedback.Progress({Pass::LatchTest, pass + 1, kLatchTestPasses});
   }
   return true;
 }
@@ -63,6 +68,8 @@ bool VoltageCheck(OperationContext& op) {
   op.feedback.StatusLine(kVoltageCheckText);
   op.feedback.SetGaugePosition(0);
   op.feedback.SetGaugeMax(kVoltageGaugeMax);
+  const int levels = static_cast<int>(kVoltageLevels.size());
+  op.feedback.Progress({Pass::VoltageCheck, 0, levels});
   int shown = 0;
   for (const VoltageLevel& level : kVoltageLevels) {
     if (TerminationRequested()) break;
@@ -73,6 +80,7 @@ bool VoltageCheck(OperationContext& op) {
     }
     op.feedback.ShowMessage(level.text);
     op.feedback.SetGaugePosition(++shown);
+    op.feedback.Progress({Pass::VoltageCheck, shown, levels});
   }
   // Switched off even when asked to stop: the search that follows leaves the data
   // register alone until it has found the board.
@@ -82,13 +90,14 @@ bool VoltageCheck(OperationContext& op) {
 }
 
 // The programming voltage output alternates 0 V and 5 V; each half period is SetVpp's own
-// unit plus the wait, 1991 units, about 50.2 Hz in all.
+// unit plus the wait, 1991 units, about 50.2 Hz in all. Its progress is told only at the
+// start and the end: nothing may lengthen a half period.
 void DelayTest(OperationContext& op) {
   op.feedback.StatusLine(kDelayTestStatus);
   op.feedback.ShowMessage(kDelayTestMessage);
   op.feedback.SetGaugePosition(0);
-  op.feedback.SetHourglass(true);
-  op.feedback.RepaintWindow();
+  op.feedback.Stage(OperationStage::TimedTestStarts);
+  op.feedback.Progress({Pass::DelayTest, 0, kDelayTestPeriods});
   bool interrupted = false;
   for (int period = 0; period < kDelayTestPeriods && !interrupted; ++period) {
     op.line.SetVpp(kVolts0);
@@ -99,28 +108,32 @@ void DelayTest(OperationContext& op) {
     WaitUnits(kDelayHalfPeriodUnits);
     interrupted = TerminationRequested();
   }
-  op.feedback.SetHourglass(false);
-  if (!interrupted) op.feedback.ShowMessage(kDelayTestDoneText);
+  op.feedback.Stage(OperationStage::TimedTestEnds);
+  if (interrupted) return;
+  op.feedback.Progress({Pass::DelayTest, kDelayTestPeriods, kDelayTestPeriods});
+  op.feedback.ShowMessage(kDelayTestDoneText);
 }
 
-// The window is enabled before the board is searched for again, which leaves it safe.
+// The closing stage comes before the board is searched for again, which leaves it safe.
 void CloseDiagnostics(OperationContext& op) {
-  op.feedback.SetGaugePosition(0);
-  op.feedback.StatusLine(kReadyText);
-  op.feedback.SetWindowEnabled(true);
+  op.feedback.Stage(OperationStage::DiagnosticsClosing);
   op.line.DetectProgrammer();
 }
 
 }  // namespace
 
-void RunDiagnostics(OperationContext& op) {
-  op.feedback.SetWindowEnabled(false);
+OperationResult RunDiagnostics(OperationContext& op) {
+  op.line.ForgetFaults();
+  OperationResult result;
+  op.feedback.Stage(OperationStage::DiagnosticsOpening);
   op.feedback.StatusLine(kInitialisingText);
   if (op.line.DetectProgrammer()) {
     op.feedback.ShowMessage(kEmptySocketWarning);
-    if (CounterTest(op) && LatchTest(op) && VoltageCheck(op)) DelayTest(op);
+    if (CounterTest(op, result.outcome) && LatchTest(op) && VoltageCheck(op)) DelayTest(op);
   }
   CloseDiagnostics(op);
+  result.outcome = FinalOutcome(op, result.outcome);
+  return result;
 }
 
 }  // namespace zelkor

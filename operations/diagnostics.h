@@ -29,6 +29,8 @@ inline constexpr int kVoltageGaugeMax = 6;
 inline constexpr int kDelayTestPeriods = 500;
 inline constexpr std::int32_t kDelayHalfPeriodUnits = 1990;
 
-void RunDiagnostics(OperationContext& op);
+// Its outcome: done, or the first board fault; a board that fails the search made at the end,
+// with the window enabled again, counts as well.
+OperationResult RunDiagnostics(OperationContext& op);
 
 }  // namespace zelkor

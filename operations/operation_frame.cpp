@@ -32,8 +32,7 @@ std::string ProgressAddress(int scanIndex, int stepBytes) {
 }
 
 bool OpenOperation(OperationContext& op) {
-  op.feedback.SetWindowEnabled(false);
-  op.feedback.SetHourglass(true);
+  op.feedback.Stage(OperationStage::Opening);
   op.feedback.StatusLine(kInitialisingText);
   return op.line.DetectProgrammer();
 }
@@ -53,6 +52,7 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
     if (scanIndex % kStatusEverySteps == 0) {
       if (variant.statusEvery256) ShowProgress(op, variant, scanIndex, stepBytes);
       op.feedback.SetGaugePosition(scanIndex);
+      op.feedback.Progress({variant.pass, scanIndex, kScanSteps});
     }
     if (variant.outputsOnAtStepStart) op.line.SetChipOutputs(true);
     for (const SubAddress& sub : SubAddresses(chip)) {
@@ -71,14 +71,33 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
     ShowProgress(op, variant, kLastScanIndex, stepBytes);
     op.feedback.SetGaugePosition(kLastScanIndex);
   }
+  op.feedback.Progress({variant.pass, kScanSteps, kScanSteps});
   return ScanOutcome::Completed;
 }
 
+Outcome OutcomeOf(ScanOutcome scan) {
+  switch (scan) {
+    case ScanOutcome::Completed:
+    case ScanOutcome::AccessStopped:
+      break;
+    case ScanOutcome::CountError:
+      return Outcome::CountError;
+    case ScanOutcome::Interrupted:
+      return Outcome::Interrupted;
+  }
+  return Outcome::Done;
+}
+
+Outcome FinalOutcome(const OperationContext& op, Outcome own) {
+  if (own == Outcome::Interrupted || TerminationRequested()) return Outcome::Interrupted;
+  if (const auto fault = op.line.FirstFault()) {
+    return *fault == BoardFault::NoBoard ? Outcome::NoBoard : Outcome::LatchFault;
+  }
+  return own;
+}
+
 void CloseOperation(OperationContext& op) {
-  op.feedback.SetHourglass(false);
-  op.feedback.SetGaugePosition(0);
-  op.feedback.StatusLine(kReadyText);
-  op.feedback.SetWindowEnabled(true);
+  op.feedback.Stage(OperationStage::Closing);
 }
 
 void PowerDownAfterReading(OperationContext& op) {

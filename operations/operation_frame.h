@@ -9,20 +9,20 @@
 
 #include "link/chip_geometry.h"
 #include "link/line_protocol.h"
-#include "link/operator_feedback.h"
+#include "link/operation_feedback.h"
+#include "operations/operation_outcome.h"
 
 namespace zelkor {
 
 inline constexpr const char* kInitialisingText = "Инициализация...";
 inline constexpr const char* kCountErrorText = "Ошибка счета.";
-inline constexpr const char* kReadyText = "Готов";
 
 inline constexpr int kStatusEverySteps = 256;
 
 // What an operation works with: the board, the operator and the window's fields it uses.
 struct OperationContext {
   LineProtocol& line;
-  OperatorFeedback& feedback;
+  OperationFeedback& feedback;
   const Chip& chipType;
   bool& lastStepChanged;
 };
@@ -31,6 +31,7 @@ struct OperationContext {
 using SubAddressAccess = std::function<bool(std::uint16_t scanValue)>;
 
 struct ScanVariant {
+  Pass pass;
   std::string statusPrefix;
   bool statusEvery256 = true;
   bool outputsOnAtStepStart = true;
@@ -45,15 +46,23 @@ enum class ScanOutcome { Completed, AccessStopped, CountError, Interrupted };
 // ScanIndex x StepBytes as four upper-case hexadecimal digits: the bytes handled so far.
 std::string ProgressAddress(int scanIndex, int stepBytes);
 
-// Window disabled, hourglass, "Инициализация...", board search; false when no board answered.
+// Opening, "Инициализация...", board search; false when no board answered.
 bool OpenOperation(OperationContext& op);
 
 // Supply 5 V with its settle, chip enable low, counter synchronised, gauge range 16383.
 void PowerUpForReading(OperationContext& op);
 
+// What a scan's own ending says; a stopped access has its own reason (a byte, or a board
+// fault the line protocol notes), so it says Done, as a completed scan does.
+Outcome OutcomeOf(ScanOutcome scan);
+
 ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant);
 
-// Default cursor, gauge 0, "Готов", window enabled; the operation's power-down follows.
+// The operation's outcome as its own steps decided it, unless something weighs more: a
+// termination request, then the first board fault the line protocol saw.
+Outcome FinalOutcome(const OperationContext& op, Outcome own);
+
+// The operation's closing stage; its power-down follows.
 void CloseOperation(OperationContext& op);
 
 // The power-down of the operations that only read: programming voltage, then supply, off.

@@ -31,98 +31,118 @@ WriteAlgorithm PowerUpForProgramming(OperationContext& op, const WriteRequest& r
 }
 
 // One pass that loads each byte other than 0xFF into the latch and gives it one pulse.
-ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const char* prefix,
-                      std::uint16_t width, bool closingStatusLine) {
-  return RunAddressScan(op, {prefix, true, false, closingStatusLine, [&](std::uint16_t value) {
-                               const std::uint8_t byte = ImageByte(image, value);
-                               if (byte == kErasedByte) return true;
-                               if (!op.line.LoadDataLatch(byte)) return false;
-                               op.line.ProgramPulse(width);
-                               return true;
-                             }});
+struct PulsePassKind {
+  Pass pass;
+  const char* prefix;
+  std::uint16_t width;
+  bool closingStatusLine;
+};
+
+ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const PulsePassKind& kind,
+                      int& pulses) {
+  return RunAddressScan(
+      op, {kind.pass, kind.prefix, true, false, kind.closingStatusLine, [&](std::uint16_t value) {
+             const std::uint8_t byte = ImageByte(image, value);
+             if (byte == kErasedByte) return true;
+             if (!op.line.LoadDataLatch(byte)) return false;
+             op.line.ProgramPulse(kind.width);
+             ++pulses;
+             return true;
+           }});
 }
 
 // Verifies each byte at the programming supply and adds short pulses until it reads back.
-ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool& gaveUp) {
-  return RunAddressScan(op, {kRapidPhase2Prefix, true, false, true, [&](std::uint16_t value) {
-                               const std::uint8_t byte = ImageByte(image, value);
-                               if (byte == kErasedByte) return true;
-                               if (!op.line.LoadDataLatch(byte)) return false;
-                               for (int attempt = 1;; ++attempt) {
-                                 if (attempt == kRapidGiveUpAttempt) {
-                                   op.feedback.ShowMessage(kNotProgrammableText);
-                                   gaveUp = true;
-                                   return false;
-                                 }
-                                 if (op.line.VerifyByte(byte)) return true;
-                                 op.line.ProgramPulse(kRapidPulseUnits);
-                               }
-                             }});
+ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool& gaveUp,
+                             int& pulses) {
+  return RunAddressScan(
+      op, {Pass::RapidPhase2, kRapidPhase2Prefix, true, false, true, [&](std::uint16_t value) {
+             const std::uint8_t byte = ImageByte(image, value);
+             if (byte == kErasedByte) return true;
+             if (!op.line.LoadDataLatch(byte)) return false;
+             for (int attempt = 1;; ++attempt) {
+               if (attempt == kRapidGiveUpAttempt) {
+                 op.feedback.ShowMessage(kNotProgrammableText);
+                 gaveUp = true;
+                 return false;
+               }
+               if (op.line.VerifyByte(byte)) return true;
+               op.line.ProgramPulse(kRapidPulseUnits);
+               ++pulses;
+             }
+           }});
 }
 
-ScanOutcome VerifyPass(OperationContext& op, const WriteRequest& request, int& errors) {
+ScanOutcome VerifyPass(OperationContext& op, const WriteRequest& request, OperationResult& result) {
   op.line.SetVcc(kVolts5);
   op.line.SetCeLine(false);
   op.line.SyncCounter();
   op.feedback.SetGaugePosition(0);
   op.feedback.SetGaugeMax(kLastScanIndex);
-  return RunAddressScan(op, {kVerifyPrefix, true, true, true, [&](std::uint16_t value) {
-                               const std::uint8_t expected = ImageByte(request.image, value);
-                               std::uint8_t read = expected;
-                               if (op.line.VerifyByte(expected, read)) return true;
-                               ++errors;
-                               if (request.mismatchSeen) {
-                                 request.mismatchSeen(ScrambleAddress(value), expected, read);
-                               }
-                               return true;
-                             }});
+  return RunAddressScan(op,
+                        {Pass::Verify, kVerifyPrefix, true, true, true, [&](std::uint16_t value) {
+                           const std::uint8_t expected = ImageByte(request.image, value);
+                           std::uint8_t read = expected;
+                           if (op.line.VerifyByte(expected, read)) return true;
+                           ++result.mismatchCount;
+                           result.mismatches.push_back({ScrambleAddress(value), expected, read});
+                           return true;
+                         }});
 }
 
-WriteOutcome Stopped(ScanOutcome outcome, bool gaveUp) {
-  if (outcome == ScanOutcome::Interrupted) return WriteOutcome::Interrupted;
-  return gaveUp ? WriteOutcome::NotProgrammable : WriteOutcome::Stopped;
+Outcome Stopped(ScanOutcome outcome, bool gaveUp) {
+  return gaveUp ? Outcome::NotProgrammable : OutcomeOf(outcome);
 }
 
 // The passes of the chosen algorithm and the verify pass, each only after the one before
 // it has completed.
-WriteOutcome ProgramAndVerify(OperationContext& op, const WriteRequest& request) {
+Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
+                         OperationResult& result) {
   const WriteAlgorithm algorithm = PowerUpForProgramming(op, request);
   bool gaveUp = false;
   ScanOutcome outcome;
   if (algorithm == WriteAlgorithm::Normal) {
-    outcome = PulsePass(op, request.image, kNormalPrefix, kNormalPulseUnits, true);
+    outcome =
+        PulsePass(op, request.image, {Pass::Programming, kNormalPrefix, kNormalPulseUnits, true},
+                  result.pulses.normal);
   } else {
-    outcome = PulsePass(op, request.image, kRapidPhase1Prefix, kRapidPulseUnits, false);
+    outcome = PulsePass(op, request.image,
+                        {Pass::RapidPhase1, kRapidPhase1Prefix, kRapidPulseUnits, false},
+                        result.pulses.rapidPhase1);
     // Phase 1's last step brought the counter round: phase 2 starts where it started.
-    if (outcome == ScanOutcome::Completed) outcome = RapidRestorePass(op, request.image, gaveUp);
+    if (outcome == ScanOutcome::Completed) {
+      outcome = RapidRestorePass(op, request.image, gaveUp, result.pulses.rapidPhase2);
+    }
   }
   if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
-  int errors = 0;
-  outcome = VerifyPass(op, request, errors);
+  outcome = VerifyPass(op, request, result);
   if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
+  const int errors = result.mismatchCount;
   op.feedback.ShowMessage(errors == 0 ? std::string(kWrittenWithoutErrorsText)
                                       : kMismatchPrefix + std::to_string(errors) + kMismatchSuffix);
   op.feedback.SetBufferStatus(op.feedback.BufferStatus() + kBufferWrittenSuffix);
-  return errors == 0 ? WriteOutcome::Verified : WriteOutcome::Mismatches;
+  return errors == 0 ? Outcome::Done : Outcome::Mismatches;
 }
 
 }  // namespace
 
-WriteOutcome WriteChip(OperationContext& op, const WriteRequest& request) {
-  request.silentBlankCheck();
-  op.feedback.SetWindowEnabled(false);
-  op.feedback.SetHourglass(true);
-  WriteOutcome outcome = WriteOutcome::Refused;
+OperationResult WriteChip(OperationContext& op, const WriteRequest& request) {
+  op.line.ForgetFaults();
+  const OperationResult check = request.silentBlankCheck();
+  OperationResult result;
+  result.firstNonBlank = check.firstNonBlank;
+  op.feedback.Stage(OperationStage::Opening);
+  Outcome outcome = Outcome::Refused;
   if (OperatorAllowsWrite(op, request.isBlank)) {
-    op.feedback.RepaintWindow();
-    outcome = ProgramAndVerify(op, request);
-  } else if (TerminationRequested()) {
-    outcome = WriteOutcome::Interrupted;
+    op.feedback.Stage(OperationStage::LongStretch);
+    outcome = ProgramAndVerify(op, request, result);
   }
   CloseOperation(op);
-  op.feedback.RepaintWindow();
+  op.feedback.Stage(OperationStage::LongStretch);
   op.line.EnterSafeState();
-  return outcome;
+  // A counter that failed the silent check is a faulty board, whatever came after it.
+  if (check.outcome == Outcome::CountError) outcome = Outcome::CountError;
+  result.outcome = FinalOutcome(op, outcome);
+  return result;
 }
 
 }  // namespace zelkor

@@ -27,31 +27,17 @@ inline constexpr int kRapidGiveUpAttempt = 10;
 
 enum class WriteAlgorithm { Normal, Rapid };
 
-// How a write ended, for callers that act on it (the window only shows the messages).
-enum class WriteOutcome {
-  Verified,         // every byte read back as its image byte
-  Mismatches,       // the verify pass counted bytes that differ
-  NotProgrammable,  // a byte resisted all of phase 2's pulses
-  Refused,          // the chip was not blank and the operator did not answer Yes
-  Stopped,          // a latch fault or a counting error ended a pass
-  Interrupted,      // a termination request ended it at an address step
-};
-
-// A byte of the verify pass that did not read back as its image byte.
-using MismatchSeen =
-    std::function<void(std::uint16_t bufferOffset, std::uint8_t expected, std::uint8_t read)>;
-
 struct WriteRequest {
   const ImageBytes& image;
   // Read once, at the end of the programming power-up.
   std::function<WriteAlgorithm()> algorithm;
   // The blank check in its silent mode, which leaves its verdict in isBlank.
-  std::function<void()> silentBlankCheck;
+  std::function<OperationResult()> silentBlankCheck;
   const bool& isBlank;
-  // Told of every mismatch the verify pass counts; may be empty.
-  MismatchSeen mismatchSeen = {};
 };
 
-WriteOutcome WriteChip(OperationContext& op, const WriteRequest& request);
+// The result carries the silent check's first byte other than FF, the pulses of each pass and
+// every byte the verify pass found different.
+OperationResult WriteChip(OperationContext& op, const WriteRequest& request);
 
 }  // namespace zelkor

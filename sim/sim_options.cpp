@@ -9,6 +9,7 @@
 
 #include "image/image_file.h"
 #include "image/in_out_error.h"
+#include "link/chip_geometry.h"
 
 namespace zelkor::sim {
 
@@ -40,7 +41,7 @@ std::uint32_t BytesOf(EpromType type) {
 }
 
 const char* NameOf(EpromType type) {
-  return type == EpromType::C27C512 ? "27C512" : "27C256";
+  return ChipName(type == EpromType::C27C512 ? Chip::C27C512 : Chip::C27C256);
 }
 
 // Faults add up: every --fault applies, on top of the ones before it. An error text for a name

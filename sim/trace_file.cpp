@@ -14,9 +14,6 @@ namespace zelkor::sim {
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
-constexpr int kLengthBits = 20;
-constexpr std::uint64_t kLengthMask = (std::uint64_t{1} << kLengthBits) - 1;
-static_assert(kBufferBytes <= kLengthMask);
 constexpr mode_t kNewFileMode = 0666;
 
 // Only one trace is open at a time; a signal handler reaches it through here alone.
@@ -26,19 +23,14 @@ static_assert(std::atomic<const TraceFile*>::is_always_lock_free);
 pthread_t traceThread;
 std::array<struct sigaction, _NSIG> earlierActions{};
 
-std::uint64_t Pack(std::uint64_t fileOffset, std::size_t length) {
-  return (fileOffset << kLengthBits) | length;
-}
-
-// Positional, so that writing the same lines twice (a signal during a flush) changes nothing.
-bool WriteAt(int fd, const char* bytes, std::size_t count, std::uint64_t offset) {
+// Appends, so that the trace may as well be a pipe that another program reads.
+bool WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
-    const ssize_t put = ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
+    const ssize_t put = ::write(fd, bytes, count);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     bytes += put;
     count -= static_cast<std::size_t>(put);
-    offset += static_cast<std::uint64_t>(put);
   }
   return true;
 }
@@ -112,6 +104,15 @@ void CatchDyingSignals() {
   }
 }
 
+sigset_t DyingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal = 1; signal < _NSIG; ++signal) {
+    if (EndsTheProcess(signal)) sigaddset(&set, signal);
+  }
+  return set;
+}
+
 void RestoreDyingSignals() {
   for (int signal = 1; signal < _NSIG; ++signal) {
     if (!EndsTheProcess(signal)) continue;
@@ -147,14 +148,12 @@ TraceFile::TraceFile(OpenKey, int fd) : fd_(fd), buffer_(kBufferBytes), stream_(
 TraceFile::~TraceFile() {
   RestoreDyingSignals();
   activeTrace.store(nullptr);
-  const std::uint64_t offset = wholeLines_.load() >> kLengthBits;
-  WriteAt(fd_, buffer_.data(), used_, offset);
+  WriteAll(fd_, buffer_.data(), used_);
   ::close(fd_);
 }
 
 void TraceFile::WriteWholeLines() const {
-  const std::uint64_t state = wholeLines_.load();
-  WriteAt(fd_, buffer_.data(), state & kLengthMask, state >> kLengthBits);
+  WriteAll(fd_, buffer_.data(), wholeLines_.load());
 }
 
 TraceFile::int_type TraceFile::overflow(int_type ch) {
@@ -180,8 +179,7 @@ void TraceFile::Append(const char* text, std::size_t count) {
     const char* end = buffer_.data() + used_;
     for (const char* at = end; at != end - taken; --at) {
       if (at[-1] == '\n') {
-        const std::uint64_t offset = wholeLines_.load() >> kLengthBits;
-        wholeLines_.store(Pack(offset, static_cast<std::size_t>(at - buffer_.data())));
+        wholeLines_.store(static_cast<std::size_t>(at - buffer_.data()));
         break;
       }
     }
@@ -190,14 +188,17 @@ void TraceFile::Append(const char* text, std::size_t count) {
 
 void TraceFile::MakeRoom(std::size_t count) {
   if (buffer_.size() - used_ >= count) return;
-  const std::uint64_t state = wholeLines_.load();
-  std::size_t written = state & kLengthMask;
+  std::size_t written = wholeLines_.load();
   // A line longer than the whole buffer goes out in pieces.
   if (written == 0) written = used_;
-  const std::uint64_t offset = state >> kLengthBits;
-  WriteAt(fd_, buffer_.data(), written, offset);
-  // From here a signal finds nothing to write until the next whole line.
-  wholeLines_.store(Pack(offset + written, 0));
+  // A dying signal waits until the lines are out and no longer counted, so that it neither
+  // writes them twice nor tears one.
+  static const sigset_t dying = DyingSignals();
+  sigset_t earlier;
+  pthread_sigmask(SIG_BLOCK, &dying, &earlier);
+  WriteAll(fd_, buffer_.data(), written);
+  wholeLines_.store(0);
+  pthread_sigmask(SIG_SETMASK, &earlier, nullptr);
   std::memmove(buffer_.data(), buffer_.data() + written, used_ - written);
   used_ -= written;
 }

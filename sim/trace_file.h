@@ -1,7 +1,7 @@
-// The --trace file of the simulated board. Lines are gathered in memory and go to the disk
-// whole. A signal that would end the process on the spot (a quit, an abort, a crash, a user
-// or timer signal) first writes every whole line gathered so far, never a torn one, and then
-// takes its usual course. Ctrl+C, a hang-up and a plain kill never come here: the program
+// The --trace file of the simulated board, a plain file or a pipe. Lines are gathered in
+// memory and appended whole. A signal that would end the process on the spot (a quit, an abort, a
+// crash, a user or timer signal) first writes every whole line gathered so far, never a torn one,
+// and then takes its usual course. Ctrl+C, a hang-up and a plain kill never come here: the program
 // closes on them and the file is written out when it goes.
 #pragma once
 
@@ -35,7 +35,7 @@ class TraceFile final : public std::streambuf {
 
   std::ostream& Stream() { return stream_; }
 
-  // What a dying signal still writes: the whole lines not yet on the disk. Async-signal-safe.
+  // What a dying signal still writes: the whole lines not yet written. Async-signal-safe.
   void WriteWholeLines() const;
 
  protected:
@@ -49,9 +49,8 @@ class TraceFile final : public std::streambuf {
   int fd_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
-  // The buffer's first byte belongs at this offset of the file (high bits), followed by this
-  // many bytes of whole lines (low bits): one word, so a signal reads both at once.
-  std::atomic<std::uint64_t> wholeLines_{0};
+  // The buffer's first bytes that make whole lines, not yet written.
+  std::atomic<std::size_t> wholeLines_{0};
   std::ostream stream_;
 };
 

@@ -144,13 +144,13 @@ TEST_F(BlankCheckReadTest, TheByteThatEndedTheCheckIsNamedOnlyWhenDataEndedIt) {
   content[ScrambleAddress(0x4001)] = 0x5A;
   content[ScrambleAddress(0x0002)] = 0x00;  // met in step 2: the check has stopped by then
   Insert(Chip::C27C512, content);
-  std::optional<NonBlankByte> first;
-  BlankCheck(op_, BlankCheckMode::Silent, isBlank_, &first);
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(first->bufferOffset, ScrambleAddress(0x4001));
-  EXPECT_EQ(first->value, 0x5A);
+  const OperationResult result = BlankCheck(op_, BlankCheckMode::Silent, isBlank_);
+  EXPECT_EQ(result.outcome, Outcome::NotBlank);
+  ASSERT_TRUE(result.firstNonBlank.has_value());
+  EXPECT_EQ(result.firstNonBlank->bufferOffset, ScrambleAddress(0x4001));
+  EXPECT_EQ(result.firstNonBlank->value, 0x5A);
 
-  // A blank chip and a missing board name nothing, and clear what an earlier check named.
+  // A blank chip and a missing board name nothing.
   for (const bool board : {true, false}) {
     if (board) {
       Attach(std::make_unique<ProgrammerBoard>());
@@ -158,9 +158,10 @@ TEST_F(BlankCheckReadTest, TheByteThatEndedTheCheckIsNamedOnlyWhenDataEndedIt) {
     } else {
       Attach(nullptr);
     }
-    BlankCheck(op_, BlankCheckMode::Interactive, isBlank_, &first);
+    const OperationResult again = BlankCheck(op_, BlankCheckMode::Interactive, isBlank_);
     EXPECT_EQ(isBlank_, board);
-    EXPECT_FALSE(first.has_value());
+    EXPECT_EQ(again.outcome, board ? Outcome::Done : Outcome::NoBoard);
+    EXPECT_FALSE(again.firstNonBlank.has_value());
   }
 }
 

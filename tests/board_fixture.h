@@ -13,8 +13,8 @@
 #include "link/port_registers.h"
 #include "link/recording_port.h"
 #include "link/termination.h"
-#include "recording_feedback.h"
 #include "sim/programmer_board.h"
+#include "support/recording_feedback.h"
 
 namespace zelkor::testing {
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ struct ProcessEnd {
   std::string out;
   std::string err;
   std::chrono::milliseconds elapsed{0};
+  long peakResidentKiB = 0;  // the most memory the process held at once
 };
 
 class ChildProcess {
@@ -94,9 +96,10 @@ class ChildProcess {
   ProcessEnd Wait(std::chrono::milliseconds limit) {
     ProcessEnd end;
     int status = 0;
+    struct rusage usage {};
     const auto deadline = started_ + limit;
     while (pid_ > 0) {
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      const pid_t done = ::wait4(pid_, &status, WNOHANG, &usage);
       if (done == pid_) {
         end.finished = true;
         break;
@@ -111,6 +114,7 @@ class ChildProcess {
     end.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started_);
     pid_ = -1;
+    if (end.finished) end.peakResidentKiB = usage.ru_maxrss;
     if (end.finished && WIFEXITED(status)) end.exitCode = WEXITSTATUS(status);
     if (end.finished && WIFSIGNALED(status)) end.signal = WTERMSIG(status);
     end.out = ReadAll(outPath_);

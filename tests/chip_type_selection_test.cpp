@@ -9,7 +9,7 @@
 
 #include "app/zelkor_logic.h"
 #include "board_fixture.h"
-#include "idle_timing.h"
+#include "support/recording_timing.h"
 
 namespace zelkor::testing {
 namespace {
@@ -43,7 +43,7 @@ class ChipTypeSelectionTest : public BoardFixture {
     EXPECT_EQ(feedback_.events, std::vector<std::string>{"buffer:Буфер пустой (0FFh)"});
   }
 
-  IdleTiming timing_;
+  RecordingTiming timing_;
   ZelkorLogic logic_{feedback_, timing_, "/opt/zelkor/zelkor"};
 };
 

@@ -11,10 +11,11 @@
 #include <sstream>
 
 #include "app/cli/exit_codes.h"
+#include "app/cli/terminal_feedback.h"
 #include "board_fixture.h"
-#include "idle_timing.h"
 #include "image/image_formats.h"
 #include "link/termination.h"
+#include "support/recording_timing.h"
 
 namespace zelkor::testing {
 namespace {
@@ -76,7 +77,7 @@ class CliCommandsTest : public BoardFixture {
     return bytes;
   }
 
-  IdleTiming timing_;
+  RecordingTiming timing_;
   std::ostringstream out_;
   std::ostringstream err_;
   std::filesystem::path dir_;

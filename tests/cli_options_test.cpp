@@ -29,7 +29,7 @@ TEST(CliOptions, ChoicesAreTakenInAnySpellingAndTheSimulatedBoardGetsItsOwnOptio
   EXPECT_EQ(r.format, ImageFormat::SRecord);
   EXPECT_TRUE(r.force);
   EXPECT_TRUE(r.sim);
-  EXPECT_EQ(r.simArgs, (std::vector<std::string>{"--chip", "27c256", "--fault", "counter-stuck",
+  EXPECT_EQ(r.simArgs, (std::vector<std::string>{"--chip", "27C256", "--fault", "counter-stuck",
                                                  "--dead-byte", "0x10"}));
 }
 

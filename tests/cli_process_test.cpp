@@ -103,6 +103,15 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
        {"--sim", "--fault", "latch-q3-stuck0", "--chip", "27c512", "write", fw},
        3,
        "Ошибка программатора 595/157"},
+      // Only the safe state's latch load fails: the scan itself reads a blank chip.
+      {"a faulty latch met by the safe state of a blank check",
+       {"--sim", "--fault", "latch-q3-stuck1", "--chip", "27c512", "blank"},
+       3,
+       "Ошибка программатора 595/157"},
+      {"a faulty latch met by the safe state of a read",
+       {"--sim", "--fault", "latch-q3-stuck1", "--chip", "27c512", "read", PathOf("out.bin")},
+       3,
+       "Ошибка программатора 595/157"},
   };
   for (const ExitCase& c : cases) {
     const Finished run = Run(c.args);
@@ -113,6 +122,54 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
     EXPECT_EQ(run.err.find("\x1b["), std::string::npos) << c.what;
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("out.bin")));
+}
+
+TEST_F(CliProcessTest, FilesThatHoldNoImageAreRefusedAtOnceWithExitCodeTwo) {
+  using namespace std::chrono_literals;
+  // A refusal before the board is touched takes milliseconds; the limit catches a hang and
+  // leaves room for a loaded machine and a sanitizer build.
+  constexpr auto kRefusalLimit = 5s;
+  // On top of what the program holds before it opens any file: a sanitizer's runtime alone
+  // takes more than the limit.
+  constexpr long kMemoryLimitKiB = 64 * 1024;
+  ChildProcess help(ZELKOR_CLI_PATH, {"--help"});
+  const long baselineKiB = help.Wait(kRunLimit).peakResidentKiB;
+  ASSERT_EQ(::mkfifo(PathOf("p.hex").c_str(), 0600), 0);
+  std::ofstream(PathOf("huge.hex")) << ":020000000102FB\n:00000001FF\n";
+  std::filesystem::resize_file(PathOf("huge.hex"), std::uintmax_t{1} << 30);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"a named pipe as HEX",
+       {"--sim", "--chip", "27c512", "write", PathOf("p.hex")},
+       PathOf("p.hex") + ": is a named pipe"},
+      {"a named pipe as S-record",
+       {"--sim", "--chip", "27c512", "--format", "srec", "verify", PathOf("p.hex")},
+       PathOf("p.hex") + ": is a named pipe"},
+      {"/dev/zero as HEX",
+       {"--sim", "--chip", "27c512", "--format", "ihex", "write", "/dev/zero"},
+       "/dev/zero: is a device"},
+      {"/dev/zero as S-record",
+       {"--chip", "27c256", "--format", "srec", "checksum", "/dev/zero"},
+       "/dev/zero: is a device"},
+      {"a 1 GiB sparse HEX file",
+       {"--sim", "--chip", "27c512", "write", PathOf("huge.hex")},
+       PathOf("huge.hex") + ": larger than 1 MiB"},
+      {"a file that is gone",
+       {"--sim", "--chip", "27c512", "write", PathOf("gone.hex")},
+       PathOf("gone.hex") + ": no such file or directory"},
+  };
+  for (const Case& c : cases) {
+    ChildProcess cli(ZELKOR_CLI_PATH, c.args);
+    const ProcessEnd end = cli.Wait(kRefusalLimit);
+    ASSERT_TRUE(end.finished) << c.what << ": still running after " << end.elapsed.count() << " ms";
+    EXPECT_EQ(end.exitCode, cli::kExitBadUsage) << c.what << "\n" << end.err;
+    EXPECT_EQ(end.err, "zelkor-cli: " + c.refusal + "\n") << c.what;
+    EXPECT_LT(end.peakResidentKiB - baselineKiB, kMemoryLimitKiB) << c.what;
+  }
 }
 
 TEST_F(CliProcessTest, TheStateFileCarriesTheChipFromWriteToVerifyWithTheSameChecksums) {

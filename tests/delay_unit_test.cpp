@@ -4,41 +4,10 @@
 
 #include <vector>
 
+#include "support/recording_timing.h"
+
 namespace zelkor {
 namespace {
-
-// A clock that advances by the scripted elapsed time across the measured loop, and records
-// the order of the calibration's calls.
-class ScriptedTiming : public TimingServices {
- public:
-  explicit ScriptedTiming(std::uint32_t elapsedMs) : elapsedMs_(elapsedMs) {}
-  std::vector<std::string> calls;
-
-  void Sleep(std::uint32_t ms) override { calls.push_back("sleep " + std::to_string(ms)); }
-  std::uint32_t GetTickCount() override {
-    calls.push_back("tick");
-    // Start close to the wrap so that the 32-bit difference is exercised.
-    const std::uint32_t t = ticks_ == 0 ? 0xFFFFFFF0u : 0xFFFFFFF0u + elapsedMs_;
-    ++ticks_;
-    return t;
-  }
-  std::uint32_t GetPriorityClass() override {
-    calls.push_back("get class");
-    return NORMAL_PRIORITY_CLASS;
-  }
-  void SetPriorityClass(std::uint32_t c) override {
-    calls.push_back("set class " + std::to_string(c));
-  }
-  int GetThreadPriority() override {
-    calls.push_back("get thread");
-    return 2;
-  }
-  void SetThreadPriority(int p) override { calls.push_back("set thread " + std::to_string(p)); }
-
- private:
-  std::uint32_t elapsedMs_;
-  int ticks_ = 0;
-};
 
 TEST(CalibrateDelay, DelayCountFromElapsedTime) {
   struct Case {
@@ -53,13 +22,17 @@ TEST(CalibrateDelay, DelayCountFromElapsedTime) {
 }
 
 TEST(CalibrateDelay, RaisesMeasuresAndRestoresInOrder) {
-  ScriptedTiming timing(37);
+  testing::RecordingTiming timing;
+  // Started close to the wrap, so that the 32-bit difference is exercised.
+  timing.firstTick = 0xFFFFFFF0u;
+  timing.tickStep = 37;
+  timing.threadPriority = 2;
   DelayCount = 0;
   CalibrateDelay(timing);
   EXPECT_EQ(DelayCount, 13513u);
-  const std::vector<std::string> expected{
-      "sleep 200", "get class", "get thread", "set thread 15", "set class 256",
-      "sleep 200", "tick",      "tick",       "set class 32",  "set thread 2"};
+  const std::vector<std::string> expected{"sleep:200", "get-class", "get-thread", "thread:15",
+                                          "class:256", "sleep:200", "tick",       "tick",
+                                          "class:32",  "thread:2"};
   EXPECT_EQ(timing.calls, expected);
 }
 

@@ -53,14 +53,6 @@ const std::string kDelayMessage =
     "Тест формирования задержки.\n\rПроверьте частоту сигнала на выводе VPP (22 pin).\n\r"
     "Она должна быть равна 50 Гц. (меандр, 5Vpp)\n\rТест длится 10 секунд.";
 
-TEST(DiagnosticsTexts, TheDelayMessageIs147BytesInTheCyrillicCodePage) {
-  // One byte per character in Windows-1251: count the UTF-8 characters.
-  std::size_t characters = 0;
-  for (unsigned char c : std::string(kDelayTestMessage)) characters += (c & 0xC0) != 0x80;
-  EXPECT_EQ(characters, 147u);
-  EXPECT_EQ(kDelayTestMessage, kDelayMessage);
-}
-
 TEST_F(DiagnosticsTest, AGoodBoardRunsAllFourTestsInOrder) {
   std::vector<std::pair<Supply, Programming>> levels;
   feedback_.onMessage = [&](const std::string&) {

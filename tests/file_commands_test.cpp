@@ -14,8 +14,10 @@
 #include "app/error_handler.h"
 #include "app/zelkor_logic.h"
 #include "failing_file_calls.h"
-#include "idle_timing.h"
-#include "recording_feedback.h"
+#include "image/file_paths.h"
+#include "support/recording_feedback.h"
+#include "support/recording_timing.h"
+#include "swapping_file_calls.h"
 
 namespace zelkor::testing {
 namespace {
@@ -26,10 +28,6 @@ constexpr const char* kStartDir = "/opt/zelkor/";
 constexpr const char* kEarlierStatus = "В буфере данные, считанные из ПЗУ";
 constexpr const char* k27C512SizeText = "Размер файла для 27C512 должен быть 65536 байт.";
 constexpr const char* k27C256SizeText = "Размер файла для 27C256 должен быть 32768 байт.";
-
-const char* ChipName(Chip chip) {
-  return Is27C512(chip) ? "27C512" : "27C256";
-}
 
 class FileCommandsTest : public TempDirTest {
  protected:
@@ -58,7 +56,7 @@ class FileCommandsTest : public TempDirTest {
   std::vector<std::string> Errors() const { return feedback_.Of("error"); }
 
   RecordingFeedback feedback_;
-  IdleTiming timing_;
+  RecordingTiming timing_;
   ZelkorLogic logic_{feedback_, timing_, std::string(kStartDir) + "zelkor"};
 
  private:
@@ -175,26 +173,65 @@ TEST_F(FileCommandsTest, LoadThatCannotOpenShowsTheErrorAndChangesOnlyTheDirecto
   }
 }
 
-TEST_F(FileCommandsTest, PipeChosenAsImageDoesNotHangTheWindow) {
+TEST_F(FileCommandsTest, PipesAndDevicesAreFilesThatCannotBeOpenedAndNeverHangTheWindow) {
   ASSERT_EQ(::mkfifo(PathOf("pipe.bin").c_str(), 0600), 0);
-  std::atomic<bool> loaded{false};
-  std::atomic<bool> rescued{false};
-  // Should the load wait for a writer, one arrives after two seconds so the test still ends.
-  std::thread watchdog([&] {
-    for (int i = 0; i < 200 && !loaded; ++i) std::this_thread::sleep_for(10ms);
-    if (loaded) return;
-    rescued = true;
-    const int writer = ::open(PathOf("pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) ::close(writer);
-  });
+  std::filesystem::create_symlink("/dev/zero", dir_ / "zero.bin");
+  std::filesystem::create_symlink("/dev/null", dir_ / "null.bin");
+  for (const char* name : {"pipe.bin", "zero.bin", "null.bin"}) {
+    SCOPED_TRACE(name);
+    FillBuffer(3);
+    const auto before = logic_.ImageBuffer;
+    feedback_.events.clear();
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> rescued{false};
+    // Should the load wait for a writer, one arrives after two seconds so the test still ends.
+    std::thread watchdog([&] {
+      for (int i = 0; i < 200 && !loaded; ++i) std::this_thread::sleep_for(10ms);
+      if (loaded) return;
+      rescued = true;
+      const int writer = ::open(PathOf("pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    });
 
-  Load("pipe.bin");
-  loaded = true;
-  watchdog.join();
+    Load(name);
+    loaded = true;
+    watchdog.join();
 
-  EXPECT_FALSE(rescued);
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"File access denied"});
+    EXPECT_TRUE(feedback_.Of("message").empty());
+    EXPECT_EQ(logic_.ImageBuffer, before);
+    EXPECT_EQ(feedback_.bufferStatus, kEarlierStatus);
+  }
+}
+
+TEST_F(FileCommandsTest, AHugeSparseFileIsOnlyAWrongSize) {
+  WriteFile("huge.bin", Pattern(100, 1));
+  std::filesystem::resize_file(dir_ / "huge.bin", std::uintmax_t{1} << 30);
+  const auto before = logic_.ImageBuffer;
+
+  Load("huge.bin");
+
   EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{k27C512SizeText});
-  EXPECT_EQ(feedback_.bufferStatus, kEarlierStatus);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(logic_.ImageBuffer, before);
+}
+
+TEST_F(FileCommandsTest, AFileRemovedOrReplacedAfterItWasOpenedLoadsAsItWasOpened) {
+  const auto image = Pattern(ChipSize(Chip::C27C512), 12);
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    WriteFile("in.bin", image);
+    WriteFile("other.bin", Pattern(ChipSize(Chip::C27C512), 13));
+    SwappingFileCalls calls(PathOf("in.bin"), replaced ? PathOf("other.bin") : "");
+    const ReplacedFileCalls swapped(calls);
+
+    Load("in.bin");
+
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(ChipBytes(Chip::C27C512), image);
+    EXPECT_EQ(feedback_.bufferStatus, "В буфере данные из файла \"in.bin\"");
+  }
 }
 
 TEST_F(FileCommandsTest, ReadOnlyImageLoads) {

@@ -173,7 +173,7 @@ TEST_F(HardwarePortsTest, EachBaseGetsPpdevElseThePortInstructionsElseNothing) {
 TEST_F(HardwarePortsTest, TheGateAgreesWithWhatOpeningFindsAndWritesNoRegister) {
   for (const Machine& machine : Machines()) {
     const HardwarePaths paths = Build(machine);
-    const bool canDrive = CanDrivePorts(paths);
+    const bool canDrive = ExaminePortAccess(paths).back().drivable;
     const bool expected =
         machine.at378 != PortBackend::kNone || machine.at278 != PortBackend::kNone;
     EXPECT_EQ(canDrive, expected) << machine.what;

@@ -168,7 +168,7 @@ TEST_F(ImageFormatsTest, AFailedSaveLeavesNoFileBehind) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(ImageFormatOfPath, ExtensionsChooseTheFormatAndNamesAreKnown) {
+TEST(ImageFormatOfPath, ExtensionsChooseTheFormat) {
   const std::pair<const char*, ImageFormat> cases[] = {
       {"a.hex", ImageFormat::IntelHex}, {"dir.x/A.IHX", ImageFormat::IntelHex},
       {"a.mcs", ImageFormat::IntelHex}, {"a.s19", ImageFormat::SRecord},
@@ -178,10 +178,6 @@ TEST(ImageFormatOfPath, ExtensionsChooseTheFormatAndNamesAreKnown) {
       {"dir.hex/a", ImageFormat::Raw},
   };
   for (const auto& [path, format] : cases) EXPECT_EQ(ImageFormatOfPath(path), format) << path;
-  EXPECT_EQ(ImageFormatNamed("ihex"), ImageFormat::IntelHex);
-  EXPECT_EQ(ImageFormatNamed("srec"), ImageFormat::SRecord);
-  EXPECT_EQ(ImageFormatNamed("raw"), ImageFormat::Raw);
-  EXPECT_EQ(ImageFormatNamed("bin"), std::nullopt);
 }
 
 TEST(ChipChecksums, CrcAndSumAreTheOnesOtherToolsPrint) {

@@ -13,7 +13,8 @@
 #include "link/line_protocol.h"
 #include "link/port_registers.h"
 #include "operations/operation_frame.h"
-#include "recording_feedback.h"
+#include "support/recording_feedback.h"
+#include "support/recording_timing.h"
 
 namespace zelkor::testing {
 namespace {
@@ -77,40 +78,6 @@ class MinimalBoard final : public Port {
   std::size_t closed_ = 0;
   bool clockHigh_ = false;
   bool feedback_ = false;
-};
-
-// Notes each call in the journal; the calibration's clock moves a second per reading.
-class JournalTiming final : public TimingServices {
- public:
-  explicit JournalTiming(std::vector<std::string>& journal) : journal_(journal) {}
-
-  void Sleep(std::uint32_t ms) override { journal_.push_back("sleep:" + std::to_string(ms)); }
-  std::uint32_t GetTickCount() override {
-    journal_.push_back("tick");
-    return tick_ += 1000;
-  }
-  std::uint32_t GetPriorityClass() override {
-    journal_.push_back("get-class");
-    return class_;
-  }
-  void SetPriorityClass(std::uint32_t priorityClass) override {
-    journal_.push_back("class:" + std::to_string(priorityClass));
-    class_ = priorityClass;
-  }
-  int GetThreadPriority() override {
-    journal_.push_back("get-thread");
-    return thread_;
-  }
-  void SetThreadPriority(int priority) override {
-    journal_.push_back("thread:" + std::to_string(priority));
-    thread_ = priority;
-  }
-
- private:
-  std::vector<std::string>& journal_;
-  std::uint32_t tick_ = 0;
-  std::uint32_t class_ = 0x20;
-  int thread_ = 0;
 };
 
 // LoadDataLatch(0) as the board sees it: eight bits of 0 on the serial line (C3 high), each
@@ -247,9 +214,10 @@ class WindowStepOrderTest : public StepOrderTest {
  protected:
   WindowStepOrderTest() {
     feedback_.onEvent = [this](const std::string& event) { journal_.push_back(event); };
+    timing_.onCall = [this](const std::string& call) { journal_.push_back(call); };
   }
 
-  JournalTiming timing_{journal_};
+  RecordingTiming timing_;
   ZelkorLogic logic_{feedback_, timing_, "/opt/zelkor/zelkor"};
 };
 

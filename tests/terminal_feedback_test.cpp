@@ -19,17 +19,16 @@ class TerminalFeedbackTest : public ::testing::Test {
     return TerminalFeedback(err_, progressLine, [this] { return now_; });
   }
 
-  // One pass as the operations show it: a status text every 256 steps, the gauge after it,
-  // and the closing status line.
-  void Pass(TerminalFeedback& feedback, const std::string& prefix) {
-    feedback.SetGaugeMax(kLastScanIndex);
+  // One pass as the operations report it: a status text every 256 steps with the pass's
+  // progress after it, then the closing status line and the completed pass.
+  void Pass(TerminalFeedback& feedback, zelkor::Pass pass, const std::string& prefix) {
     for (int step = 0; step < kScanSteps; step += kStatusEverySteps) {
       feedback.StatusLine(prefix + ProgressAddress(step, 4));
-      feedback.SetGaugePosition(step);
+      feedback.Progress({pass, step, kScanSteps});
       now_ += 100ms;
     }
     feedback.StatusLine(prefix + "FFFC");
-    feedback.SetGaugePosition(kLastScanIndex);
+    feedback.Progress({pass, kScanSteps, kScanSteps});
   }
 
   std::ostringstream err_;
@@ -38,15 +37,13 @@ class TerminalFeedbackTest : public ::testing::Test {
 
 TEST_F(TerminalFeedbackTest, WithoutATerminalOnlyTheStartAndEndOfEachPassAreWritten) {
   TerminalFeedback feedback = Make(false);
-  feedback.StatusLine(kInitialisingText);
-  Pass(feedback, "Фаза 2, проверка и восстановление ");
-  // The next pass resets the gauge before its first status text.
-  feedback.SetGaugePosition(0);
-  Pass(feedback, "Проверка адреса ");
+  feedback.StatusLine("Инициализация...");  // no pass: nothing to write
+  Pass(feedback, Pass::RapidPhase2, "Фаза 2, проверка и восстановление ");
+  Pass(feedback, Pass::Verify, "Проверка адреса ");
   feedback.ShowMessage("ПЗУ записана без ошибок.");
-  feedback.StatusLine(kReadyText);
+  feedback.StatusLine("Готов");
+  feedback.Finish();
   EXPECT_EQ(err_.str(),
-            "Инициализация...\n"
             "Фаза 2, проверка и восстановление 0000\n"
             "Фаза 2, проверка и восстановление FFFC  100%  0:06 elapsed\n"
             "Проверка адреса 0000\n"
@@ -56,15 +53,33 @@ TEST_F(TerminalFeedbackTest, WithoutATerminalOnlyTheStartAndEndOfEachPassAreWrit
   EXPECT_EQ(err_.str().find('\x1b'), std::string::npos);
 }
 
+TEST_F(TerminalFeedbackTest, PassesAreToldApartByTheirProgressNotByTheirTexts) {
+  // The same status text for two passes, and a pass that stops half way: each start and end
+  // comes from the passes reported.
+  TerminalFeedback feedback = Make(false);
+  feedback.StatusLine("Проверка чистоты...");
+  feedback.Progress({Pass::BlankCheck, 0, kScanSteps});
+  now_ += 2s;
+  feedback.Progress({Pass::BlankCheck, 8192, kScanSteps});
+  feedback.Progress({Pass::Read, 0, kScanSteps});
+  now_ += 1s;
+  feedback.Progress({Pass::Read, kScanSteps, kScanSteps});
+  EXPECT_EQ(err_.str(),
+            "Проверка чистоты...\n"
+            "Проверка чистоты...  50%  0:02 elapsed, 0:02 left\n"
+            "Проверка чистоты...\n"
+            "Проверка чистоты...  100%  0:01 elapsed\n");
+}
+
 TEST_F(TerminalFeedbackTest, OnATerminalOneLineShowsPercentAddressAndTimes) {
   TerminalFeedback feedback = Make(true);
-  feedback.SetGaugeMax(kLastScanIndex);
   feedback.StatusLine("Читаем адрес 0000");
+  feedback.Progress({Pass::Read, 0, kScanSteps});
   now_ += 30s;
   feedback.StatusLine("Читаем адрес 4000");
-  feedback.SetGaugePosition(4096);
+  feedback.Progress({Pass::Read, 4096, kScanSteps});
   const std::string line = err_.str().substr(err_.str().rfind('\r'));
-  EXPECT_EQ(line, "\rЧитаем адрес 4000  25%  0:30 elapsed, 1:29 left\x1b[K");
+  EXPECT_EQ(line, "\rЧитаем адрес 4000  25%  0:30 elapsed, 1:30 left\x1b[K");
   EXPECT_EQ(err_.str().find('\n'), std::string::npos) << "redrawn in place";
 
   feedback.ShowMessage("ПЗУ чистая");
@@ -78,17 +93,6 @@ TEST_F(TerminalFeedbackTest, QuestionsGetTheAnswerGivenInAdvance) {
   feedback.AnswerQuestions(ConfirmAnswer::Yes);
   EXPECT_EQ(feedback.Confirm("Записывать?"), ConfirmAnswer::Yes);
   EXPECT_EQ(err_.str(), "Записывать? -- no\nЗаписывать? -- yes (--force)\n");
-}
-
-TEST_F(TerminalFeedbackTest, OnlyTheBoardsOwnFaultsCountAsBoardFaults) {
-  for (const char* text :
-       {"Программатор не найден.", "Ошибка программатора 595/157", "Ошибка счета."}) {
-    TerminalFeedback feedback = Make(false);
-    feedback.ShowMessage("ПЗУ не чистая!");
-    EXPECT_FALSE(feedback.BoardFaultShown());
-    feedback.ShowMessage(text);
-    EXPECT_TRUE(feedback.BoardFaultShown()) << text;
-  }
 }
 
 }  // namespace

@@ -58,28 +58,20 @@ class WriteTest : public BoardFixture {
     }
   }
 
-  WriteOutcome Write(WriteAlgorithm algorithm) {
+  Outcome Write(WriteAlgorithm algorithm) {
     algorithmReads_ = 0;
-    const WriteRequest request{
-        image_,
-        [this, algorithm] {
-          ++algorithmReads_;
-          return algorithm;
-        },
-        [this] { BlankCheck(op_, BlankCheckMode::Silent, isBlank_); }, isBlank_,
-        [this](std::uint16_t offset, std::uint8_t expected, std::uint8_t read) {
-          mismatches_.push_back({offset, expected, read});
-        }};
-    return WriteChip(op_, request);
+    const WriteRequest request{image_,
+                               [this, algorithm] {
+                                 ++algorithmReads_;
+                                 return algorithm;
+                               },
+                               [this] { return BlankCheck(op_, BlankCheckMode::Silent, isBlank_); },
+                               isBlank_};
+    result_ = WriteChip(op_, request);
+    return result_.outcome;
   }
 
-  struct Seen {
-    std::uint16_t offset;
-    std::uint8_t expected;
-    std::uint8_t read;
-    bool operator==(const Seen&) const = default;
-  };
-  std::vector<Seen> mismatches_;
+  OperationResult result_;
 
   std::vector<std::uint8_t> ChipPartOfImage() const {
     const auto begin = image_.begin() + ChipBufferOffset(chipType_);
@@ -149,7 +141,7 @@ TEST_F(WriteTest, BlankChipsTakeTheImageWithEitherAlgorithmAndTheirOwnStatusSequ
     feedback_.events.clear();
     feedback_.bufferStatus = "Буфер пустой (0FFh)";
 
-    EXPECT_EQ(Write(c.algorithm), WriteOutcome::Verified);
+    EXPECT_EQ(Write(c.algorithm), Outcome::Done);
 
     EXPECT_EQ(Board().Chip()->Content(), ChipPartOfImage());
     EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{"ПЗУ записана без ошибок."});
@@ -204,7 +196,7 @@ TEST_F(WriteTest, BlankChipsTakeTheImageWithEitherAlgorithmAndTheirOwnStatusSequ
 TEST_F(WriteTest, ReadsAreAtSixVoltsInPhaseTwoAndAtFiveVoltsInTheVerifyPass) {
   Insert(Chip::C27C512);
   FillPattern();
-  ASSERT_EQ(Write(WriteAlgorithm::Rapid), WriteOutcome::Verified);
+  ASSERT_EQ(Write(WriteAlgorithm::Rapid), Outcome::Done);
   const auto phase2 = EventsBetween("Фаза 2, проверка и восстановление ", "Проверка адреса ");
   const auto verify = EventsBetween("Проверка адреса ", "Готов");
   const auto blankCheck = EventsBetween("", "Готов after the blank check");
@@ -230,7 +222,7 @@ TEST_F(WriteTest, AnImageOfOnlyFFLoadsAndPulsesNothingButStillStepsAndVerifies) 
     image_.fill(0xFF);
     feedback_.events.clear();
     marks_.clear();
-    EXPECT_EQ(Write(algorithm), WriteOutcome::Verified);
+    EXPECT_EQ(Write(algorithm), Outcome::Done);
     EXPECT_TRUE(Board().Chip()->Pulses().empty());
     const std::string first =
         algorithm == WriteAlgorithm::Rapid ? "Фаза 1, программирование " : "Пишем адрес ";
@@ -249,11 +241,11 @@ TEST_F(WriteTest, AnImageOfOnlyFFLoadsAndPulsesNothingButStillStepsAndVerifies) 
 TEST_F(WriteTest, AChipThatIsNotBlankIsWrittenOnlyOnYes) {
   struct Case {
     ConfirmAnswer answer;
-    WriteOutcome outcome;
+    Outcome outcome;
   };
-  for (const Case& c : {Case{ConfirmAnswer::Yes, WriteOutcome::Verified},
-                        Case{ConfirmAnswer::No, WriteOutcome::Refused},
-                        Case{ConfirmAnswer::Cancel, WriteOutcome::Refused}}) {
+  for (const Case& c :
+       {Case{ConfirmAnswer::Yes, Outcome::Done}, Case{ConfirmAnswer::No, Outcome::Refused},
+        Case{ConfirmAnswer::Cancel, Outcome::Refused}}) {
     Attach(std::make_unique<ProgrammerBoard>());
     FillPattern();
     std::vector<std::uint8_t> content(65536, 0xFF);
@@ -304,7 +296,7 @@ class FewBytesTest : public WriteTest {
 
 TEST_F(FewBytesTest, AWeakByteGetsOneLoadFourVerificationsAndThreeAddedPulsesInPhaseTwo) {
   Board().Chip()->SetWeakByte(kWeak, 4);
-  ASSERT_EQ(Write(WriteAlgorithm::Rapid), WriteOutcome::Verified);
+  ASSERT_EQ(Write(WriteAlgorithm::Rapid), Outcome::Done);
   const auto phase2 = EventsBetween("Фаза 2, проверка и восстановление ", "Проверка адреса ");
   EXPECT_EQ(Count(phase2, ChipEvent::Kind::Pulse, kWeak), 3u);
   EXPECT_EQ(Count(phase2, ChipEvent::Kind::Read, kWeak), 4u * 2) << "two status reads a byte";
@@ -315,15 +307,19 @@ TEST_F(FewBytesTest, AWeakByteGetsOneLoadFourVerificationsAndThreeAddedPulsesInP
   const Mark& verify = marks_.at("Проверка адреса ");
   EXPECT_EQ(verify.latchClocks - start.latchClocks, 3u * 9) << "one latch load per byte";
   EXPECT_EQ(Board().Chip()->Content()[kWeak], 0x5A);
+  EXPECT_EQ(result_.pulses.rapidPhase1, 3);
+  EXPECT_EQ(result_.pulses.rapidPhase2, 3);
+  EXPECT_EQ(result_.pulses.normal, 0);
 }
 
 TEST_F(FewBytesTest, ADeadByteStopsRapidAfterNineAddedPulsesWhileNormalOnlyCountsIt) {
   Board().Chip()->SetDeadByte(kWeak, 0xFF);
-  EXPECT_EQ(Write(WriteAlgorithm::Rapid), WriteOutcome::NotProgrammable);
+  EXPECT_EQ(Write(WriteAlgorithm::Rapid), Outcome::NotProgrammable);
   // Up to the closing: the safe state's counter synchronisation reads the chip as well.
   const auto phase2 = EventsBetween("Фаза 2, проверка и восстановление ", "Готов");
   EXPECT_EQ(Count(phase2, ChipEvent::Kind::Pulse, kWeak), 9u);
   EXPECT_EQ(Count(phase2, ChipEvent::Kind::Read, kWeak), 9u * 2);
+  EXPECT_EQ(result_.pulses.rapidPhase2, 9);
   EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{"ПЗУ не программируется!"});
   EXPECT_EQ(marks_.count("Проверка адреса "), 0u);
   EXPECT_EQ(feedback_.bufferStatus, "");
@@ -333,13 +329,17 @@ TEST_F(FewBytesTest, ADeadByteStopsRapidAfterNineAddedPulsesWhileNormalOnlyCount
   Insert(Chip::C27C512);
   Board().Chip()->SetDeadByte(kWeak, 0xFF);
   feedback_.events.clear();
-  mismatches_.clear();
-  EXPECT_EQ(Write(WriteAlgorithm::Normal), WriteOutcome::Mismatches);
+  EXPECT_EQ(Write(WriteAlgorithm::Normal), Outcome::Mismatches);
   EXPECT_EQ(Count(Board().Chip()->Events(), ChipEvent::Kind::Pulse, kWeak), 1u);
   EXPECT_EQ(feedback_.Of("message"),
             std::vector<std::string>{"Обнаружено 1 неверно записанных байт."});
   // The verify pass names the byte it counted, with what it read back.
-  EXPECT_EQ(mismatches_, (std::vector<Seen>{{static_cast<std::uint16_t>(kWeak), 0x5A, 0xFF}}));
+  ASSERT_EQ(result_.mismatches.size(), 1u);
+  EXPECT_EQ(result_.mismatches[0].bufferOffset, kWeak);
+  EXPECT_EQ(result_.mismatches[0].expected, 0x5A);
+  EXPECT_EQ(result_.mismatches[0].read, 0xFF);
+  EXPECT_EQ(result_.mismatchCount, 1);
+  EXPECT_EQ(result_.pulses.normal, 3);
   EXPECT_EQ(feedback_.bufferStatus, ", записаны в ПЗУ");
 }
 
@@ -350,7 +350,7 @@ TEST_F(WriteTest, EveryByteWrongIsCountedPerByte) {
     chipType_ = chip;
     image_.fill(0x00);
     feedback_.events.clear();
-    EXPECT_EQ(Write(WriteAlgorithm::Normal), WriteOutcome::Mismatches);
+    EXPECT_EQ(Write(WriteAlgorithm::Normal), Outcome::Mismatches);
     EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{std::string("Обнаружено ") + count +
                                                                 " неверно записанных байт."});
   }
@@ -367,7 +367,7 @@ TEST_F(WriteTest, ALatchFaultStopsThePassAtItsByteWithoutResultOrSuffix) {
     image_[0x8000] = 0x10;  // the second byte of the first step
     feedback_.events.clear();
     feedback_.bufferStatus = "Буфер пустой (0FFh)";
-    EXPECT_EQ(Write(algorithm), WriteOutcome::Stopped);
+    EXPECT_EQ(Write(algorithm), Outcome::LatchFault);
     EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{"Ошибка программатора 595/157"});
     EXPECT_EQ(Board().Chip()->Pulses().size(), 1u) << "only the first byte was pulsed";
     EXPECT_EQ(Board().Chip()->Content()[0xC000], 0x00);
@@ -394,7 +394,7 @@ TEST_F(WriteTest, A27C256WriteNeverDrivesA15) {
   feedback_.onEvent = [&](const std::string& event) {
     if (event == "repaint") closingStart = Accesses().size();
   };
-  ASSERT_EQ(Write(WriteAlgorithm::Rapid), WriteOutcome::Verified);
+  ASSERT_EQ(Write(WriteAlgorithm::Rapid), Outcome::Done);
   const auto& accesses = Accesses();
   std::size_t checked = 0;
   for (std::size_t i = 0; i < closingStart; ++i) {
@@ -418,7 +418,7 @@ TEST_F(WriteTest, ATerminationRequestEndsTheWriteAtTheNextAddressStep) {
       RequestTermination();
     }
   };
-  EXPECT_EQ(Write(WriteAlgorithm::Rapid), WriteOutcome::Interrupted);
+  EXPECT_EQ(Write(WriteAlgorithm::Rapid), Outcome::Interrupted);
   // Step 256 was under way when the request came; step 257 programs nothing.
   EXPECT_GT(pulsesAtRequest, 0u);
   EXPECT_LE(Board().Chip()->Pulses().size(), pulsesAtRequest + 4);
@@ -443,7 +443,7 @@ TEST_F(WriteTest, ATerminationRequestDuringTheBlankCheckOrTheQuestionProgramsNot
     feedback_.onEvent = [&](const std::string& event) {
       if (event == trigger) RequestTermination();
     };
-    EXPECT_EQ(Write(WriteAlgorithm::Rapid), WriteOutcome::Interrupted);
+    EXPECT_EQ(Write(WriteAlgorithm::Rapid), Outcome::Interrupted);
     EXPECT_TRUE(Board().Chip()->Pulses().empty());
     const bool asked = trigger.rfind("confirm:", 0) == 0;
     EXPECT_EQ(feedback_.Of("confirm").size(), asked ? 1u : 0u) << "no question once asked to stop";

@@ -18,6 +18,7 @@
 #include "link/port_registers.h"
 #include "link/termination.h"
 #include "operations/blank_check_read.h"
+#include "operations/board_detection.h"
 #include "operations/write_verify.h"
 
 namespace zelkor::cli {
@@ -26,9 +27,6 @@ namespace {
 
 constexpr const char* kInterruptedText = "interrupted; the board is left in its safe state";
 
-std::string Upper(Chip chip) {
-  return Is27C512(chip) ? "27C512" : "27C256";
-}
 
 ImageFormat FormatFor(const CliRequest& request) {
   return request.format.value_or(ImageFormatOfPath(request.file));
@@ -54,7 +52,7 @@ class ChipSession {
   ~ChipSession() {
     run_.feedback.Finish();
     // As the window closes on a termination signal: the board ends in its safe state.
-    if (TerminationRequested() && !run_.feedback.BoardFaultShown()) line_.EnterSafeState();
+    if (TerminationRequested() && !line_.FirstFault()) line_.EnterSafeState();
     if (run_.realBoard) {
       run_.timing.SetPriorityClass(NORMAL_PRIORITY_CLASS);
       run_.timing.SetThreadPriority(THREAD_PRIORITY_NORMAL);
@@ -84,13 +82,10 @@ class ChipSession {
 };
 
 // What ended a chip operation that did not do its work.
-int Failed(const CliRun& run) {
+int Failed(const CliRun& run, Outcome outcome) {
   run.feedback.Finish();
-  if (TerminationRequested()) {
-    run.err << run.program << ": " << kInterruptedText << '\n';
-    return kExitInterrupted;
-  }
-  return kExitBoardFault;
+  if (outcome == Outcome::Interrupted) run.err << run.program << ": " << kInterruptedText << '\n';
+  return ExitCodeOf(outcome);
 }
 
 std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip) {
@@ -103,16 +98,17 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip) 
   }
 }
 
-// Reads the whole chip into the session's buffer; false when the read did not complete.
-bool ReadWholeChip(const CliRun& run, ChipSession& session) {
-  ReadChip(session.Op(), session.Buffer());
+// Reads the whole chip into the session's buffer.
+Outcome ReadWholeChip(const CliRun& run, ChipSession& session) {
+  const Outcome outcome = ReadChip(session.Op(), session.Buffer()).outcome;
   run.feedback.Finish();
-  return !TerminationRequested() && !run.feedback.BoardFaultShown();
+  return outcome;
 }
 
 int Detect(const CliRun& run) {
   ChipSession session(run, run.request.chip.value_or(Chip::C27C512));
-  if (!session.Op().line.DetectProgrammer()) return Failed(run);
+  const Outcome outcome = DetectBoard(session.Op()).outcome;
+  if (outcome != Outcome::Done) return Failed(run, outcome);
   run.out << "board found at " << Hex(DataPort, 3) << '\n';
   return kExitDone;
 }
@@ -120,19 +116,22 @@ int Detect(const CliRun& run) {
 int Blank(const CliRun& run) {
   ChipSession session(run, *run.request.chip);
   bool isBlank = false;
-  std::optional<NonBlankByte> first;
-  BlankCheck(session.Op(), BlankCheckMode::Interactive, isBlank, &first);
+  const OperationResult result = BlankCheck(session.Op(), BlankCheckMode::Interactive, isBlank);
   run.feedback.Finish();
-  const std::string chip = Upper(session.ChipType());
-  if (isBlank) {
-    run.out << "the " << chip << " is blank\n";
-    return kExitDone;
+  const std::string chip = ChipName(session.ChipType());
+  switch (result.outcome) {
+    case Outcome::Done:
+      run.out << "the " << chip << " is blank\n";
+      break;
+    case Outcome::NotBlank:
+      run.out << "the " << chip << " is not blank: the byte at "
+              << Hex(session.ChipAddress(result.firstNonBlank->bufferOffset), 4) << " reads "
+              << Hex(result.firstNonBlank->value, 2) << '\n';
+      break;
+    default:
+      return Failed(run, result.outcome);
   }
-  if (!first || TerminationRequested()) return Failed(run);
-  run.out << "the " << chip << " is not blank: the byte at "
-          << Hex(session.ChipAddress(first->bufferOffset), 4) << " reads " << Hex(first->value, 2)
-          << '\n';
-  return kExitDiffers;
+  return ExitCodeOf(result.outcome);
 }
 
 int Read(const CliRun& run) {
@@ -144,7 +143,8 @@ int Read(const CliRun& run) {
     return kExitBadUsage;
   }
   ChipSession session(run, *run.request.chip);
-  if (!ReadWholeChip(run, session)) return Failed(run);
+  const Outcome outcome = ReadWholeChip(run, session);
+  if (outcome != Outcome::Done) return Failed(run, outcome);
   try {
     SaveImage(run.request.file, FormatFor(run.request), session.ChipBytes());
   } catch (const BadImageFile& error) {
@@ -161,7 +161,8 @@ int Verify(const CliRun& run) {
   const auto image = LoadFile(run, chip);
   if (!image) return kExitBadUsage;
   ChipSession session(run, chip);
-  if (!ReadWholeChip(run, session)) return Failed(run);
+  const Outcome outcome = ReadWholeChip(run, session);
+  if (outcome != Outcome::Done) return Failed(run, outcome);
   PrintChecksums(run.out, session.ChipBytes());
   const std::vector<ChipMismatch> mismatches = CompareWithImage(*image, session.ChipBytes());
   if (mismatches.empty()) return kExitDone;
@@ -176,48 +177,49 @@ int Write(const CliRun& run) {
   ChipSession session(run, chip);
   std::copy(image->begin(), image->end(), session.ChipBytes().begin());
   bool isBlank = false;
-  std::optional<NonBlankByte> first;
-  std::vector<ChipMismatch> mismatches;
-  const WriteRequest request{session.Buffer(), [&] { return run.request.algorithm; },
-                             [&] {
-                               BlankCheck(session.Op(), BlankCheckMode::Silent, isBlank, &first);
-                               // --force overwrites a chip that answered with data, never a board
-                               // that did not.
-                               run.feedback.AnswerQuestions(run.request.force && first
-                                                                ? ConfirmAnswer::Yes
-                                                                : ConfirmAnswer::No);
-                             },
-                             isBlank,
-                             [&](std::uint16_t offset, std::uint8_t expected, std::uint8_t read) {
-                               mismatches.push_back({session.ChipAddress(offset), expected, read});
-                             }};
-  const WriteOutcome outcome = WriteChip(session.Op(), request);
+  const WriteRequest request{
+      session.Buffer(), [&] { return run.request.algorithm; },
+      [&] {
+        const OperationResult check = BlankCheck(session.Op(), BlankCheckMode::Silent, isBlank);
+        // --force overwrites a chip that answered with data, never a board
+        // that did not.
+        run.feedback.AnswerQuestions(run.request.force && check.firstNonBlank ? ConfirmAnswer::Yes
+                                                                              : ConfirmAnswer::No);
+        return check;
+      },
+      isBlank};
+  const OperationResult result = WriteChip(session.Op(), request);
   run.feedback.Finish();
-  switch (outcome) {
-    case WriteOutcome::Verified:
-    case WriteOutcome::Mismatches: {
+  switch (result.outcome) {
+    case Outcome::Done:
+    case Outcome::Mismatches: {
       // The chip holds the image except where the verify pass read something else.
       std::vector<std::uint8_t> content(image->begin(), image->end());
-      for (const ChipMismatch& m : mismatches) content[m.address] = m.read;
+      std::vector<ChipMismatch> mismatches;
+      for (const ByteMismatch& m : result.mismatches) {
+        mismatches.push_back({session.ChipAddress(m.bufferOffset), m.expected, m.read});
+        content[mismatches.back().address] = m.read;
+      }
       PrintChecksums(run.out, content);
-      if (mismatches.empty()) return kExitDone;
-      PrintMismatches(run.out, mismatches);
-      return kExitDiffers;
-    }
-    case WriteOutcome::NotProgrammable:
-      run.err << run.program << ": a byte of the " << Upper(chip) << " could not be programmed\n";
-      return kExitDiffers;
-    case WriteOutcome::Refused:
-      if (!first || TerminationRequested()) return Failed(run);
-      run.err << run.program << ": the " << Upper(chip) << " is not blank: the byte at "
-              << Hex(session.ChipAddress(first->bufferOffset), 4) << " reads "
-              << Hex(first->value, 2) << "; --force writes it anyway\n";
-      return kExitDiffers;
-    case WriteOutcome::Stopped:
-    case WriteOutcome::Interrupted:
+      if (!mismatches.empty()) PrintMismatches(run.out, mismatches);
       break;
+    }
+    case Outcome::NotProgrammable:
+      run.err << run.program << ": a byte of the " << ChipName(chip)
+              << " could not be programmed\n";
+      break;
+    case Outcome::Refused:
+      run.err << run.program << ": the " << ChipName(chip) << " is not blank";
+      if (const auto& first = result.firstNonBlank) {
+        run.err << ": the byte at " << Hex(session.ChipAddress(first->bufferOffset), 4) << " reads "
+                << Hex(first->value, 2);
+      }
+      run.err << "; --force writes it anyway\n";
+      break;
+    default:
+      return Failed(run, result.outcome);
   }
-  return Failed(run);
+  return ExitCodeOf(result.outcome);
 }
 
 // The chip a raw file is for, by its size, when the command line names none.
@@ -256,7 +258,8 @@ int Checksum(const CliRun& run) {
     return kExitDone;
   }
   ChipSession session(run, *run.request.chip);
-  if (!ReadWholeChip(run, session)) return Failed(run);
+  const Outcome outcome = ReadWholeChip(run, session);
+  if (outcome != Outcome::Done) return Failed(run, outcome);
   PrintChecksums(run.out, session.ChipBytes());
   return kExitDone;
 }

@@ -6,15 +6,15 @@
 #include <ostream>
 #include <string>
 
+#include "app/cli/cli_feedback.h"
 #include "app/cli/cli_options.h"
-#include "app/cli/terminal_feedback.h"
 #include "link/timing_services.h"
 
 namespace zelkor::cli {
 
 struct CliRun {
   const CliRequest& request;
-  TerminalFeedback& feedback;
+  CliFeedback& feedback;
   TimingServices& timing;
   // A board on the parallel port: measure the delay unit and raise the priority while it is
   // driven, as the window does. The simulated board counts its time in delay units itself,

@@ -94,10 +94,6 @@ bool NeedsChip(const CliRequest& request) {
 
 }  // namespace
 
-std::string ChipName(Chip chip) {
-  return Is27C512(chip) ? "27c512" : "27c256";
-}
-
 namespace {
 
 // What the options give before they are checked and turned into the request.

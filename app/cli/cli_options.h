@@ -38,6 +38,4 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args,
                                    std::ostream& out, std::ostream& err);
 
-std::string ChipName(Chip chip);
-
 }  // namespace zelkor::cli

@@ -1,29 +1,13 @@
 #include "app/cli/terminal_feedback.h"
 
-#include <cctype>
 #include <cstdio>
 #include <utility>
-
-#include "link/line_protocol.h"
-#include "operations/operation_frame.h"
 
 namespace zelkor::cli {
 
 namespace {
 
-constexpr std::size_t kAddressDigits = 4;
 constexpr const char* kEraseToLineEnd = "\x1b[K";
-
-// "Читаем адрес 0400" is the operation "Читаем адрес" at the progress address 0400.
-std::string OperationOf(const std::string& status) {
-  if (status.size() <= kAddressDigits + 1) return status;
-  const std::size_t digits = status.size() - kAddressDigits;
-  if (status[digits - 1] != ' ') return status;
-  for (std::size_t i = digits; i < status.size(); ++i) {
-    if (!std::isxdigit(static_cast<unsigned char>(status[i]))) return status;
-  }
-  return status.substr(0, digits - 1);
-}
 
 std::string MinutesSeconds(std::chrono::steady_clock::duration span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
@@ -33,47 +17,33 @@ std::string MinutesSeconds(std::chrono::steady_clock::duration span) {
   return text;
 }
 
-// The texts that only a missing or faulty board brings.
-bool IsBoardFault(const std::string& text) {
-  return text == kNotFoundText || text == kLatchErrorText || text == kCountErrorText;
-}
-
 }  // namespace
 
 TerminalFeedback::TerminalFeedback(std::ostream& err, bool progressLine, Clock clock)
     : err_(err), progressLine_(progressLine), clock_(std::move(clock)) {}
 
+// The status text is only shown, with the pass's next progress: where a pass starts and ends
+// comes from its progress alone.
 void TerminalFeedback::StatusLine(const std::string& text) {
-  if (text == kReadyText) {
-    Finish();
-    return;
-  }
-  const std::string operation = OperationOf(text);
-  const bool newPass = operation != operation_;
-  if (newPass) StartPass(operation);
   status_ = text;
+}
+
+void TerminalFeedback::Progress(const PassProgress& progress) {
+  const bool newPass = !pass_ || *pass_ != progress.pass || progress.step < step_;
+  if (newPass) StartPass(progress.pass);
+  step_ = progress.step;
+  steps_ = progress.steps;
   if (progressLine_) {
     Redraw();
   } else if (newPass) {
-    WriteLine(text);
+    WriteLine(status_);
   } else {
     endPending_ = true;
   }
-}
-
-void TerminalFeedback::SetGaugeMax(int maximum) {
-  gaugeMax_ = maximum;
-}
-
-void TerminalFeedback::SetGaugePosition(int position) {
-  // A gauge going back is the next pass starting: the last one ends where its gauge stood.
-  if (position < gaugePosition_) EndPassLine();
-  gaugePosition_ = position;
-  if (progressLine_ && !status_.empty()) Redraw();
+  if (step_ >= steps_) Finish();
 }
 
 void TerminalFeedback::ShowMessage(const std::string& text) {
-  if (IsBoardFault(text)) boardFaultShown_ = true;
   WriteLine(text);
 }
 
@@ -82,26 +52,22 @@ ConfirmAnswer TerminalFeedback::Confirm(const std::string& question) {
   return answer_;
 }
 
-void TerminalFeedback::ShowError(const std::string& text) {
-  WriteLine(text);
-}
-
-void TerminalFeedback::ShowNotice(const std::string& text) {
-  WriteLine(text);
+// An operation's end ends the output of its last pass, even one that stopped half way.
+void TerminalFeedback::Stage(OperationStage stage) {
+  if (stage == OperationStage::Closing || stage == OperationStage::DiagnosticsClosing) Finish();
 }
 
 void TerminalFeedback::Finish() {
   EndPassLine();
   ClearProgressLine();
-  operation_.clear();
-  status_.clear();
+  pass_.reset();
 }
 
-void TerminalFeedback::StartPass(const std::string& operation) {
+void TerminalFeedback::StartPass(Pass pass) {
   Finish();
-  operation_ = operation;
+  pass_ = pass;
   passStart_ = clock_();
-  gaugePosition_ = 0;
+  step_ = 0;
 }
 
 void TerminalFeedback::Redraw() {
@@ -129,15 +95,15 @@ void TerminalFeedback::WriteLine(const std::string& text) {
 }
 
 int TerminalFeedback::Percent() const {
-  if (gaugeMax_ <= 0) return 0;
-  return static_cast<int>(static_cast<long long>(gaugePosition_) * 100 / gaugeMax_);
+  if (steps_ <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(step_) * 100 / steps_);
 }
 
 std::string TerminalFeedback::PassTimes() const {
   const auto elapsed = clock_() - passStart_;
   std::string text = "  " + std::to_string(Percent()) + "%  " + MinutesSeconds(elapsed);
-  if (gaugePosition_ > 0 && gaugePosition_ < gaugeMax_) {
-    const auto left = elapsed * (gaugeMax_ - gaugePosition_) / gaugePosition_;
+  if (step_ > 0 && step_ < steps_) {
+    const auto left = elapsed * (steps_ - step_) / step_;
     text += " elapsed, " + MinutesSeconds(left) + " left";
   } else {
     text += " elapsed";

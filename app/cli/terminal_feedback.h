@@ -1,7 +1,8 @@
-// The operator feedback on a terminal. On a terminal the status line and the gauge become one
-// progress line on standard error, redrawn in place; anywhere else (a log, a pipe) only the
-// start and the end of each pass are written, one line each. A message becomes a line, and a
-// question gets the answer the command line gave in advance.
+// The operator feedback on a terminal. On a terminal each pass the operations report becomes
+// one progress line on standard error, its latest status text with the pass's percentage and
+// times, redrawn in place; anywhere else (a log, a pipe) only the start and the end of each
+// pass are written, one line each. A message becomes a line, and a question gets the answer
+// the command line gave in advance.
 #pragma once
 
 #include <chrono>
@@ -10,11 +11,11 @@
 #include <ostream>
 #include <string>
 
-#include "link/operator_feedback.h"
+#include "app/cli/cli_feedback.h"
 
 namespace zelkor::cli {
 
-class TerminalFeedback final : public OperatorFeedback {
+class TerminalFeedback final : public CliFeedback {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -23,37 +24,21 @@ class TerminalFeedback final : public OperatorFeedback {
       std::ostream& err, bool progressLine,
       Clock clock = [] { return std::chrono::steady_clock::now(); });
 
-  // The answer to every question from now on; No unless the command line allows it.
-  void AnswerQuestions(ConfirmAnswer answer) { answer_ = answer; }
-  // A message that only a missing or faulty board gives has been shown.
-  bool BoardFaultShown() const { return boardFaultShown_; }
-  // Ends the output of the last pass, so that the next line starts clean.
-  void Finish();
+  void AnswerQuestions(ConfirmAnswer answer) override { answer_ = answer; }
+  void Finish() override;
 
   void StatusLine(const std::string& text) override;
-  void SetStatusCaption(const std::string&) override {}
   void SetBufferStatus(const std::string& text) override { bufferStatus_ = text; }
   std::string BufferStatus() const override { return bufferStatus_; }
-  void SetGaugeMax(int maximum) override;
-  void SetGaugePosition(int position) override;
+  void SetGaugeMax(int) override {}
+  void SetGaugePosition(int) override {}
+  void Progress(const PassProgress& progress) override;
   void ShowMessage(const std::string& text) override;
   ConfirmAnswer Confirm(const std::string& question) override;
-  void ShowError(const std::string& text) override;
-  void SetWindowEnabled(bool) override {}
-  void SetHourglass(bool) override {}
-  void RepaintWindow() override {}
-  void ShowNotice(const std::string& text) override;
-  void CloseNotice() override {}
-  void CloseWindow() override {}
-  std::optional<std::string> ChooseOpenFile(const FileDialogSetup&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> ChooseSaveFile(const FileDialogSetup&) override {
-    return std::nullopt;
-  }
+  void Stage(OperationStage stage) override;
 
  private:
-  void StartPass(const std::string& operation);
+  void StartPass(Pass pass);
   void Redraw();
   void ClearProgressLine();
   // Without a progress line: the pass's latest status, unless it is written already.
@@ -66,15 +51,14 @@ class TerminalFeedback final : public OperatorFeedback {
   bool progressLine_;
   Clock clock_;
   ConfirmAnswer answer_ = ConfirmAnswer::No;
-  bool boardFaultShown_ = false;
   std::string bufferStatus_;
 
-  // The pass under way: its status text without the address, its start and its gauge.
-  std::string operation_;
+  // The pass under way, its latest status text, its start and how far it has come.
+  std::optional<Pass> pass_;
   std::string status_;
   std::chrono::steady_clock::time_point passStart_{};
-  int gaugeMax_ = 0;
-  int gaugePosition_ = 0;
+  int steps_ = 0;
+  int step_ = 0;
   bool lineShown_ = false;   // a progress line is on the terminal
   bool endPending_ = false;  // the pass has a later status than the one written
 };

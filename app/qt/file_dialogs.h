@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "link/operator_feedback.h"
+#include "app/window_feedback.h"
 
 class QWidget;
 

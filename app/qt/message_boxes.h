@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "link/operator_feedback.h"
+#include "app/window_feedback.h"
 
 namespace zelkor {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "link/operator_feedback.h"
+#include "app/window_feedback.h"
 
 class QLabel;
 class QWidget;
@@ -23,7 +23,7 @@ struct FeedbackWidgets {
   Gauge* gauge = nullptr;
 };
 
-class QtFeedback final : public OperatorFeedback {
+class QtFeedback final : public WindowFeedback {
  public:
   explicit QtFeedback(QString applicationTitle);
   ~QtFeedback() override;
@@ -36,6 +36,8 @@ class QtFeedback final : public OperatorFeedback {
   std::string BufferStatus() const override;
   void SetGaugeMax(int maximum) override;
   void SetGaugePosition(int position) override;
+  // The window's gauge follows the gauge calls; the passes are for zelkor-cli.
+  void Progress(const PassProgress&) override {}
 
   void ShowMessage(const std::string& text) override;
   ConfirmAnswer Confirm(const std::string& question) override;

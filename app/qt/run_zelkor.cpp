@@ -30,7 +30,7 @@ int RunZelkor(const ZelkorRun& run) {
   }
   QObject::connect(&form, &TFormZelkor::Closed, qApp, &QCoreApplication::quit,
                    Qt::QueuedConnection);
-  if (closeOnTermination) closeOnTermination->CloseWindow(form);
+  if (closeOnTermination) closeOnTermination->WatchWindow(form);
   form.show();
   QApplication::exec();
   return kExitNormal;

@@ -34,7 +34,7 @@ CloseOnTermination::~CloseOnTermination() {
   if (answeringBoxes_) qApp->removeEventFilter(this);
 }
 
-void CloseOnTermination::CloseWindow(QWidget& window) {
+void CloseOnTermination::WatchWindow(QWidget& window) {
   window_ = &window;
 }
 

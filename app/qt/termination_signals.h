@@ -26,7 +26,7 @@ class CloseOnTermination final : public QObject {
   CloseOnTermination& operator=(const CloseOnTermination&) = delete;
 
   // From now on each signal closes the window, once its open box has been answered.
-  void CloseWindow(QWidget& window);
+  void WatchWindow(QWidget& window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

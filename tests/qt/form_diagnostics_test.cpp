@@ -27,7 +27,7 @@ TEST_F(FormDiagnostics, ASignalDuringTheWarningSkipsTheTestsThenClosesTheWindowL
   form_->show();
   TerminationSignalCatcher signalCatcher;
   CloseOnTermination closeOnTermination(signalCatcher);
-  closeOnTermination.CloseWindow(*form_);
+  closeOnTermination.WatchWindow(*form_);
   const ClosingWatch closing(*form_, *recorder_);
   const std::uint64_t counterClocks = board_->Counter().Clocks();
   watcher_.answer = [](QWidget*) { ::raise(SIGTERM); };

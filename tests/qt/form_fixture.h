@@ -12,11 +12,11 @@
 #include "app/qt/calibration_notice.h"
 #include "app/qt/form_zelkor.h"
 #include "app/qt/gauge.h"
-#include "fake_timing.h"
 #include "link/port_registers.h"
 #include "link/recording_port.h"
 #include "modal_watcher.h"
 #include "sim/programmer_board.h"
+#include "support/recording_timing.h"
 
 namespace zelkor::testing {
 
@@ -75,7 +75,7 @@ class FormFixture : public ::testing::Test {
     return static_cast<std::size_t>(std::count(timing_.calls.begin(), timing_.calls.end(), call));
   }
 
-  FakeTiming timing_;
+  RecordingTiming timing_;
   ModalWatcher watcher_;
   std::unique_ptr<sim::ProgrammerBoard> board_;
   std::unique_ptr<RecordingPort> recorder_;

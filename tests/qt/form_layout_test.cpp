@@ -4,39 +4,54 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWhatsThis>
+#include <cstdio>
 
 #include "form_fixture.h"
 
 namespace zelkor::testing {
 namespace {
 
+// The window's table of components as its specification gives it, row for row: name, the
+// control that holds it, caption, "left, top" and "width x height".
 struct Component {
   const char* name;
   const char* parent;
-  QRect place;
   const char* caption;  // nullptr: none to check
-  int checked;          // -1: not a radio button
+  const char* leftTop;
+  const char* size;
+  int checked;  // -1: not a radio button
 };
 
 const Component kComponents[] = {
-    {"Progress", "FormZelkor", {5, 160, 451, 20}, nullptr, -1},
-    {"lbMsg", "FormZelkor", {5, 135, 451, 13}, nullptr, -1},
-    {"lbBuf", "FormZelkor", {5, 110, 451, 13}, nullptr, -1},
-    {"ButtonClose", "FormZelkor", {380, 190, 75, 25}, "Закрыть", -1},
-    {"bRead", "FormZelkor", {245, 40, 75, 25}, "Read", -1},
-    {"bWrite", "FormZelkor", {245, 70, 75, 25}, "Write", -1},
-    {"bBlanc", "FormZelkor", {245, 10, 75, 25}, "Blank check", -1},
-    {"bFRead", "FormZelkor", {335, 10, 121, 25}, "Считать из файла", -1},
-    {"bFSave", "FormZelkor", {335, 40, 121, 25}, "Сохранить в файл", -1},
-    {"bDiag", "FormZelkor", {5, 190, 86, 25}, "Диагностика", -1},
-    {"GroupBox1", "FormZelkor", {5, 5, 96, 91}, "Тип ПЗУ", -1},
-    {"rb256", "GroupBox1", {10, 25, 76, 17}, "27C256", 0},
-    {"rb512", "GroupBox1", {10, 50, 76, 17}, "27C512", 1},
-    {"GroupBox2", "FormZelkor", {110, 5, 126, 91}, "Алгоритм записи", -1},
-    {"rbNormal", "GroupBox2", {10, 25, 101, 17}, "NORMAL", 0},
-    {"rbFast", "GroupBox2", {10, 50, 111, 17}, "ATMEL RAPID™", 1},
-    {"bAbout", "FormZelkor", {336, 72, 119, 25}, "О программе...", -1},
+    {"Progress", "FormZelkor", nullptr, "5, 160", "451 x 20", -1},
+    {"lbMsg", "FormZelkor", nullptr, "5, 135", "451 x 13", -1},
+    {"lbBuf", "FormZelkor", nullptr, "5, 110", "451 x 13", -1},
+    {"ButtonClose", "FormZelkor", "Закрыть", "380, 190", "75 x 25", -1},
+    {"bRead", "FormZelkor", "Read", "245, 40", "75 x 25", -1},
+    {"bWrite", "FormZelkor", "Write", "245, 70", "75 x 25", -1},
+    {"bBlanc", "FormZelkor", "Blank check", "245, 10", "75 x 25", -1},
+    {"bFRead", "FormZelkor", "Считать из файла", "335, 10", "121 x 25", -1},
+    {"bFSave", "FormZelkor", "Сохранить в файл", "335, 40", "121 x 25", -1},
+    {"bDiag", "FormZelkor", "Диагностика", "5, 190", "86 x 25", -1},
+    {"GroupBox1", "FormZelkor", "Тип ПЗУ", "5, 5", "96 x 91", -1},
+    {"rb256", "GroupBox1", "27C256", "10, 25", "76 x 17", 0},
+    {"rb512", "GroupBox1", "27C512", "10, 50", "76 x 17", 1},
+    {"GroupBox2", "FormZelkor", "Алгоритм записи", "110, 5", "126 x 91", -1},
+    {"rbNormal", "GroupBox2", "NORMAL", "10, 25", "101 x 17", 0},
+    {"rbFast", "GroupBox2", "ATMEL RAPID™", "10, 50", "111 x 17", 1},
+    {"bAbout", "FormZelkor", "О программе...", "336, 72", "119 x 25", -1},
 };
+
+// "245, 40" and "75 x 25" as the rectangle they describe.
+QRect PlaceOf(const Component& c) {
+  int left = -1;
+  int top = -1;
+  int width = -1;
+  int height = -1;
+  EXPECT_EQ(std::sscanf(c.leftTop, "%d, %d", &left, &top), 2) << c.leftTop;
+  EXPECT_EQ(std::sscanf(c.size, "%d x %d", &width, &height), 2) << c.size;
+  return {left, top, width, height};
+}
 
 QString CaptionOf(QWidget* w) {
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
@@ -53,7 +68,7 @@ TEST_F(FormLayout, EveryComponentHasItsPlaceCaptionAndFirstCheck) {
     QWidget* w = Find(c.name);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parentWidget()->objectName(), c.parent);
-    EXPECT_EQ(w->geometry(), c.place);
+    EXPECT_EQ(w->geometry(), PlaceOf(c));
     if (c.caption) {
       EXPECT_EQ(CaptionOf(w), QString::fromUtf8(c.caption));
     }

@@ -24,8 +24,8 @@ TEST_F(FormLifecycle, StartsReadyWithAnEmptyBufferAndTheBoardSafe) {
   EXPECT_EQ(board_->SupplyVoltage(), sim::Supply::Off);
   EXPECT_EQ(board_->ProgrammingVoltage(), sim::Programming::Off);
   // The run goes on at the raised priority until the window closes.
-  EXPECT_EQ(timing_.PriorityClass(), HIGH_PRIORITY_CLASS);
-  EXPECT_EQ(timing_.ThreadPriority(), THREAD_PRIORITY_TIME_CRITICAL);
+  EXPECT_EQ(timing_.priorityClass, HIGH_PRIORITY_CLASS);
+  EXPECT_EQ(timing_.threadPriority, THREAD_PRIORITY_TIME_CRITICAL);
 }
 
 TEST_F(FormLifecycle, WithoutABoardTheMessagesComeBeforeTheWindowWhichStillStartsReady) {
@@ -104,8 +104,8 @@ TEST_F(FormLifecycle, EveryWayOfClosingRunsFormCloseOnce) {
     form_.reset();
 
     EXPECT_EQ(CountCalls(normalClass) - before, 1u);
-    EXPECT_EQ(timing_.PriorityClass(), NORMAL_PRIORITY_CLASS);
-    EXPECT_EQ(timing_.ThreadPriority(), THREAD_PRIORITY_NORMAL);
+    EXPECT_EQ(timing_.priorityClass, NORMAL_PRIORITY_CLASS);
+    EXPECT_EQ(timing_.threadPriority, THREAD_PRIORITY_NORMAL);
     EXPECT_EQ(board_->DataRegister(), 0x23);
     EXPECT_EQ(board_->SupplyVoltage(), sim::Supply::Off);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -127,8 +127,8 @@ TEST_F(FormLifecycle, AWindowDestroyedWithoutClosingStillLeavesTheBoardSafe) {
   EXPECT_EQ(board_->ControlRegister(), 0x05);
   EXPECT_EQ(board_->SupplyVoltage(), sim::Supply::Off);
   EXPECT_EQ(board_->ProgrammingVoltage(), sim::Programming::Off);
-  EXPECT_EQ(timing_.PriorityClass(), NORMAL_PRIORITY_CLASS);
-  EXPECT_EQ(timing_.ThreadPriority(), THREAD_PRIORITY_NORMAL);
+  EXPECT_EQ(timing_.priorityClass, NORMAL_PRIORITY_CLASS);
+  EXPECT_EQ(timing_.threadPriority, THREAD_PRIORITY_NORMAL);
 }
 
 TEST_F(FormLifecycle, AboutShowsThreeLinesWithCyrillicChipNames) {

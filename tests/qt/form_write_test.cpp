@@ -64,7 +64,7 @@ TEST_F(FormWrite, ASignalWhileTheQuestionIsUpEndsTheWriteThenClosesTheWindowLast
   form_->show();
   TerminationSignalCatcher signalCatcher;
   CloseOnTermination closeOnTermination(signalCatcher);
-  closeOnTermination.CloseWindow(*form_);
+  closeOnTermination.WatchWindow(*form_);
   const ClosingWatch closing(*form_, *recorder_);
   // The operator does not answer; the signal does.
   watcher_.answer = [](QWidget*) { ::raise(SIGTERM); };
@@ -81,7 +81,7 @@ TEST_F(FormWrite, ASignalWhileTheQuestionIsUpEndsTheWriteThenClosesTheWindowLast
   EXPECT_EQ(recorder_->Accesses().size(), closing.accessesAtClose)
       << "the port was driven after FormClose";
   EXPECT_EQ(board_->DataRegister(), 0x23);
-  EXPECT_EQ(timing_.PriorityClass(), NORMAL_PRIORITY_CLASS);
+  EXPECT_EQ(timing_.priorityClass, NORMAL_PRIORITY_CLASS);
 }
 
 }  // namespace

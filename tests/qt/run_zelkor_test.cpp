@@ -66,7 +66,7 @@ TEST_F(RunZelkorTest, AnAllowedRunShowsTheWindowOnThePortUntilItCloses) {
   EXPECT_TRUE(watcher_.seen.empty());
   EXPECT_FALSE(ports.Accesses().empty());
   EXPECT_EQ(board.SupplyVoltage(), sim::Supply::Off);
-  EXPECT_EQ(timing_.PriorityClass(), NORMAL_PRIORITY_CLASS);
+  EXPECT_EQ(timing_.priorityClass, NORMAL_PRIORITY_CLASS);
   EXPECT_TRUE(shown.isNull());  // the window lives only as long as the run
 }
 
@@ -86,7 +86,7 @@ TEST_F(RunZelkorTest, ATerminationSignalClosesTheWindowTheOrdinaryWay) {
   terminator.start(10);
 
   EXPECT_EQ(RunZelkor({true, ports, timing_, kProgramPath, &signalCatcher}), 0);
-  EXPECT_EQ(timing_.PriorityClass(), NORMAL_PRIORITY_CLASS);
+  EXPECT_EQ(timing_.priorityClass, NORMAL_PRIORITY_CLASS);
   EXPECT_EQ(board.DataRegister(), 0x23);
   EXPECT_EQ(board.SupplyVoltage(), sim::Supply::Off);
 }
@@ -120,8 +120,8 @@ class StartUpSignal : public RunZelkorTest {
     EXPECT_EQ(last.value, 0x23) << "the supply switched off last";
     EXPECT_EQ(board_->SupplyVoltage(), sim::Supply::Off);
     EXPECT_EQ(board_->ProgrammingVoltage(), sim::Programming::Off);
-    EXPECT_EQ(timing_.PriorityClass(), NORMAL_PRIORITY_CLASS);
-    EXPECT_EQ(timing_.ThreadPriority(), THREAD_PRIORITY_NORMAL);
+    EXPECT_EQ(timing_.priorityClass, NORMAL_PRIORITY_CLASS);
+    EXPECT_EQ(timing_.threadPriority, THREAD_PRIORITY_NORMAL);
     EXPECT_FALSE(windowShown_);
   }
 

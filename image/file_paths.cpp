@@ -1,4 +1,4 @@
-#include "image/image_buffer.h"
+#include "image/file_paths.h"
 
 namespace zelkor {
 

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "link/operator_feedback.h"
+#include "app/window_feedback.h"
 
 namespace zelkor::testing {
 
-class RecordingFeedback : public OperatorFeedback {
+class RecordingFeedback : public WindowFeedback {
  public:
   // Every event as "kind:detail", in order: "status:Готов", "message:ПЗУ чистая",
   // "gauge:256", "max:16383", "enabled:0", "hourglass:1", "repaint", ...
   std::vector<std::string> events;
+  std::vector<PassProgress> passes;
   std::string bufferStatus;
   std::string statusCaption;
   std::deque<ConfirmAnswer> answers;             // Confirm pops; Cancel when empty
@@ -42,6 +43,8 @@ class RecordingFeedback : public OperatorFeedback {
   std::string BufferStatus() const override { return bufferStatus; }
   void SetGaugeMax(int maximum) override { Note("max:" + std::to_string(maximum)); }
   void SetGaugePosition(int position) override { Note("gauge:" + std::to_string(position)); }
+  // Kept apart from events: the window's order of calls is what events show.
+  void Progress(const PassProgress& progress) override { passes.push_back(progress); }
   void ShowMessage(const std::string& text) override {
     Note("message:" + text);
     if (onMessage) onMessage(text);

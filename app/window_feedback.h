@@ -1,13 +1,16 @@
-// Everything the program shows the operator or asks of the operator. The Qt window implements
-// it; tests use a recording fake. Nothing below app/ knows which one it talks to.
+// What only the window shows or asks, beside what the operations tell it: the busy state,
+// the start-up notice, its closing, the error handler's box and the file dialogs. The window
+// turns each stage of an operation into its own calls, here, once for every implementation.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "link/operation_feedback.h"
+
 namespace zelkor {
 
-enum class ConfirmAnswer { Yes, No, Cancel };
+inline constexpr const char* kReadyText = "Готов";
 
 // What a file dialog opens with; the filter is the program's one image-file filter.
 struct FileDialogSetup {
@@ -15,23 +18,10 @@ struct FileDialogSetup {
   std::string defaultSuffix;  // empty: the typed name is taken as it stands
 };
 
-class OperatorFeedback {
+class WindowFeedback : public OperationFeedback {
  public:
-  virtual ~OperatorFeedback() = default;
-
-  // Status line: set and repainted at once, visible while the GUI thread is busy.
-  virtual void StatusLine(const std::string& text) = 0;
   // The status line's text alone, shown when the window next paints (start-up only).
   virtual void SetStatusCaption(const std::string& text) = 0;
-  // Buffer status line: changed without an immediate repaint.
-  virtual void SetBufferStatus(const std::string& text) = 0;
-  virtual std::string BufferStatus() const = 0;
-  virtual void SetGaugeMax(int maximum) = 0;
-  virtual void SetGaugePosition(int position) = 0;
-
-  // Modal; returns once the operator has closed it.
-  virtual void ShowMessage(const std::string& text) = 0;
-  virtual ConfirmAnswer Confirm(const std::string& question) = 0;
   // The general error handler's box for an error raised inside a command.
   virtual void ShowError(const std::string& text) = 0;
 
@@ -48,6 +38,8 @@ class OperatorFeedback {
   // File dialogs; nullopt when the operator cancels.
   virtual std::optional<std::string> ChooseOpenFile(const FileDialogSetup& setup) = 0;
   virtual std::optional<std::string> ChooseSaveFile(const FileDialogSetup& setup) = 0;
+
+  void Stage(OperationStage stage) final;
 };
 
 }  // namespace zelkor

@@ -1,0 +1,22 @@
+#include "image/image_file_door.h"
+
+#include "image/image_file.h"
+#include "image/image_formats.h"
+#include "image/in_out_error.h"
+
+namespace zelkor {
+
+std::vector<std::uint8_t> ReadImageFile(const std::string& path) {
+  try {
+    ImageFileReader file(path);
+    if (const char* kind = file.KindRefusal()) throw BadImageFile(path + ": " + kind);
+    if (file.Size() > kImageFileLimit) {
+      throw BadImageFile(path + ": larger than " + kImageFileLimitText);
+    }
+    return file.Read(file.Size());
+  } catch (const InOutError& error) {
+    throw BadImageFile(path + ": " + ReasonOf(error));
+  }
+}
+
+}  // namespace zelkor

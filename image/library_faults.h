@@ -1,0 +1,42 @@
+// libsrecord reports a fault through its quit hook and expects never to get control back. It
+// also reports from its destructor, which closes the file and where no exception may pass.
+// This hook turns every fault into BadImageFile: thrown where that is safe, otherwise kept
+// until the library has returned.
+#pragma once
+
+#include <srecord/quit.h>
+
+#include <cstdarg>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelkor {
+
+class LibraryFaults final : public srecord::quit {
+ public:
+  // standIn: the name the library was given for the file; messages name fileName instead.
+  LibraryFaults(std::string standIn, std::string fileName);
+
+  void message_v(const char* format, va_list args) override;
+  // Throws BadImageFile, unless the library is closing or an exception is already on its way:
+  // then the fault is kept and the library's code goes on.
+  void exit(int status) override;
+
+  // From now on every fault is kept: the library is about to close its file.
+  void HoldFaults() { holding_ = true; }
+  // Throws BadImageFile for the first fault kept, or for a warning that refuses the file.
+  void ThrowAnyKept() const;
+
+ private:
+  std::optional<std::string> RefusingWarning() const;
+
+  std::string standIn_;
+  std::string fileName_;
+  bool holding_ = false;
+  std::string lastMessage_;
+  std::optional<std::string> kept_;
+  std::vector<std::string> warnings_;
+};
+
+}  // namespace zelkor

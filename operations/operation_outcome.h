@@ -1,0 +1,53 @@
+// What an operation did, as values: the front ends decide from these alone, and later
+// features (machine-readable output, production runs) build on them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zelkor {
+
+enum class Outcome {
+  Done,             // the operation did its work: found, blank, read, written and verified
+  NoBoard,          // no board answered
+  LatchFault,       // the data latch failed its read-back somewhere in the operation
+  CountError,       // the address counter did not come round at the end of a pass
+  NotBlank,         // the blank check met a byte other than FF
+  Mismatches,       // the verify pass counted bytes that did not read back as written
+  NotProgrammable,  // a byte resisted every pulse of RAPID's phase 2
+  Refused,          // the chip was not blank and the operator did not allow the write
+  Interrupted,      // a termination request ended the operation
+};
+
+// A byte of the chip, by its offset in the image buffer, and what it read.
+struct NonBlankByte {
+  std::uint16_t bufferOffset;
+  std::uint8_t value;
+};
+
+// A byte of the verify pass that did not read back as its image byte.
+struct ByteMismatch {
+  std::uint16_t bufferOffset;
+  std::uint8_t expected;
+  std::uint8_t read;
+};
+
+// Programming pulses given, by the pass that gave them.
+struct PulseCounts {
+  int normal = 0;
+  int rapidPhase1 = 0;
+  int rapidPhase2 = 0;
+};
+
+struct OperationResult {
+  Outcome outcome = Outcome::Done;
+  int bytesNotErased = 0;  // a read: the bytes other than FF
+  // A blank check (the write's silent one included): the byte that ended it.
+  std::optional<NonBlankByte> firstNonBlank;
+  PulseCounts pulses;
+  int mismatchCount = 0;
+  std::vector<ByteMismatch> mismatches;  // in the order the verify pass met them
+};
+
+}  // namespace zelkor

@@ -1,0 +1,38 @@
+#include "sim/simulated_board.h"
+
+namespace zelkor::sim {
+
+std::unique_ptr<SimulatedBoard> SimulatedBoard::Assemble(const SimOptions& options,
+                                                         std::string& error) {
+  AssembledBoard assembled = AssembleBoard(options);
+  if (!assembled.board) {
+    error = assembled.error;
+    return nullptr;
+  }
+  std::unique_ptr<TraceFile> trace;
+  if (!options.tracePath.empty()) {
+    trace = TraceFile::Create(options.tracePath, error);
+    if (!trace) return nullptr;
+  }
+  return std::make_unique<SimulatedBoard>(AssembleKey{}, std::move(assembled), options.statePath,
+                                          std::move(trace));
+}
+
+SimulatedBoard::SimulatedBoard(AssembleKey, AssembledBoard assembled, std::string statePath,
+                               std::unique_ptr<TraceFile> trace)
+    : assembled_(std::move(assembled)),
+      statePath_(std::move(statePath)),
+      trace_(std::move(trace)),
+      recorder_(*assembled_.board) {
+  if (trace_) recorder_.StreamTo(trace_->Stream());
+}
+
+Port& SimulatedBoard::Ports() {
+  return trace_ ? static_cast<Port&>(recorder_) : *assembled_.board;
+}
+
+std::string SimulatedBoard::SaveState() {
+  return SaveChipState(*assembled_.board, statePath_);
+}
+
+}  // namespace zelkor::sim

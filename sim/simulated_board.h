@@ -1,0 +1,44 @@
+// The simulated board of one run, as its options ask for it: board, chip and faults, the
+// state file held for the run, and the trace of every port access.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "link/port.h"
+#include "link/recording_port.h"
+#include "sim/sim_options.h"
+#include "sim/trace_file.h"
+
+namespace zelkor::sim {
+
+class SimulatedBoard {
+  struct AssembleKey {
+    explicit AssembleKey() = default;
+  };
+
+ public:
+  // None, with the reason in error, when a file cannot be read, made or locked.
+  static std::unique_ptr<SimulatedBoard> Assemble(const SimOptions& options, std::string& error);
+
+  SimulatedBoard(AssembleKey, AssembledBoard assembled, std::string statePath,
+                 std::unique_ptr<TraceFile> trace);
+  SimulatedBoard(const SimulatedBoard&) = delete;
+  SimulatedBoard& operator=(const SimulatedBoard&) = delete;
+
+  // What the program drives: through the trace when there is one, else the board itself, as a
+  // recording without a trace would only pile up in memory.
+  Port& Ports();
+  ProgrammerBoard& Board() { return *assembled_.board; }
+
+  // Writes the chip in the socket back to the state file; an empty text on success.
+  std::string SaveState();
+
+ private:
+  AssembledBoard assembled_;
+  std::string statePath_;
+  std::unique_ptr<TraceFile> trace_;
+  RecordingPort recorder_;
+};
+
+}  // namespace zelkor::sim
