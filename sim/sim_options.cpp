@@ -20,6 +20,8 @@ constexpr std::uint16_t kSecondBase = 0x278;
 constexpr std::uint32_t k27C256Bytes = 32768;
 constexpr std::uint32_t k27C512Bytes = 65536;
 constexpr unsigned long kMaxWeakPulses = 1000;
+// A production run on the simulated board is a bench test, not a factory.
+constexpr unsigned long kMaxChipNumber = 100000;
 
 struct FaultHelp {
   const char* name;
@@ -126,6 +128,42 @@ std::optional<std::uint16_t> ParseBase(const std::string& value) {
   return std::nullopt;
 }
 
+// A byte's trouble for every chip, or with @N for the Nth chip of a production run alone.
+std::string ApplyTrouble(const std::string& option, const std::string& text, SimOptions& o) {
+  const auto at = text.find('@');
+  const std::string value = text.substr(0, at);
+  std::optional<unsigned long> chipNumber;
+  if (at != std::string::npos) {
+    chipNumber = ParseNumber(text.substr(at + 1), kMaxChipNumber);
+    if (!chipNumber || *chipNumber == 0) {
+      return option + ": @N takes a chip number 1.." + std::to_string(kMaxChipNumber) + ", not \"" +
+             text + "\"";
+    }
+  }
+  ChipTroubles* own = chipNumber ? &o.troublesOfChip[static_cast<int>(*chipNumber)] : nullptr;
+  if (option == "--weak-byte") {
+    const auto weak = ParseAddressAnd(value, kMaxWeakPulses, std::nullopt);
+    if (!weak || weak->second == 0) {
+      return "--weak-byte takes ADDR:PULSES (pulses 1.." + std::to_string(kMaxWeakPulses) +
+             "), not \"" + text + "\"";
+    }
+    (own ? own->weakBytes : o.weakBytes)[weak->first] = static_cast<unsigned>(weak->second);
+  } else if (option == "--dead-byte") {
+    const auto dead = ParseAddressAnd(value, 0xFF, 0xFF);
+    if (!dead || dead->second == 0) {
+      return "--dead-byte takes ADDR or ADDR:BITS (a mask 0x01..0xFF), not \"" + text + "\"";
+    }
+    (own ? own->deadBytes : o.deadBytes)[dead->first] = static_cast<std::uint8_t>(dead->second);
+  } else {
+    const auto flaky = ParseAddressAnd(value, 0xFF, std::nullopt);
+    if (!flaky || flaky->second == 0) {
+      return "--flaky-byte takes ADDR:MASK (a mask 0x01..0xFF), not \"" + text + "\"";
+    }
+    (own ? own->flakyBytes : o.flakyBytes)[flaky->first] = static_cast<std::uint8_t>(flaky->second);
+  }
+  return {};
+}
+
 // Applies one option that takes a value; an error text when the value is wrong.
 std::string ApplyValue(const std::string& option, const std::string& value, SimOptions& o) {
   if (option == "--chip") {
@@ -138,19 +176,8 @@ std::string ApplyValue(const std::string& option, const std::string& value, SimO
     o.base = *base;
   } else if (option == "--fault") {
     return ApplyFault(value, o.faults);
-  } else if (option == "--weak-byte") {
-    const auto weak = ParseAddressAnd(value, kMaxWeakPulses, std::nullopt);
-    if (!weak || weak->second == 0) {
-      return "--weak-byte takes ADDR:PULSES (pulses 1.." + std::to_string(kMaxWeakPulses) +
-             "), not \"" + value + "\"";
-    }
-    o.weakBytes[weak->first] = static_cast<unsigned>(weak->second);
-  } else if (option == "--dead-byte") {
-    const auto dead = ParseAddressAnd(value, 0xFF, 0xFF);
-    if (!dead || dead->second == 0) {
-      return "--dead-byte takes ADDR or ADDR:BITS (a mask 0x01..0xFF), not \"" + value + "\"";
-    }
-    o.deadBytes[dead->first] = static_cast<std::uint8_t>(dead->second);
+  } else if (option == "--weak-byte" || option == "--dead-byte" || option == "--flaky-byte") {
+    return ApplyTrouble(option, value, o);
   } else if (option == "--image") {
     o.imagePath = value;
   } else if (option == "--state") {
@@ -164,7 +191,7 @@ std::string ApplyValue(const std::string& option, const std::string& value, SimO
 bool TakesValue(const std::string& option) {
   return option == "--chip" || option == "--image" || option == "--state" || option == "--trace" ||
          option == "--fault" || option == "--base" || option == "--weak-byte" ||
-         option == "--dead-byte";
+         option == "--dead-byte" || option == "--flaky-byte";
 }
 
 std::string Reason(const InOutError& error) {
@@ -273,8 +300,10 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
     }
   }
   if (!o.chip && !o.imagePath.empty()) parsed.error = "--image needs a chip in the socket";
-  if (!o.chip && (!o.weakBytes.empty() || !o.deadBytes.empty())) {
-    parsed.error = "--weak-byte and --dead-byte need a chip in the socket";
+  const bool troubles = !o.weakBytes.empty() || !o.deadBytes.empty() || !o.flakyBytes.empty() ||
+                        !o.troublesOfChip.empty();
+  if (!o.chip && troubles) {
+    parsed.error = "--weak-byte, --dead-byte and --flaky-byte need a chip in the socket";
   } else if (o.chip) {
     const auto beyond = [&](const auto& bytes) {
       return !bytes.empty() && bytes.rbegin()->first >= BytesOf(*o.chip);
@@ -282,6 +311,12 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
     const std::string chipName = NameOf(*o.chip);
     if (beyond(o.weakBytes)) parsed.error = "--weak-byte address beyond the " + chipName;
     if (beyond(o.deadBytes)) parsed.error = "--dead-byte address beyond the " + chipName;
+    if (beyond(o.flakyBytes)) parsed.error = "--flaky-byte address beyond the " + chipName;
+    for (const auto& [number, own] : o.troublesOfChip) {
+      if (beyond(own.weakBytes) || beyond(own.deadBytes) || beyond(own.flakyBytes)) {
+        parsed.error = "a byte's address beyond the " + chipName;
+      }
+    }
   }
   return parsed;
 }
@@ -305,7 +340,10 @@ std::string SimUsage(const std::string& programName) {
        << "                 programming pulses instead of one (may be repeated)\n"
        << "  --dead-byte ADDR[:BITS]  the chip's byte at ADDR never clears the bits of the\n"
        << "                 mask BITS (default 0xFF: no bit at all; may be repeated)\n"
-       << "                 ADDR is a chip address, e.g. 0x1234\n"
+       << "  --flaky-byte ADDR:MASK  the bits of MASK in the chip's byte at ADDR read at\n"
+       << "                 random (from a fixed seed, so that every run reads the same)\n"
+       << "                 ADDR is a chip address, e.g. 0x1234; @N after any of these three\n"
+       << "                 gives the trouble to the Nth chip of a production run alone\n"
        << "  --no-board     nothing answers on the port\n"
        << "  --base 0x378|0x278  the port address where the board answers (default 0x378)\n"
        << "  --help         this text\n"
@@ -325,13 +363,17 @@ AssembledBoard AssembleBoard(const SimOptions& options) {
     assembled.stateLock.reset();
     return assembled;
   }
-  auto chip = std::make_unique<Eprom>(type, std::move(content));
-  // A session may program chip after chip: keep no record of every access.
-  chip->RecordEvents(false);
-  for (const auto& [address, pulses] : options.weakBytes) chip->SetWeakByte(address, pulses);
-  for (const auto& [address, bits] : options.deadBytes) chip->SetDeadByte(address, bits);
+  // A session may program chip after chip: the supply's chips keep no record of every access.
+  auto chip = SupplyOfChips(options, std::move(content)).Make(1);
   assembled.board->InsertChip(std::move(chip));
   return assembled;
+}
+
+ChipSupply SupplyOfChips(const SimOptions& options, std::vector<std::uint8_t> content) {
+  const EpromType type = options.chip.value_or(EpromType::C27C512);
+  return ChipSupply(type, std::move(content),
+                    ChipTroubles{options.weakBytes, options.deadBytes, options.flakyBytes},
+                    options.troublesOfChip);
 }
 
 std::string SaveChipState(ProgrammerBoard& board, const std::string& statePath) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/chip_supply.h"
 #include "sim/eprom.h"
 #include "sim/programmer_board.h"
 #include "sim/state_file_lock.h"
@@ -24,8 +25,11 @@ struct SimOptions {
   std::string tracePath;                               // every port access, one per line
   std::uint16_t base = 0x378;
   BoardFaults faults;
-  std::map<std::uint32_t, unsigned> weakBytes;      // chip address: short pulses it needs
-  std::map<std::uint32_t, std::uint8_t> deadBytes;  // chip address: bits that never clear
+  std::map<std::uint32_t, unsigned> weakBytes;       // chip address: short pulses it needs
+  std::map<std::uint32_t, std::uint8_t> deadBytes;   // chip address: bits that never clear
+  std::map<std::uint32_t, std::uint8_t> flakyBytes;  // chip address: bits that read at random
+  // The troubles given with @N: only the Nth chip of a production run has them.
+  std::map<int, ChipTroubles> troublesOfChip;
   bool help = false;
   bool version = false;
 };
@@ -53,6 +57,9 @@ struct AssembledBoard {
 // file is read through the program's own image reader: a directory, a device, a pipe or a
 // file of the wrong size is refused with its name and the reason, and never waited on.
 AssembledBoard AssembleBoard(const SimOptions& options);
+
+// The chips of a production run on this board: each starts as the first one did.
+ChipSupply SupplyOfChips(const SimOptions& options, std::vector<std::uint8_t> content);
 
 // Writes the chip in the socket to the state file, replacing it whole or not at all; an
 // empty text on success.

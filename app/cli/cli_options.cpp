@@ -29,14 +29,16 @@ constexpr const char* kFooter =
     "S-record file leaves out are FF.\n"
     "Messages from the board and the chip operations are in Russian, as in the window.";
 
-constexpr const char* kCommandNames = "detect, blank, read, write, verify, checksum";
+constexpr const char* kCommandNames = "detect, blank, read, write, verify, checksum, diag";
+constexpr int kMaxPasses = 100;
 
 // The simulated board's options as given, kept for zelkor-sim's own parser.
 struct SimValues {
   bool sim = false;
   std::string image, state, trace, base;
-  std::vector<std::string> faults, weakBytes, deadBytes;
+  std::vector<std::string> faults, weakBytes, deadBytes, flakyBytes;
   bool noBoard = false;
+  bool emptySocket = false;
 };
 
 void AddSimOptions(CLI::App& app, SimValues& v) {
@@ -58,6 +60,11 @@ void AddSimOptions(CLI::App& app, SimValues& v) {
           "ADDR:PULSES");
   simOnly(app.add_option("--dead-byte", v.deadBytes, "a byte that never clears the bits BITS"),
           "ADDR[:BITS]");
+  simOnly(app.add_option("--flaky-byte", v.flakyBytes,
+                         "a byte whose bits MASK read at random (seeded: runs repeat)"),
+          "ADDR:MASK");
+  simOnly(app.add_flag("--empty-socket", v.emptySocket, "no chip in the socket, as diag wants"),
+          " ");
   // A flag has no value to show; without a text of its own CLI11 puts its "Needs" there.
   simOnly(app.add_flag("--no-board", v.noBoard, "nothing answers on the port"), " ");
   simOnly(app.add_option("--base", v.base, "where the board answers (default 0x378)"),
@@ -66,7 +73,11 @@ void AddSimOptions(CLI::App& app, SimValues& v) {
 
 std::vector<std::string> SimArgs(const SimValues& v, const std::optional<Chip>& chip) {
   std::vector<std::string> args;
-  if (chip) args.insert(args.end(), {"--chip", ChipName(*chip)});
+  if (v.emptySocket) {
+    args.insert(args.end(), {"--chip", "none"});
+  } else if (chip) {
+    args.insert(args.end(), {"--chip", ChipName(*chip)});
+  }
   const auto add = [&](const char* option, const std::string& value) {
     if (!value.empty()) args.insert(args.end(), {option, value});
   };
@@ -77,6 +88,7 @@ std::vector<std::string> SimArgs(const SimValues& v, const std::optional<Chip>& 
   for (const auto& fault : v.faults) add("--fault", fault);
   for (const auto& weak : v.weakBytes) add("--weak-byte", weak);
   for (const auto& dead : v.deadBytes) add("--dead-byte", dead);
+  for (const auto& flaky : v.flakyBytes) add("--flaky-byte", flaky);
   if (v.noBoard) args.push_back("--no-board");
   return args;
 }
@@ -88,7 +100,7 @@ std::string Lower(std::string text) {
 }
 
 bool NeedsChip(const CliRequest& request) {
-  if (request.command == Command::Detect) return false;
+  if (request.command == Command::Detect || request.command == Command::Diag) return false;
   return !(request.command == Command::Checksum && !request.file.empty());
 }
 
@@ -98,7 +110,7 @@ namespace {
 
 // What the options give before they are checked and turned into the request.
 struct OptionValues {
-  std::string chip, algorithm = "rapid", format, offset, fill, lane;
+  std::string chip, algorithm = "rapid", format, offset, fill, lane, serial;
   bool force = false;
 };
 
@@ -204,6 +216,9 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   OptionValues values;
   bool version = false;
   app.add_flag("--version", version, "the program's version");
+  app.add_flag("--json", request.json,
+               "print one JSON object on standard output at the end; reports go to standard "
+               "error");
   AddChipOption(app, values);
   AddWriteOptions(app, values);
   AddFormatOption(app, values);
@@ -216,14 +231,34 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
     return sub;
   };
   command("detect", Command::Detect, "look for the board at 0x378 and 0x278");
+  command("diag", Command::Diag,
+          "the board diagnostics with an empty socket, Enter after each message");
   CLI::App* blank = command("blank", Command::Blank, "check that every byte of the chip is FF");
   AddChipOption(*blank, values);
   CLI::App* read = command("read", Command::Read, "read the chip into FILE");
   read->add_option("FILE", request.file, "image file to write")->required();
+  read->add_option("--passes", request.passes,
+                   "read the chip N times and list the bytes that differ between the passes")
+      ->option_text("N")
+      ->check(CLI::Range(1, kMaxPasses));
   CLI::App* write =
       command("write", Command::Write, "program FILE into the chip, then verify every byte");
   write->add_option("FILE", request.file, "image file to program")->required();
   AddWriteOptions(*write, values);
+  const std::string run = "Production run";
+  CLI::Option* repeat =
+      write->add_flag("--repeat", request.repeat, "chip after chip, each after Enter (q stops)")
+          ->group(run);
+  write->add_option("--log", request.logPath, "append a JSON line per chip to LOG")
+      ->option_text("LOG")
+      ->needs(repeat)
+      ->group(run);
+  write
+      ->add_option("--serial", values.serial,
+                   "a serial number at ADDR, lowest byte first in BYTES (1-4, default 2), "
+                   "counting up for each chip that verifies")
+      ->option_text("ADDR:START[:BYTES]")
+      ->group(run);
   CLI::App* verify = command("verify", Command::Verify, "compare the chip with FILE");
   verify->add_option("FILE", request.file, "image file to compare with")->required();
   CLI::App* checksum =
@@ -265,6 +300,14 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   if (const std::string bad = ReadPlacement(values, request.placement); !bad.empty()) {
     err << program << ": " << bad << '\n';
     return {std::nullopt, kExitBadUsage};
+  }
+  if (!values.serial.empty()) {
+    const ParsedSerialField serial = ParseSerialField(values.serial);
+    if (!serial.field) {
+      err << program << ": " << serial.error << '\n';
+      return {std::nullopt, kExitBadUsage};
+    }
+    request.serial = serial.field;
   }
   if (NeedsChip(request) && !request.chip) {
     err << program << ": --chip 27c256|27c512 is required for this command\n";

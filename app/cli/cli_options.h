@@ -9,12 +9,13 @@
 
 #include "image/image_formats.h"
 #include "image/image_placement.h"
+#include "image/serial_number.h"
 #include "link/chip_geometry.h"
 #include "operations/write_verify.h"
 
 namespace zelkor::cli {
 
-enum class Command { Detect, Blank, Read, Write, Verify, Checksum };
+enum class Command { Detect, Blank, Read, Write, Verify, Checksum, Diag };
 
 struct CliRequest {
   Command command = Command::Detect;
@@ -24,6 +25,11 @@ struct CliRequest {
   bool force = false;
   std::optional<ImageFormat> format;  // by the file's extension when not given
   ImagePlacement placement;           // write, verify and the checksum of a file
+  bool json = false;                  // one JSON object on standard output at the end
+  int passes = 1;                     // read: how often, to find unstable bits
+  bool repeat = false;                // write: a production run, chip after chip
+  std::string logPath;                // write --repeat: a JSON line per chip appended here
+  std::optional<SerialField> serial;  // write: a serial number in each chip
   bool sim = false;
   // The simulated board's options in zelkor-sim's own spelling, the chip in the socket first.
   std::vector<std::string> simArgs;

@@ -98,7 +98,9 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"unstable", r.unstable ? UnstableJson(*r.unstable) : Json(nullptr)},
                {"crc32", nullptr},
                {"sum", nullptr},
-               {"pulses", nullptr}};
+               {"pulses", nullptr},
+               {"given_up", nullptr},
+               {"run", OrNull(r.run)}};
   if (r.firstNonBlank) {
     json["first_non_blank"] = {{"address", *r.firstNonBlank},
                                {"value", OrNull(r.firstNonBlankValue)}};
@@ -112,6 +114,12 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
     json["pulses"] = {{"normal", r.pulses->normal},
                       {"rapid_phase1", r.pulses->rapidPhase1},
                       {"rapid_phase2", r.pulses->rapidPhase2}};
+  }
+  if (r.givenUp) {
+    json["given_up"] = {{"address", r.givenUp->address},
+                        {"expected", r.givenUp->expected},
+                        {"read", r.givenUp->read},
+                        {"pulses", r.givenUp->pulses}};
   }
   return json;
 }

@@ -27,6 +27,14 @@ struct PulsesGiven {
   int rapidPhase2 = 0;
 };
 
+// The byte a RAPID write gave up on, by chip address.
+struct GivenUp {
+  std::uint32_t address;
+  std::uint8_t expected;
+  std::uint8_t read;
+  int pulses;
+};
+
 struct CommandReport {
   std::string command;                   // "write"
   std::optional<std::string> chip;       // "27C512"
@@ -44,6 +52,8 @@ struct CommandReport {
   std::optional<std::vector<std::uint32_t>> needErasure;  // write --force that was refused
   std::optional<std::vector<UnstableByte>> unstable;      // read --passes
   std::optional<ChipChecksums> checksums;
+  std::optional<GivenUp> givenUp;             // write, when RAPID gave up on a byte
+  std::optional<nlohmann::ordered_json> run;  // write --repeat: the run's summary
 };
 
 ChipChecksums ChecksumsOf(std::span<const std::uint8_t> bytes);

@@ -50,7 +50,8 @@ nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int c
           {"chip", chip},
           {"serial", serial ? nlohmann::ordered_json(*serial) : nullptr},
           {"outcome", report.outcome},
-          {"mismatches", report.mismatches ? report.mismatches->size() : 0},
+          {"mismatches",
+           report.mismatches ? nlohmann::ordered_json(report.mismatches->size()) : nullptr},
           {"duration_s", report.duration.count()},
           {"crc32", report.checksums ? nlohmann::ordered_json(report.checksums->crc32) : nullptr}};
 }
