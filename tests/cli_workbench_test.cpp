@@ -147,5 +147,18 @@ TEST_F(CliWorkbenchTest, AProductionRunOfThreeChipsWithADeadByteInTheSecond) {
       << end.out;
 }
 
+TEST_F(CliWorkbenchTest, DiagShowsTheWindowsMessagesOneLineOfInputEach) {
+  // Ten messages: the warning, six levels, the delay test and its end, with one line to spare.
+  const ProcessEnd end = Piped("\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n", "--sim --empty-socket diag");
+  EXPECT_EQ(end.exitCode, 0) << end.err;
+  for (const char* text : {"Перед началом проверки", "VCC= 0 Вольт", "VPP = 12.75 Вольт",
+                           "Она должна быть равна 50 Гц.", "Тест завершен!"}) {
+    EXPECT_NE(end.err.find(text), std::string::npos) << text;
+  }
+  // The end of input answers the messages that are left.
+  const ProcessEnd early = Piped("", "--sim --empty-socket diag");
+  EXPECT_EQ(early.exitCode, 0) << early.err;
+}
+
 }  // namespace
 }  // namespace zelkor::testing
