@@ -184,7 +184,9 @@ TEST_F(ImageFileDoorTest, RunningOutOfDescriptorsAtAnyStepRefusesTheFileWithoutE
     ASSERT_TRUE(end.finished);
     EXPECT_FALSE(end.signal) << "ended by signal " << end.signal.value_or(0);
     const bool refused = end.text.rfind("threw: " + path + ": ", 0) == 0 &&
-                         end.text.find("too many open files") != std::string::npos;
+                         // The system's words, from our reader or from the library's own open.
+                         (end.text.find("too many open files") != std::string::npos ||
+                          end.text.find("Too many open files") != std::string::npos);
     EXPECT_TRUE(refused || end.text == "loaded 1 2") << end.text;
   }
 }
