@@ -195,4 +195,11 @@ void SaveImageFile(const std::string& path, std::span<const std::uint8_t> bytes,
   SaveInPlace(calls, target, bytes);
 }
 
+void CheckImageFileSavable(const std::string& path, FileCalls& calls) {
+  const std::string target = SaveTarget(path);
+  // A file that is there must take the bytes; one that is not must be creatable, which only
+  // making it shows (a read-only disk, a full directory, a missing one). It goes again at once.
+  if (!ExistingFile(calls, target)) const TemporaryFile probe(calls, target);
+}
+
 }  // namespace zelkor

@@ -41,4 +41,8 @@ class ImageFileReader {
 void SaveImageFile(const std::string& path, std::span<const std::uint8_t> bytes,
                    FileCalls& calls = ActiveFileCalls());
 
+// Throws the InOutError that saving to path would meet when the file could not be written or
+// created there, before the bytes exist; changes nothing at path.
+void CheckImageFileSavable(const std::string& path, FileCalls& calls = ActiveFileCalls());
+
 }  // namespace zelkor

@@ -15,7 +15,7 @@ std::vector<std::uint8_t> ReadImageFile(const std::string& path) {
     }
     return file.Read(file.Size());
   } catch (const InOutError& error) {
-    throw BadImageFile(path + ": " + error.what());
+    throw BadImageFile(path + ": " + ReasonOf(error));
   }
 }
 

@@ -82,10 +82,12 @@ ImageFormat ImageFormatOfPath(const std::string& path) {
 }
 
 std::vector<std::uint8_t> LoadImage(const std::string& path, ImageFormat format,
-                                    std::uint32_t chipSize) {
+                                    std::uint32_t chipSize, const ImagePlacement& placement) {
   std::vector<std::uint8_t> bytes = ReadImageFile(path);
-  if (format == ImageFormat::Raw) return RawImage(path, std::move(bytes), chipSize);
-  return ReadRecordFile(bytes, path, format, chipSize);
+  if (format == ImageFormat::Raw && !placement.Given()) {
+    return RawImage(path, std::move(bytes), chipSize);
+  }
+  return ReadRecordFile(bytes, path, format, chipSize, placement);
 }
 
 void SaveImage(const std::string& path, ImageFormat format, std::span<const std::uint8_t> chip) {

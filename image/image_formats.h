@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "image/image_placement.h"
+
 namespace zelkor {
 
 enum class ImageFormat { Raw, IntelHex, SRecord };
@@ -26,10 +28,11 @@ class BadImageFile : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The chip's chipSize bytes as the file gives them. Throws BadImageFile; a raw file must hold
-// exactly chipSize bytes.
+// The chip's chipSize bytes as the file gives them, placed as placement says. Throws
+// BadImageFile, also for data that lands outside the chip; a raw file must hold exactly
+// chipSize bytes unless a placement is given.
 std::vector<std::uint8_t> LoadImage(const std::string& path, ImageFormat format,
-                                    std::uint32_t chipSize);
+                                    std::uint32_t chipSize, const ImagePlacement& placement = {});
 
 // Replaces the file at path with the chip's bytes, addresses from 0; the old file stays as
 // it was when writing fails. Throws BadImageFile.

@@ -1,5 +1,8 @@
 #include "image/in_out_error.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace zelkor {
 
 std::string InOutErrorText(int code) {
@@ -19,6 +22,13 @@ std::string InOutErrorText(int code) {
     default:
       return "I/O error " + std::to_string(code);
   }
+}
+
+std::string ReasonOf(const InOutError& error) {
+  if (error.SystemError() == 0) return error.what();
+  std::string text = std::strerror(error.SystemError());
+  if (!text.empty()) text.front() = static_cast<char>(std::tolower(text.front()));
+  return text;
 }
 
 }  // namespace zelkor

@@ -30,4 +30,8 @@ class InOutError : public std::runtime_error {
   int systemError_;
 };
 
+// The system's own words for what went wrong ("is a directory", "too many levels of symbolic
+// links"), for the command line; the operator's text where no system call failed.
+std::string ReasonOf(const InOutError& error);
+
 }  // namespace zelkor

@@ -51,12 +51,28 @@ void LibraryFaults::ThrowAnyKept() const {
   if (const auto warning = RefusingWarning()) throw BadImageFile(*warning);
 }
 
+namespace {
+
+// The library's warning word, without the separator in front of it.
+constexpr std::size_t kWarningWordStart = 2;
+
+std::string RefusalOf(std::string warning) {
+  if (const auto mark = warning.find(kWarningMark); mark != std::string::npos) {
+    warning.erase(mark + kWarningWordStart,
+                  std::char_traits<char>::length(kWarningMark) - kWarningWordStart);
+  }
+  return warning + "; the file is refused";
+}
+
+}  // namespace
+
 std::optional<std::string> LibraryFaults::RefusingWarning() const {
   for (const std::string& warning : warnings_) {
     const bool harmless =
         std::any_of(kHarmlessWarnings.begin(), kHarmlessWarnings.end(),
                     [&](const char* known) { return warning.find(known) != std::string::npos; });
-    if (!harmless) return warning;
+    // The library calls it a warning, but here it refuses the file: say so, not "warning".
+    if (!harmless) return RefusalOf(warning);
   }
   return std::nullopt;
 }

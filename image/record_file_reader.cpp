@@ -4,12 +4,15 @@
 #include <srecord/record.h>
 
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
 
+#include "image/image_placement.h"
 #include "image/library_faults.h"
 #include "image/memory_file.h"
+#include "image/raw_bytes_input.h"
 #include "image/srecord_motorola.h"
 
 namespace zelkor {
@@ -90,22 +93,32 @@ void KeepIfNeverOpened(const srecord::input::pointer& in) {
 
 std::vector<std::uint8_t> ReadRecordFile(std::span<const std::uint8_t> text,
                                          const std::string& fileName, ImageFormat format,
-                                         std::uint32_t chipSize) {
+                                         std::uint32_t chipSize, const ImagePlacement& placement) {
   MemoryFile memory;
+  if (format == ImageFormat::Raw) {
+    LibraryFaults faults(fileName, fileName);
+    const srecord::input::pointer placed = PlaceInput(
+        boost::make_shared<RawBytesInput>(fileName, std::vector<std::uint8_t>(text.begin(), text.end())),
+        placement, chipSize, faults);
+    std::vector<std::uint8_t> chip = LoadRecords(*placed, chipSize);
+    faults.ThrowAnyKept();
+    return chip;
+  }
   memory.Fill(text);
   LibraryFaults faults(memory.Path(), fileName);
-  srecord::input::pointer in = LibraryInput(format, memory.Path());
-  in->set_quit(faults);
+  srecord::input::pointer file = LibraryInput(format, memory.Path());
+  srecord::input::pointer in = PlaceInput(file, placement, chipSize, faults);
   std::vector<std::uint8_t> chip;
   try {
     chip = LoadRecords(*in, chipSize);
   } catch (...) {
-    KeepIfNeverOpened(in);
+    KeepIfNeverOpened(file);
     throw;
   }
-  const long endLine = LineReached(*in);
+  const long endLine = LineReached(*file);
   faults.HoldFaults();
   in.reset();
+  file.reset();
   if (format == ImageFormat::IntelHex) RefuseLinesAfterTheEnd(text, fileName, endLine);
   faults.ThrowAnyKept();
   return chip;

@@ -11,10 +11,13 @@
 
 namespace zelkor {
 
-// The chip's chipSize bytes as text, the whole of a HEX or S-record file, gives them; bytes
-// it leaves out are 0xFF. Throws BadImageFile naming fileName and the line at fault.
+// The chip's chipSize bytes as text, the whole of a HEX or S-record file, gives them, placed
+// as placement says; bytes it leaves out are the placement's fill, 0xFF by default. A raw
+// file's text is its bytes from file address 0. Throws BadImageFile naming fileName and the
+// line at fault.
 std::vector<std::uint8_t> ReadRecordFile(std::span<const std::uint8_t> text,
                                          const std::string& fileName, ImageFormat format,
-                                         std::uint32_t chipSize);
+                                         std::uint32_t chipSize,
+                                         const ImagePlacement& placement = {});
 
 }  // namespace zelkor

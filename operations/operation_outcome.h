@@ -35,6 +35,15 @@ struct ByteMismatch {
   std::uint8_t read;
 };
 
+// The byte RAPID's phase 2 gave up on: what it should hold, what it read at the last try and
+// the short pulses phase 2 gave it.
+struct GivenUpByte {
+  std::uint16_t bufferOffset;
+  std::uint8_t expected;
+  std::uint8_t read;
+  int pulses;
+};
+
 // Programming pulses given, by the pass that gave them.
 struct PulseCounts {
   int normal = 0;
@@ -52,6 +61,7 @@ struct OperationResult {
   std::optional<PulseFigures> pulseWidths;
   int mismatchCount = 0;
   std::vector<ByteMismatch> mismatches;  // in the order the verify pass met them
+  std::optional<GivenUpByte> givenUp;    // NotProgrammable: the byte that resisted
 };
 
 }  // namespace zelkor

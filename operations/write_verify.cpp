@@ -59,20 +59,21 @@ ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const Pulse
 }
 
 // Verifies each byte at the programming supply and adds short pulses until it reads back.
-ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image, bool& gaveUp,
-                             int& pulses, PulseAudit& audit) {
+ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image,
+                             std::optional<GivenUpByte>& givenUp, int& pulses, PulseAudit& audit) {
   return RunAddressScan(
       op, {Pass::RapidPhase2, kRapidPhase2Prefix, true, false, true, [&](std::uint16_t value) {
              const std::uint8_t byte = ImageByte(image, value);
              if (byte == kErasedByte) return true;
              if (!op.line.LoadDataLatch(byte)) return false;
+             std::uint8_t read = byte;
              for (int attempt = 1;; ++attempt) {
                if (attempt == kRapidGiveUpAttempt) {
                  op.feedback.ShowMessage(kNotProgrammableText);
-                 gaveUp = true;
+                 givenUp = GivenUpByte{ScrambleAddress(value), byte, read, attempt - 1};
                  return false;
                }
-               if (op.line.VerifyByte(byte)) return true;
+               if (op.line.VerifyByte(byte, read)) return true;
                Pulse(op, audit, value, kRapidPulseUnits);
                ++pulses;
              }
@@ -101,8 +102,8 @@ void NoteAudit(const PulseAudit& audit, OperationResult& result) {
   if (BoundWaitClock()) result.pulseWidths = audit.Figures();
 }
 
-Outcome Stopped(ScanOutcome outcome, bool gaveUp) {
-  return gaveUp ? Outcome::NotProgrammable : OutcomeOf(outcome);
+Outcome Stopped(ScanOutcome outcome, const std::optional<GivenUpByte>& givenUp) {
+  return givenUp ? Outcome::NotProgrammable : OutcomeOf(outcome);
 }
 
 // The passes of the chosen algorithm and the verify pass, each only after the one before
@@ -110,7 +111,6 @@ Outcome Stopped(ScanOutcome outcome, bool gaveUp) {
 Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
                          OperationResult& result) {
   const WriteAlgorithm algorithm = PowerUpForProgramming(op, request);
-  bool gaveUp = false;
   ScanOutcome outcome;
   if (algorithm == WriteAlgorithm::Normal) {
     PulseAudit audit(kNormalPulseUnits);
@@ -125,13 +125,14 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
                         result.pulses.rapidPhase1, audit);
     // Phase 1's last step brought the counter round: phase 2 starts where it started.
     if (outcome == ScanOutcome::Completed) {
-      outcome = RapidRestorePass(op, request.image, gaveUp, result.pulses.rapidPhase2, audit);
+      outcome =
+          RapidRestorePass(op, request.image, result.givenUp, result.pulses.rapidPhase2, audit);
     }
     NoteAudit(audit, result);
   }
-  if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
+  if (outcome != ScanOutcome::Completed) return Stopped(outcome, result.givenUp);
   outcome = VerifyPass(op, request, result);
-  if (outcome != ScanOutcome::Completed) return Stopped(outcome, gaveUp);
+  if (outcome != ScanOutcome::Completed) return Stopped(outcome, result.givenUp);
   const int errors = result.mismatchCount;
   op.feedback.ShowMessage(errors == 0 ? std::string(kWrittenWithoutErrorsText)
                                       : kMismatchPrefix + std::to_string(errors) + kMismatchSuffix);

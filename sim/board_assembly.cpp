@@ -13,8 +13,9 @@ namespace {
 std::string CheckSocket(const SimOptions& o) {
   if (!o.chip) {
     if (!o.imagePath.empty()) return "--image needs a chip in the socket";
-    if (!o.weakBytes.empty() || !o.deadBytes.empty()) {
-      return "--weak-byte and --dead-byte need a chip in the socket";
+    if (!o.weakBytes.empty() || !o.deadBytes.empty() || !o.flakyBytes.empty() ||
+        !o.troublesOfChip.empty()) {
+      return "--weak-byte, --dead-byte and --flaky-byte need a chip in the socket";
     }
     return {};
   }
@@ -24,6 +25,12 @@ std::string CheckSocket(const SimOptions& o) {
   const std::string chipName = ChipName(ChipOf(*o.chip));
   if (beyond(o.deadBytes)) return "--dead-byte address beyond the " + chipName;
   if (beyond(o.weakBytes)) return "--weak-byte address beyond the " + chipName;
+  if (beyond(o.flakyBytes)) return "--flaky-byte address beyond the " + chipName;
+  for (const auto& [number, own] : o.troublesOfChip) {
+    if (beyond(own.weakBytes) || beyond(own.deadBytes) || beyond(own.flakyBytes)) {
+      return "a byte's address beyond the " + chipName;
+    }
+  }
   return {};
 }
 
@@ -56,13 +63,16 @@ AssembledBoard AssembleBoard(const SimOptions& options) {
     assembled.stateLock.reset();
     return assembled;
   }
-  auto chip = std::make_unique<Eprom>(type, std::move(content));
-  // A session may program chip after chip: keep no record of every access.
-  chip->RecordEvents(false);
-  for (const auto& [address, pulses] : options.weakBytes) chip->SetWeakByte(address, pulses);
-  for (const auto& [address, bits] : options.deadBytes) chip->SetDeadByte(address, bits);
-  assembled.board->InsertChip(std::move(chip));
+  // A session may program chip after chip: the supply's chips keep no record of every access.
+  assembled.board->InsertChip(SupplyOfChips(options, std::move(content)).Make(1));
   return assembled;
+}
+
+ChipSupply SupplyOfChips(const SimOptions& options, std::vector<std::uint8_t> content) {
+  const EpromType type = options.chip.value_or(EpromType::C27C512);
+  return ChipSupply(type, std::move(content),
+                    ChipTroubles{options.weakBytes, options.deadBytes, options.flakyBytes},
+                    options.troublesOfChip);
 }
 
 }  // namespace zelkor::sim

@@ -3,7 +3,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "sim/chip_supply.h"
 #include "sim/programmer_board.h"
 #include "sim/sim_options.h"
 #include "sim/state_file_lock.h"
@@ -20,5 +22,8 @@ struct AssembledBoard {
 // options must agree with the socket: no image, weak or dead byte without a chip, and no byte
 // beyond it; else the board is refused with the reason.
 AssembledBoard AssembleBoard(const SimOptions& options);
+
+// The chips of a production run on this board: each starts as the first one did.
+ChipSupply SupplyOfChips(const SimOptions& options, std::vector<std::uint8_t> content);
 
 }  // namespace zelkor::sim

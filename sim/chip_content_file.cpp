@@ -1,15 +1,10 @@
 #include "sim/chip_content_file.h"
 
-#include <cstring>
-
 #include "image/image_file.h"
+#include "image/in_out_error.h"
 #include "link/chip_geometry.h"
 
 namespace zelkor::sim {
-
-std::string ReasonOf(const InOutError& error) {
-  return error.SystemError() != 0 ? std::strerror(error.SystemError()) : error.what();
-}
 
 std::string LoadChipContent(const std::string& path, const char* what, EpromType type,
                             std::vector<std::uint8_t>& content) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "image/in_out_error.h"
 #include "sim/eprom.h"
 
 namespace zelkor::sim {
@@ -15,8 +14,5 @@ namespace zelkor::sim {
 // pipe or a file of the wrong size is refused, and never waited on.
 std::string LoadChipContent(const std::string& path, const char* what, EpromType type,
                             std::vector<std::uint8_t>& content);
-
-// The system's words for a failed file call, else the reader's own.
-std::string ReasonOf(const InOutError& error);
 
 }  // namespace zelkor::sim

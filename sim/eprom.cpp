@@ -30,6 +30,18 @@ void Eprom::SetDeadByte(std::uint32_t address, std::uint8_t stuckBits) {
   trouble_[address % Size()].stuckBits = stuckBits;
 }
 
+void Eprom::SetFlakyByte(std::uint32_t address, std::uint8_t mask) {
+  flakyMasks_[address % Size()] = mask;
+  flakyDrawn_[address % Size()] = 0;
+}
+
+std::uint8_t Eprom::Stored(std::uint32_t address) const {
+  const auto flaky = flakyMasks_.find(address);
+  if (flaky == flakyMasks_.end()) return content_[address];
+  const std::uint8_t mask = flaky->second;
+  return static_cast<std::uint8_t>((content_[address] & ~mask) | (flakyDrawn_.at(address) & mask));
+}
+
 std::uint32_t Eprom::Address(const SocketLines& lines) const {
   std::uint32_t address = lines.a0to14 & 0x7FFF;
   if (type_ == EpromType::C27C512 && High(lines.pin1)) address |= 0x8000;
@@ -49,10 +61,13 @@ bool Eprom::CanProgram(const SocketLines& lines) const {
 
 std::optional<std::uint8_t> Eprom::Output(const SocketLines& lines) const {
   if (!Powered(lines) || lines.ceHigh || High(lines.pin22)) return std::nullopt;
-  return content_[Address(lines)];
+  return Stored(Address(lines));
 }
 
 void Eprom::NoteRead(const SocketLines& lines) {
+  if (const auto flaky = flakyDrawn_.find(Address(lines)); flaky != flakyDrawn_.end()) {
+    flaky->second = static_cast<std::uint8_t>(flakyRandom_());
+  }
   if (const auto byte = Output(lines)) {
     Record(
         {ChipEvent::Kind::Read, Address(lines), *byte, 0, lines.vcc, ProgrammingPinVolts(lines)});

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "link/chip_geometry.h"
@@ -45,6 +46,10 @@ struct ChipEvent {
   double vcc;
   double vpp;  // on the chip's programming pin
 };
+
+// Flaky bits draw their value from this seed's sequence, so that every run of a test sees the
+// same "random" reads.
+inline constexpr std::uint32_t kFlakySeed = 18;
 
 // A byte that does not program like the others.
 struct CellTrouble {
@@ -79,6 +84,8 @@ class Eprom {
   // Weak bytes need a multiple of the typical programming time; dead bytes keep some bits.
   void SetWeakByte(std::uint32_t address, unsigned shortPulsesNeeded);
   void SetDeadByte(std::uint32_t address, std::uint8_t stuckBits);
+  // The bits of mask in the byte at address read at random, each read anew: a marginal cell.
+  void SetFlakyByte(std::uint32_t address, std::uint8_t mask);
 
   // The address the pins select: A0..A14, and A15 from pin 1 on a 27C512.
   std::uint32_t Address(const SocketLines& lines) const;
@@ -101,11 +108,16 @@ class Eprom {
   bool CanProgram(const SocketLines& lines) const;
   void Program(std::uint32_t address, std::uint8_t bus, std::uint64_t width);
   void Record(const ChipEvent& event);
+  std::uint8_t Stored(std::uint32_t address) const;
 
   EpromType type_;
   std::vector<std::uint8_t> content_;
   std::vector<std::uint64_t> chargedUnits_;
   std::map<std::uint32_t, CellTrouble> trouble_;
+  // Flaky bytes: the bits that read at random, and what they read at the latest read.
+  std::map<std::uint32_t, std::uint8_t> flakyMasks_;
+  std::map<std::uint32_t, std::uint8_t> flakyDrawn_;
+  std::mt19937 flakyRandom_{kFlakySeed};
   bool pulseActive_ = false;
   std::uint64_t pulseStart_ = 0;
   bool recording_ = true;

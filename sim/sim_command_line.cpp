@@ -79,23 +79,55 @@ CLI::Option* AddFile(CLI::App& app, const std::string& name, std::string& path,
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
-std::string AddWeakByte(const std::string& value, SimOptions& o) {
-  const auto weak = ParseAddressAnd(value, kMaxWeakPulses, std::nullopt);
-  if (!weak) {
-    return "--weak-byte takes ADDR:PULSES (pulses 1.." + std::to_string(kMaxWeakPulses) +
-           "), not \"" + value + "\"";
+// A production run on the simulated board is a bench test, not a factory.
+constexpr unsigned long kMaxChipNumber = 100000;
+
+// ADDR:N's value checked for one kind of trouble; nothing when it is wrong.
+std::optional<std::pair<std::uint32_t, unsigned long>> ParseTrouble(const std::string& option,
+                                                                    const std::string& value) {
+  if (option == "--weak-byte") return ParseAddressAnd(value, kMaxWeakPulses, std::nullopt);
+  if (option == "--dead-byte") return ParseAddressAnd(value, kAllBits, kAllBits);
+  return ParseAddressAnd(value, kAllBits, std::nullopt);
+}
+
+std::string TroubleUsage(const std::string& option) {
+  if (option == "--weak-byte") {
+    return "--weak-byte takes ADDR:PULSES (pulses 1.." + std::to_string(kMaxWeakPulses) + ")";
   }
-  o.weakBytes[weak->first] = static_cast<unsigned>(weak->second);
+  if (option == "--dead-byte") return "--dead-byte takes ADDR or ADDR:BITS (a mask 0x01..0xFF)";
+  return "--flaky-byte takes ADDR:MASK (a mask 0x01..0xFF)";
+}
+
+// A byte's trouble for every chip, or with @N for the Nth chip of a production run alone.
+std::string AddTrouble(const std::string& option, const std::string& text, SimOptions& o) {
+  const auto at = text.find('@');
+  ChipTroubles* own = nullptr;
+  if (at != std::string::npos) {
+    const auto chipNumber = ParseNumber(text.substr(at + 1), kMaxChipNumber);
+    if (!chipNumber || *chipNumber == 0) {
+      return option + ": @N takes a chip number 1.." + std::to_string(kMaxChipNumber) + ", not \"" +
+             text + "\"";
+    }
+    own = &o.troublesOfChip[static_cast<int>(*chipNumber)];
+  }
+  const auto trouble = ParseTrouble(option, text.substr(0, at));
+  if (!trouble) return TroubleUsage(option) + ", not \"" + text + "\"";
+  const auto [address, n] = *trouble;
+  if (option == "--weak-byte") {
+    (own ? own->weakBytes : o.weakBytes)[address] = static_cast<unsigned>(n);
+  } else if (option == "--dead-byte") {
+    (own ? own->deadBytes : o.deadBytes)[address] = static_cast<std::uint8_t>(n);
+  } else {
+    (own ? own->flakyBytes : o.flakyBytes)[address] = static_cast<std::uint8_t>(n);
+  }
   return {};
 }
 
-std::string AddDeadByte(const std::string& value, SimOptions& o) {
-  const auto dead = ParseAddressAnd(value, kAllBits, kAllBits);
-  if (!dead) {
-    return "--dead-byte takes ADDR or ADDR:BITS (a mask 0x01..0xFF), not \"" + value + "\"";
-  }
-  o.deadBytes[dead->first] = static_cast<std::uint8_t>(dead->second);
-  return {};
+CLI::Option* AddTroubleOption(CLI::App& app, const std::string& option, SimOptions& o,
+                              const std::string& description) {
+  return AddEach(
+      app, option, [&o, option](const std::string& value) { return AddTrouble(option, value, o); },
+      description);
 }
 
 }  // namespace
@@ -112,17 +144,20 @@ std::vector<CLI::Option*> AddBoardOptions(CLI::App& app, SimOptions& o) {
           app, "--fault", [&o](const std::string& name) { return AddNamedFault(name, o.faults); },
           "give the board a fault (may be repeated; zelkor-sim --help names them)")
           ->option_text("NAME"),
-      AddEach(
-          app, "--weak-byte", [&o](const std::string& value) { return AddWeakByte(value, o); },
-          "the chip's byte at ADDR needs PULSES short (100 us) programming pulses\n"
-          "instead of one (may be repeated)")
-          ->option_text("ADDR:PULSES"),
-      AddEach(
-          app, "--dead-byte", [&o](const std::string& value) { return AddDeadByte(value, o); },
-          "the chip's byte at ADDR never clears the bits of the mask BITS\n"
-          "(default 0xFF: no bit at all; may be repeated)\n"
-          "ADDR is a chip address, e.g. 0x1234")
-          ->option_text("ADDR[:BITS]"),
+      AddTroubleOption(app, "--weak-byte", o,
+                       "the chip's byte at ADDR needs PULSES short (100 us) programming pulses\n"
+                       "instead of one (may be repeated)")
+          ->option_text("ADDR:PULSES[@N]"),
+      AddTroubleOption(app, "--dead-byte", o,
+                       "the chip's byte at ADDR never clears the bits of the mask BITS\n"
+                       "(default 0xFF: no bit at all; may be repeated)")
+          ->option_text("ADDR[:BITS][@N]"),
+      AddTroubleOption(app, "--flaky-byte", o,
+                       "the bits of MASK in the chip's byte at ADDR read at random\n"
+                       "(from a fixed seed, so that every run reads the same)\n"
+                       "ADDR is a chip address, e.g. 0x1234; @N after any of these three\n"
+                       "gives the trouble to the Nth chip of a production run alone")
+          ->option_text("ADDR:MASK[@N]"),
       app.add_flag("--no-board", o.faults.absent, "nothing answers on the port"),
       AddChoice(app, "--base", kBases, o.base,
                 "the port address where the board answers (default 0x378)")

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "image/image_file.h"
+#include "image/in_out_error.h"
 #include "sim/chip_content_file.h"
 
 namespace zelkor::sim {

@@ -54,7 +54,7 @@ class CliCommandsTest : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    return cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
+    return cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).exitCode;
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -134,9 +134,24 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   EXPECT_EQ(Run(Command::Blank, Chip::C27C512), cli::kExitDiffers);
   EXPECT_EQ(out_.str(), "the 27C512 is not blank: the byte at 0x0123 reads 0x5A\n");
 
-  // 0x5A cannot become the image's 0xF6: programming only clears bits.
+  // 0x5A cannot become the image's 0xF6: programming only clears bits. --force reads the
+  // chip first and refuses before any pulse.
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex"), true), cli::kExitDiffers);
-  EXPECT_NE(err_.str().find("ПЗУ не программируется!"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("needs erasure for this image: 1 address needs a bit at 0 set back"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_NE(err_.str().find("  0x0123: reads 0x5A, image 0xF6, not erased 0xA4\n"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_EQ(Board().Chip()->Content(), content) << "nothing programmed";
+
+  // An image that only clears further bits, 0x5A to 0x12 among them, is written over it.
+  std::vector<std::uint8_t> patch = Firmware(65536);
+  patch[0x0123] = 0x12;
+  SaveImage(Path("patch.hex"), ImageFormat::IntelHex, patch);
+  EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("patch.hex"), true), cli::kExitDone)
+      << err_.str();
+  EXPECT_EQ(Board().Chip()->Content(), patch);
 }
 
 TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {
@@ -147,9 +162,11 @@ TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {
   EXPECT_EQ(Run(Command::Write, Chip::C27C256, Path("fw.bin"), false, WriteAlgorithm::Normal),
             cli::kExitDiffers);
   const std::string report = out_.str();
-  EXPECT_NE(report.find("20 bytes differ; the first 16:\n  0x0100: expected 0x01, read 0xFF\n"),
+  EXPECT_NE(report.find("20 bytes differ; the first 16:\n"
+                        "  0x0100: expected 0x01, read 0xFF, not programmed 0xFE\n"),
             std::string::npos)
       << report;
+  EXPECT_NE(report.find("\nMostly not programmed ("), std::string::npos) << report;
   EXPECT_NE(report.find("  0x010F: expected 0x"), std::string::npos);
   EXPECT_EQ(report.find("0x0110:"), std::string::npos);
   // The checksums are the chip's, with the bytes that stayed FF.
@@ -198,7 +215,7 @@ TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {
   request.command = Command::Checksum;
   request.file = Path("blank256.bin");
   cli::TerminalFeedback feedback(err_, false);
-  EXPECT_EQ(cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}),
+  EXPECT_EQ(cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).exitCode,
             cli::kExitDone);
   EXPECT_EQ(out_.str(), "CRC-32: 0x1B43EABD\nSum: 0x8000\n");
   EXPECT_TRUE(Accesses().empty());

@@ -173,7 +173,8 @@ class CliExitCodesTest : public BoardFixture {
     cli::TerminalFeedback terminal(err, false);
     RewordingFeedback feedback(terminal, reword);
     if (s.interrupt) feedback.onProgress = [](const PassProgress&) { RequestTermination(); };
-    const int code = cli::RunCommand({request, feedback, timing_, false, out, err, "zelkor-cli"});
+    const int code =
+        cli::RunCommand({request, feedback, timing_, false, out, err, "zelkor-cli"}).exitCode;
     ClearTerminationRequest();
     return code;
   }

@@ -55,8 +55,13 @@ TEST(CliOptions, BadCommandLinesAreExitCodeTwoWithAReason) {
       {{"--chip", "27c512", "--algorithm", "fast", "write", "a.hex"}, "fast"},
       {{"--chip", "27c512", "write"}, "FILE"},
       {{"--chip", "27c512", "--image", "a.bin", "blank"}, "--sim"},
-      {{"--chip", "27c512"}, "A subcommand is required"},
-      {{"--chip", "27c512", "erase"}, "A subcommand is required"},
+      {{"--chip", "27c512"}, "a command is required"},
+      {{"--chip", "27c512", "erase"}, "unknown command \"erase\""},
+      {{"--chip", "27c512", "write", "a.hex", "b.hex"}, "unexpected \"b.hex\""},
+      {{"--chip", "27c512", "write", "a.hex", "--lane", "2/2"}, "--lane takes K/M"},
+      {{"--chip", "27c512", "verify", "a.hex", "--fill", "0x100"}, "--fill takes a byte"},
+      {{"--chip", "27c512", "verify", "a.hex", "--offset", "16k"}, "--offset takes"},
+      {{"--chip", "27c512", "read", "a.hex", "--lane", "0/2"}, "unknown option \"--lane\""},
   };
   for (const auto& [args, reason] : cases) {
     std::string err;
@@ -68,6 +73,43 @@ TEST(CliOptions, BadCommandLinesAreExitCodeTwoWithAReason) {
   const ParsedCommandLine help = Parse({"--help"});
   EXPECT_FALSE(help.request);
   EXPECT_EQ(help.exitCode, kExitDone);
+}
+
+TEST(CliOptions, ChipOptionsStandOnEitherSideOfTheCommandAndItsHelpListsThem) {
+  for (const auto& args : {std::vector<std::string>{"--chip", "27c256", "--force", "write", "a"},
+                           std::vector<std::string>{"write", "a", "--force", "--chip", "27c256"}}) {
+    const ParsedCommandLine parsed = Parse(args);
+    ASSERT_TRUE(parsed.request) << args.front();
+    EXPECT_EQ(parsed.request->chip, Chip::C27C256) << args.front();
+    EXPECT_TRUE(parsed.request->force) << args.front();
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(ParseCommandLine("zelkor-cli", {"write", "--help"}, out, err).exitCode, kExitDone);
+  for (const char* option :
+       {"--chip", "--algorithm", "--force", "--format", "--offset", "--lane"}) {
+    EXPECT_NE(out.str().find(option), std::string::npos) << option << " in:\n" << out.str();
+  }
+}
+
+TEST(CliOptions, PlacementIsReadInCNotationWithANegativeOffset) {
+  const ParsedCommandLine parsed = Parse({"--chip", "27c256", "write", "set.hex", "--offset",
+                                          "-0x8000", "--fill", "0", "--lane", "1/2"});
+  ASSERT_TRUE(parsed.request);
+  const ImagePlacement& p = parsed.request->placement;
+  EXPECT_EQ(p.offset, -0x8000);
+  EXPECT_EQ(p.fill, std::uint8_t{0});
+  ASSERT_TRUE(p.lane);
+  EXPECT_EQ(p.lane->index, 1u);
+  EXPECT_EQ(p.lane->count, 2u);
+  EXPECT_FALSE(Parse({"--chip", "27c256", "write", "a.bin"}).request->placement.Given());
+}
+
+TEST(CliOptions, VersionAnswersAlone) {
+  std::ostringstream out, err;
+  const ParsedCommandLine parsed = ParseCommandLine("zelkor-cli", {"--version"}, out, err);
+  EXPECT_FALSE(parsed.request);
+  EXPECT_EQ(parsed.exitCode, kExitDone);
+  EXPECT_EQ(out.str().rfind("zelkor-cli ", 0), 0u) << out.str();
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(CliProcessTest, FilesThatHoldNoImageAreRefusedAtOnceWithExitCodeTwo) {
        PathOf("huge.hex") + ": larger than 1 MiB"},
       {"a file that is gone",
        {"--sim", "--chip", "27c512", "write", PathOf("gone.hex")},
-       PathOf("gone.hex") + ": File not found"},
+       PathOf("gone.hex") + ": no such file or directory"},
   };
   for (const Case& c : cases) {
     ChildProcess cli(ZELKOR_CLI_PATH, c.args);

@@ -8,6 +8,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/exit_codes.h"
+#include "app/cli/json_report.h"
 #include "app/cli/terminal_feedback.h"
 #include "board_fixture.h"
 #include "support/pulse_tap.h"
@@ -46,9 +47,9 @@ class CliPulseReport : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    const int code = cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
+    report_ = cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
     chipPulses_ = Board().Chip()->Pulses();
-    return code;
+    return report_.exitCode;
   }
 
   const std::string imagePath_ = std::filesystem::temp_directory_path() /
@@ -58,6 +59,7 @@ class CliPulseReport : public BoardFixture {
   std::ostringstream out_;
   std::ostringstream err_;
   std::vector<sim::ChipEvent> chipPulses_;
+  cli::CommandReport report_;
 };
 
 TEST_F(CliPulseReport, AWriteSaysItsPulsesInOneLineOrWarnsOfTheStretchedOneByAddress) {
@@ -74,6 +76,35 @@ TEST_F(CliPulseReport, AWriteSaysItsPulsesInOneLineOrWarnsOfTheStretchedOneByAdd
             std::string::npos)
       << err;
   EXPECT_NE(err.find(std::string("the first at ") + address + " (60,0"), std::string::npos) << err;
+  EXPECT_EQ(out_.str().find("pulses, all"), std::string::npos);
+
+  // A script reads the same figures from the JSON object.
+  const nlohmann::ordered_json widths = cli::ToJson(report_)["pulse_widths"];
+  EXPECT_EQ(widths["count"], 3);
+  EXPECT_EQ(widths["outside_window"], 1);
+  EXPECT_EQ(widths["window_us"], nlohmann::ordered_json({95.0, 105.0}));
+  ASSERT_EQ(widths["first_outside"].size(), 1u);
+  EXPECT_EQ(widths["first_outside"][0]["address"], chipPulses_[1].address);
+  EXPECT_GE(widths["max_us"].get<double>(), 60'000.0);
+}
+
+TEST_F(CliPulseReport, WithoutAClockTheJsonHasNoPulseWidths) {
+  Attach(std::make_unique<sim::ProgrammerBoard>());
+  Board().InsertChip(std::make_unique<sim::Eprom>(sim::EpromType::C27C256));
+  std::vector<std::uint8_t> image(ChipSize(Chip::C27C256), kErasedByte);
+  image[0x0100] = 0x5A;
+  std::ofstream(imagePath_, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
+  const PortBinding bound(RecordedBoard());
+  cli::CliRequest request;
+  request.command = cli::Command::Write;
+  request.chip = Chip::C27C256;
+  request.file = imagePath_;
+  cli::TerminalFeedback feedback(err_, false);
+  const cli::CommandReport report =
+      cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
+  ASSERT_EQ(report.exitCode, cli::kExitDone) << err_.str();
+  EXPECT_TRUE(cli::ToJson(report)["pulse_widths"].is_null());
   EXPECT_EQ(out_.str().find("pulses, all"), std::string::npos);
 }
 

@@ -112,7 +112,8 @@ TEST_F(ImageFileDoorTest, FilesAtTheLimitAreReadInBoundedTimeAndMemory) {
       {"one record as long as the file", ImageFormat::IntelHex,
        ":" + std::string(kImageFileLimit - 1, 'F'), ": 1: "},
       {"S-record data, then one endless garbage line", ImageFormat::SRecord,
-       kSRecordData + std::string(kImageFileLimit - 20, 'x'), ": 2: warning: ignoring garbage"},
+       kSRecordData + std::string(kImageFileLimit - 20, 'x'),
+       ": 2: ignoring garbage lines; the file is refused"},
   };
   for (const FullCase& c : cases) {
     std::string text = c.text;
@@ -183,7 +184,9 @@ TEST_F(ImageFileDoorTest, RunningOutOfDescriptorsAtAnyStepRefusesTheFileWithoutE
     ASSERT_TRUE(end.finished);
     EXPECT_FALSE(end.signal) << "ended by signal " << end.signal.value_or(0);
     const bool refused = end.text.rfind("threw: " + path + ": ", 0) == 0 &&
-                         end.text.find("Too many open files") != std::string::npos;
+                         // The system's words, from our reader or from the library's own open.
+                         (end.text.find("too many open files") != std::string::npos ||
+                          end.text.find("Too many open files") != std::string::npos);
     EXPECT_TRUE(refused || end.text == "loaded 1 2") << end.text;
   }
 }

@@ -320,3 +320,38 @@ TEST_F(SaveImageFileTest, DeviceIsNotReplacedByAFile) {
 
 }  // namespace
 }  // namespace zelkor::testing
+
+namespace zelkor::testing {
+namespace {
+
+class SavableTest : public TempDirTest {
+ protected:
+  // The system error the check meets at path, 0 when saving there would work.
+  int ErrorAt(const std::string& path) {
+    try {
+      CheckImageFileSavable(path);
+    } catch (const InOutError& error) {
+      return error.SystemError();
+    }
+    return 0;
+  }
+};
+
+TEST_F(SavableTest, SaysWhatSavingWouldMeetAndLeavesNothingBehind) {
+  WriteFile("old.bin", {1, 2, 3});
+  std::filesystem::create_symlink("loop-b", dir_ / "loop-a");
+  std::filesystem::create_symlink("loop-a", dir_ / "loop-b");
+  const std::pair<std::string, int> cases[] = {
+      {PathOf("new.bin"), 0},    {PathOf("old.bin"), 0},
+      {dir_.string(), EISDIR},   {PathOf("missing/new.bin"), ENOENT},
+      {PathOf("loop-a"), ELOOP},
+  };
+  for (const auto& [path, error] : cases) EXPECT_EQ(ErrorAt(path), error) << path;
+  EXPECT_EQ(ReadFile("old.bin"), (std::vector<std::uint8_t>{1, 2, 3}));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 3u) << "old.bin and the two links only";
+}
+
+}  // namespace
+}  // namespace zelkor::testing

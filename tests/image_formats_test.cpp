@@ -99,7 +99,7 @@ TEST_F(ImageFormatsTest, EachKindOfBadFileIsRefusedWithItsLine) {
       {"not a hexadecimal digit", ImageFormat::IntelHex,
        ":020000000102FB\n:020002000304F5\n:0200040005XXF0\n:00000001FF\n", ": 3: "},
       {"a line that is no record", ImageFormat::IntelHex, ":020000000102FB\nhello\n:00000001FF\n",
-       ": 2: warning: ignoring garbage lines"},
+       ": 2: ignoring garbage lines; the file is refused"},
       {"a record beyond the 27C256", ImageFormat::IntelHex,
        ":020000000102FB\n:02800000AABB19\n:00000001FF\n",
        ": 2: data at 0x8000..0x8001 lies beyond"},
@@ -123,7 +123,7 @@ TEST_F(ImageFormatsTest, EachKindOfBadFileIsRefusedWithItsLine) {
       {"S-record beyond the chip", ImageFormat::SRecord,
        "S0030000FC\nS10500000102F7\nS1058000AABB15\nS9030000FC\n", ": 3: data at 0x8000"},
       {"S-record garbage", ImageFormat::SRecord, "S0030000FC\nS10500000102F7\nxyz\nS9030000FC\n",
-       ": 3: warning: ignoring garbage lines"},
+       ": 3: ignoring garbage lines; the file is refused"},
   };
   for (const BadFile& c : cases) {
     const std::string path = Write("bad", c.text);

@@ -1,5 +1,6 @@
 // The simulated board's command line and the board it assembles.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -107,7 +108,7 @@ TEST(SimOptions, RefusesABoardTheOptionsContradict) {
   const std::pair<std::vector<std::string>, const char*> bad[] = {
       {{"--chip", "none", "--image", "a.bin"}, "--image needs a chip in the socket"},
       {{"--chip", "none", "--dead-byte", "5"},
-       "--weak-byte and --dead-byte need a chip in the socket"},
+       "--weak-byte, --dead-byte and --flaky-byte need a chip in the socket"},
       {{"--chip", "27c256", "--weak-byte", "0x8000:3"}, "--weak-byte address beyond the 27C256"},
       {{"--chip", "27c256", "--dead-byte", "0x8000"}, "--dead-byte address beyond the 27C256"},
   };
@@ -240,8 +241,9 @@ TEST_F(SimFiles, TheStateCarriesAProgrammedChipIntoTheNextRun) {
   EXPECT_EQ(first.board->Chip()->Content()[0], 0x11);
   // Made at once with the starting content, and held for the run.
   EXPECT_EQ(std::filesystem::file_size(options.statePath), 32768u);
-  EXPECT_EQ(AssembleBoard(options).error,
-            "state file \"" + options.statePath + "\" is in use by another zelkor-sim");
+  EXPECT_EQ(AssembleBoard(options).error, "state file \"" + options.statePath +
+                                              "\" is in use by zelkor_tests (process " +
+                                              std::to_string(::getpid()) + ")");
   first.board->Chip()->Content()[0x7FFF] = 0x42;  // what a write would have left
   ASSERT_EQ(SaveChipState(*first.board, options.statePath), "");
   first.stateLock.reset();  // the run ends
@@ -273,7 +275,7 @@ TEST_F(SimFiles, AStateThatCannotBeReplacedAtTheEndIsReportedUnderItsOwnName) {
   std::filesystem::remove(options.statePath);
   std::filesystem::create_directory(options.statePath);
   EXPECT_EQ(SaveChipState(*assembled.board, options.statePath),
-            "cannot write the state file \"" + options.statePath + "\": Is a directory");
+            "cannot write the state file \"" + options.statePath + "\": is a directory");
 }
 
 TEST(SimOptions, AnEmptySocketAndNoBoardAssemble) {

@@ -148,8 +148,8 @@ TEST_F(SimFileArguments, AFileThatIsNoImageIsRefusedAtOnceWithItsNameAndTheReaso
     std::string message;
   };
   const Case cases[] = {
-      {{"--image", dir}, "image file \"" + dir + "\": Is a directory"},
-      {{"--state", dir}, "state file \"" + dir + "\": Is a directory"},
+      {{"--image", dir}, "image file \"" + dir + "\": is a directory"},
+      {{"--state", dir}, "state file \"" + dir + "\": is a directory"},
       {{"--image", "/dev/zero"}, "image file \"/dev/zero\" is not a plain file"},
       {{"--state", "/dev/zero"}, "state file \"/dev/zero\" is not a plain file"},
       {{"--image", fifo}, "image file \"" + fifo + "\" is not a plain file"},
@@ -159,10 +159,12 @@ TEST_F(SimFileArguments, AFileThatIsNoImageIsRefusedAtOnceWithItsNameAndTheReaso
       {{"--chip", "27c256", "--state", small},
        "state file \"" + small + "\" has 100 bytes; a 27C256 holds exactly 32768"},
       {{"--image", PathOf("missing.bin")},
-       "image file \"" + PathOf("missing.bin") + "\": No such file or directory"},
+       "image file \"" + PathOf("missing.bin") + "\": no such file or directory"},
       {{"--state", missingDir},
        "the directory of the state file \"" + missingDir + "\" does not exist"},
-      {{"--state", locked}, "state file \"" + locked + "\" is in use by another zelkor-sim"},
+      {{"--state", locked},
+       "state file \"" + locked + "\" is in use by zelkor_tests (process " +
+           std::to_string(::getpid()) + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -200,7 +202,8 @@ TEST_F(SimFileArguments, ARunHoldsItsStateSoThatASecondRunOnItIsRefused) {
   ASSERT_TRUE(held) << first.ErrorsSoFar();
   EXPECT_EQ(std::filesystem::file_size(state), 65536u);
 
-  ExpectRefusal({"--state", state}, "state file \"" + state + "\" is in use by another zelkor-sim");
+  ExpectRefusal({"--state", state},
+                "state file \"" + state + "\" is in use by zelkor-sim (process ");
 
   first.Signal(SIGTERM);
   const ProcessEnd end = first.Wait(30s);

@@ -7,39 +7,64 @@
 
 namespace zelkor::cli {
 
-void PrintChecksums(std::ostream& out, std::span<const std::uint8_t> chip) {
-  char text[64];
-  std::snprintf(text, sizeof text, "CRC-32: 0x%08X\nSum: 0x%04X\n",
-                static_cast<unsigned>(Crc32(chip)), static_cast<unsigned>(ByteSum(chip)));
-  out << text;
+namespace {
+
+std::string Bits(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " bit" : " bits");
 }
 
-void PrintMismatches(std::ostream& out, std::vector<Mismatch> mismatches) {
+}  // namespace
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  return text;
+}
+
+void PrintChecksums(std::ostream& out, std::span<const std::uint8_t> chip) {
+  out << "CRC-32: " << Hex(Crc32(chip), 8) << "\nSum: " << Hex(ByteSum(chip), 4) << '\n';
+}
+
+std::string MismatchVerdict(const MismatchBitCounts& counts) {
+  const std::string notErased = Bits(counts.notErased) + " read 0 where the image has 1";
+  const std::string unprogrammed = Bits(counts.unprogrammed) + " read 1 where the image has 0";
+  switch (counts.Dominant()) {
+    case MismatchKind::NotErased:
+      return "Mostly not erased (" + notErased + ", " + unprogrammed +
+             "): no pulse can bring a 0 back to 1; erase the chip with ultraviolet light and "
+             "write it again.";
+    case MismatchKind::Unprogrammed:
+      return "Mostly not programmed (" + unprogrammed + ", " + notErased +
+             "): weak or dead cells, or a chip that needs more pulses; write it again with "
+             "--algorithm normal, and replace the chip if the bits stay at 1.";
+    case MismatchKind::Both:
+      break;
+  }
+  return "Not erased and not programmed alike (" + notErased + ", " + unprogrammed +
+         "): erase the chip with ultraviolet light, write it again, and replace it if bits "
+         "stay at 1.";
+}
+
+void PrintMismatches(std::ostream& out, std::vector<ChipMismatch> mismatches) {
   std::sort(mismatches.begin(), mismatches.end(),
-            [](const Mismatch& a, const Mismatch& b) { return a.address < b.address; });
+            [](const ChipMismatch& a, const ChipMismatch& b) { return a.address < b.address; });
   out << mismatches.size() << (mismatches.size() == 1 ? " byte differs" : " bytes differ");
   if (mismatches.size() > kMismatchesListed) out << "; the first " << kMismatchesListed;
   out << ":\n";
   const std::size_t listed = std::min(mismatches.size(), kMismatchesListed);
   for (std::size_t i = 0; i < listed; ++i) {
-    char text[64];
-    std::snprintf(text, sizeof text, "  0x%04X: expected 0x%02X, read 0x%02X\n",
-                  static_cast<unsigned>(mismatches[i].address),
-                  static_cast<unsigned>(mismatches[i].expected),
-                  static_cast<unsigned>(mismatches[i].read));
-    out << text;
-  }
-}
-
-std::vector<Mismatch> Compare(std::span<const std::uint8_t> image,
-                              std::span<const std::uint8_t> chip) {
-  std::vector<Mismatch> found;
-  for (std::size_t address = 0; address < std::min(image.size(), chip.size()); ++address) {
-    if (image[address] != chip[address]) {
-      found.push_back({static_cast<std::uint32_t>(address), image[address], chip[address]});
+    const ChipMismatch& m = mismatches[i];
+    out << "  " << Hex(m.address, 4) << ": expected " << Hex(m.expected, 2) << ", read "
+        << Hex(m.read, 2);
+    if (const std::uint8_t bits = NotErasedBits(m.expected, m.read)) {
+      out << ", not erased " << Hex(bits, 2);
     }
+    if (const std::uint8_t bits = UnprogrammedBits(m.expected, m.read)) {
+      out << ", not programmed " << Hex(bits, 2);
+    }
+    out << '\n';
   }
-  return found;
+  out << MismatchVerdict(CountMismatchBits(mismatches)) << '\n';
 }
 
 }  // namespace zelkor::cli

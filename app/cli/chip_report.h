@@ -1,30 +1,31 @@
 // What zelkor-cli prints about a chip's content: its checksums and, where it differs from an
-// image, how many bytes differ and the first of them.
+// image, how many bytes differ, which kind of bit fault dominates and what to do about it, and
+// the first of the bytes with the bits of each kind.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "image/mismatch_bits.h"
 
 namespace zelkor::cli {
 
 inline constexpr std::size_t kMismatchesListed = 16;
 
-struct Mismatch {
-  std::uint32_t address;  // chip address
-  std::uint8_t expected;
-  std::uint8_t read;
-};
-
 // "CRC-32: 0x........" and "Sum: 0x....", one line each.
 void PrintChecksums(std::ostream& out, std::span<const std::uint8_t> chip);
 
-// The count, then the first kMismatchesListed in address order.
-void PrintMismatches(std::ostream& out, std::vector<Mismatch> mismatches);
+// The count, the sentence for the dominant kind, then the first kMismatchesListed in address
+// order, each with its bits of either kind.
+void PrintMismatches(std::ostream& out, std::vector<ChipMismatch> mismatches);
 
-// Every address where chip and image differ, in address order.
-std::vector<Mismatch> Compare(std::span<const std::uint8_t> image,
-                              std::span<const std::uint8_t> chip);
+// One sentence: which kind of mismatching bits dominates, and what the operator should do.
+std::string MismatchVerdict(const MismatchBitCounts& counts);
+
+// "0x1234" with digits hexadecimal digits.
+std::string Hex(unsigned value, int digits);
 
 }  // namespace zelkor::cli

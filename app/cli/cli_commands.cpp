@@ -1,283 +1,218 @@
 #include "app/cli/cli_commands.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <memory>
+#include <chrono>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "app/cli/chip_report.h"
+#include "app/cli/chip_session.h"
+#include "app/cli/command_support.h"
 #include "app/cli/exit_codes.h"
-#include "app/shared/pulse_report.h"
-#include "image/image_buffer.h"
+#include "app/cli/outcome_names.h"
+#include "app/cli/write_command.h"
+#include "image/image_file.h"
 #include "image/image_formats.h"
-#include "link/delay_unit.h"
-#include "link/line_protocol.h"
+#include "image/in_out_error.h"
 #include "link/port_registers.h"
-#include "link/termination.h"
 #include "operations/blank_check_read.h"
 #include "operations/board_detection.h"
-#include "operations/write_verify.h"
+#include "operations/diagnostics.h"
 
 namespace zelkor::cli {
 
 namespace {
 
-constexpr const char* kInterruptedText = "interrupted; the board is left in its safe state";
-
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
-
-ImageFormat FormatFor(const CliRequest& request) {
-  return request.format.value_or(ImageFormatOfPath(request.file));
-}
-
-// The board, the chip type and the window's fields the operations use, for one command; a
-// real board's delay unit is measured first, as at the window's start.
-class ChipSession {
- public:
-  ChipSession(const CliRun& run, Chip chip)
-      : run_(run),
-        chipType_(chip),
-        line_(run.feedback, chipType_),
-        op_{line_, run.feedback, chipType_, lastStepChanged_},
-        buffer_(std::make_unique<ImageBytes>()) {
-    buffer_->fill(kErasedByte);
-    if (run.realBoard) {
-      CalibrateDelay(run.timing);
-      run.timing.SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
-      run.timing.SetPriorityClass(HIGH_PRIORITY_CLASS);
-    }
-  }
-  ~ChipSession() {
-    run_.feedback.Finish();
-    // As the window closes on a termination signal: the board ends in its safe state.
-    if (TerminationRequested() && !line_.FirstFault()) line_.EnterSafeState();
-    if (run_.realBoard) {
-      run_.timing.SetPriorityClass(NORMAL_PRIORITY_CLASS);
-      run_.timing.SetThreadPriority(THREAD_PRIORITY_NORMAL);
-    }
-  }
-  ChipSession(const ChipSession&) = delete;
-  ChipSession& operator=(const ChipSession&) = delete;
-
-  OperationContext& Op() { return op_; }
-  Chip ChipType() const { return chipType_; }
-  ImageBytes& Buffer() { return *buffer_; }
-  // The chip's bytes in the buffer, chip address 0 first.
-  std::span<std::uint8_t> ChipBytes() {
-    return std::span<std::uint8_t>(*buffer_).subspan(ChipBufferOffset(chipType_));
-  }
-  std::uint32_t ChipAddress(std::uint16_t bufferOffset) const {
-    return bufferOffset - ChipBufferOffset(chipType_);
-  }
-
- private:
-  const CliRun& run_;
-  Chip chipType_;
-  bool lastStepChanged_ = false;
-  LineProtocol line_;
-  OperationContext op_;
-  std::unique_ptr<ImageBytes> buffer_;
-};
-
-// Where the clock measured the write's pulses: one line on standard output when all were inside
-// their window, a warning on standard error otherwise.
-void ReportPulses(const CliRun& run, const std::optional<PulseFigures>& pulses) {
-  if (!pulses || pulses->count == 0) return;
-  if (pulses->AllInside()) {
-    run.out << PulseSummary(*pulses) << '\n';
-  } else {
-    run.err << run.program << ": " << StretchedPulseWarning(*pulses) << '\n';
-  }
-}
-
-// What ended a chip operation that did not do its work.
-int Failed(const CliRun& run, Outcome outcome) {
-  run.feedback.Finish();
-  if (outcome == Outcome::Interrupted) run.err << run.program << ": " << kInterruptedText << '\n';
-  return ExitCodeOf(outcome);
-}
-
-std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip) {
-  try {
-    return LoadImage(run.request.file, FormatFor(run.request), ChipSize(chip));
-  } catch (const BadImageFile& error) {
-    run.err << run.program << ": " << error.what() << '\n';
-    return std::nullopt;
-  }
-}
-
-// Reads the whole chip into the session's buffer.
-Outcome ReadWholeChip(const CliRun& run, ChipSession& session) {
-  const Outcome outcome = ReadChip(session.Op(), session.Buffer()).outcome;
-  run.feedback.Finish();
-  return outcome;
-}
-
-int Detect(const CliRun& run) {
+void Detect(const CliRun& run, CommandReport& report) {
   ChipSession session(run, run.request.chip.value_or(Chip::C27C512));
   const Outcome outcome = DetectBoard(session.Op()).outcome;
-  if (outcome != Outcome::Done) return Failed(run, outcome);
+  if (outcome != Outcome::Done) {
+    Failed(run, report, outcome);
+    return;
+  }
   run.out << "board found at " << Hex(DataPort, 3) << '\n';
-  return kExitDone;
 }
 
-int Blank(const CliRun& run) {
+void Blank(const CliRun& run, CommandReport& report) {
   ChipSession session(run, *run.request.chip);
   bool isBlank = false;
   const OperationResult result = BlankCheck(session.Op(), BlankCheckMode::Interactive, isBlank);
   run.feedback.Finish();
-  const std::string chip = ChipName(session.ChipType());
+  const std::string chip = UpperChipName(session.ChipType());
   switch (result.outcome) {
     case Outcome::Done:
       run.out << "the " << chip << " is blank\n";
       break;
-    case Outcome::NotBlank:
-      run.out << "the " << chip << " is not blank: the byte at "
-              << Hex(session.ChipAddress(result.firstNonBlank->bufferOffset), 4) << " reads "
+    case Outcome::NotBlank: {
+      const std::uint32_t address = session.ChipAddress(result.firstNonBlank->bufferOffset);
+      report.firstNonBlank = address;
+      report.firstNonBlankValue = result.firstNonBlank->value;
+      run.out << "the " << chip << " is not blank: the byte at " << Hex(address, 4) << " reads "
               << Hex(result.firstNonBlank->value, 2) << '\n';
       break;
+    }
     default:
-      return Failed(run, result.outcome);
+      Failed(run, report, result.outcome);
+      return;
   }
-  return ExitCodeOf(result.outcome);
+  SetOutcome(report, result.outcome);
 }
 
-int Read(const CliRun& run) {
+void PrintUnstable(std::ostream& out, const std::vector<UnstableByte>& unstable) {
+  out << unstable.size()
+      << (unstable.size() == 1 ? " byte read differently" : " bytes read differently")
+      << " between the passes:\n";
+  for (const UnstableByte& u : unstable) {
+    out << "  " << Hex(u.address, 4) << ": unstable bits " << Hex(u.bits, 2) << ", read";
+    for (const std::uint8_t value : u.values) out << ' ' << Hex(value, 2);
+    out << '\n';
+  }
+}
+
+// Reads the chip as often as --passes says; the first pass's content stays in the buffer.
+std::optional<std::vector<UnstableByte>> ReadPasses(const CliRun& run, ChipSession& session,
+                                                    CommandReport& report) {
+  std::vector<std::vector<std::uint8_t>> passes;
+  for (int pass = 0; pass < run.request.passes; ++pass) {
+    const OperationResult result = session.ReadWholeChip();
+    if (result.outcome != Outcome::Done) {
+      Failed(run, report, result.outcome);
+      return std::nullopt;
+    }
+    if (pass == 0) report.bytesNotErased = result.bytesNotErased;
+    passes.emplace_back(session.ChipBytes().begin(), session.ChipBytes().end());
+  }
+  std::copy(passes.front().begin(), passes.front().end(), session.ChipBytes().begin());
+  return FindUnstableBytes(passes);
+}
+
+void Read(const CliRun& run, CommandReport& report) {
+  // A whole chip's read is lost when its file cannot be written afterwards: ask first.
+  try {
+    CheckImageFileSavable(run.request.file);
+  } catch (const InOutError& error) {
+    Refuse(run, report, kBadFileName, kExitBadUsage, run.request.file + ": " + ReasonOf(error));
+    return;
+  }
   ChipSession session(run, *run.request.chip);
-  const Outcome outcome = ReadWholeChip(run, session);
-  if (outcome != Outcome::Done) return Failed(run, outcome);
+  const auto unstable = ReadPasses(run, session, report);
+  if (!unstable) return;
+  ReportChecksums(run, report, session.ChipBytes());
   try {
     SaveImage(run.request.file, FormatFor(run.request), session.ChipBytes());
   } catch (const BadImageFile& error) {
-    run.err << run.program << ": " << error.what() << '\n';
-    PrintChecksums(run.out, session.ChipBytes());
-    return kExitBadUsage;
+    Refuse(run, report, kBadFileName, kExitBadUsage, error.what());
+    return;
   }
-  PrintChecksums(run.out, session.ChipBytes());
-  return kExitDone;
-}
-
-int Verify(const CliRun& run) {
-  const Chip chip = *run.request.chip;
-  const auto image = LoadFile(run, chip);
-  if (!image) return kExitBadUsage;
-  ChipSession session(run, chip);
-  const Outcome outcome = ReadWholeChip(run, session);
-  if (outcome != Outcome::Done) return Failed(run, outcome);
-  PrintChecksums(run.out, session.ChipBytes());
-  const std::vector<Mismatch> mismatches = Compare(*image, session.ChipBytes());
-  if (mismatches.empty()) return kExitDone;
-  PrintMismatches(run.out, mismatches);
-  return kExitDiffers;
-}
-
-int Write(const CliRun& run) {
-  const Chip chip = *run.request.chip;
-  const auto image = LoadFile(run, chip);
-  if (!image) return kExitBadUsage;
-  ChipSession session(run, chip);
-  std::copy(image->begin(), image->end(), session.ChipBytes().begin());
-  bool isBlank = false;
-  const WriteRequest request{
-      session.Buffer(), [&] { return run.request.algorithm; },
-      [&] {
-        const OperationResult check = BlankCheck(session.Op(), BlankCheckMode::Silent, isBlank);
-        // --force overwrites a chip that answered with data, never a board
-        // that did not.
-        run.feedback.AnswerQuestions(run.request.force && check.firstNonBlank ? ConfirmAnswer::Yes
-                                                                              : ConfirmAnswer::No);
-        return check;
-      },
-      isBlank};
-  const OperationResult result = WriteChip(session.Op(), request);
-  run.feedback.Finish();
-  ReportPulses(run, result.pulseWidths);
-  switch (result.outcome) {
-    case Outcome::Done:
-    case Outcome::Mismatches: {
-      // The chip holds the image except where the verify pass read something else.
-      std::vector<std::uint8_t> content(image->begin(), image->end());
-      std::vector<Mismatch> mismatches;
-      for (const ByteMismatch& m : result.mismatches) {
-        mismatches.push_back({session.ChipAddress(m.bufferOffset), m.expected, m.read});
-        content[mismatches.back().address] = m.read;
-      }
-      PrintChecksums(run.out, content);
-      if (!mismatches.empty()) PrintMismatches(run.out, mismatches);
-      break;
+  if (run.request.passes > 1) {
+    report.unstable = *unstable;
+    if (!unstable->empty()) {
+      PrintUnstable(run.out, *unstable);
+      report.outcome = kUnstableName;
+      report.exitCode = kExitDiffers;
     }
-    case Outcome::NotProgrammable:
-      run.err << run.program << ": a byte of the " << ChipName(chip)
-              << " could not be programmed\n";
-      break;
-    case Outcome::Refused:
-      run.err << run.program << ": the " << ChipName(chip) << " is not blank";
-      if (const auto& first = result.firstNonBlank) {
-        run.err << ": the byte at " << Hex(session.ChipAddress(first->bufferOffset), 4) << " reads "
-                << Hex(first->value, 2);
-      }
-      run.err << "; --force writes it anyway\n";
-      break;
-    default:
-      return Failed(run, result.outcome);
   }
-  return ExitCodeOf(result.outcome);
+}
+
+void Verify(const CliRun& run, CommandReport& report) {
+  const Chip chip = *run.request.chip;
+  const auto image = LoadFile(run, chip, report);
+  if (!image) return;
+  ChipSession session(run, chip);
+  const OperationResult result = session.ReadWholeChip();
+  if (result.outcome != Outcome::Done) {
+    Failed(run, report, result.outcome);
+    return;
+  }
+  report.bytesNotErased = result.bytesNotErased;
+  ReportChecksums(run, report, session.ChipBytes());
+  report.mismatches = CompareWithImage(*image, session.ChipBytes());
+  if (report.mismatches->empty()) return;
+  PrintMismatches(run.out, *report.mismatches);
+  SetOutcome(report, Outcome::Mismatches);
 }
 
 // The chip a raw file is for, by its size, when the command line names none.
-std::optional<Chip> ChipForFile(const CliRun& run) {
+std::optional<Chip> ChipForFile(const CliRun& run, CommandReport& report) {
   if (run.request.chip) return run.request.chip;
-  if (FormatFor(run.request) == ImageFormat::Raw) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(run.request.file, error);
-    if (!error && size == ChipSize(Chip::C27C256)) return Chip::C27C256;
-    if (!error && size == ChipSize(Chip::C27C512)) return Chip::C27C512;
+  const std::string& file = run.request.file;
+  std::string why;
+  if (FormatFor(run.request) != ImageFormat::Raw) {
+    why = "a HEX or S-record file does not tell the chip; give --chip 27c256|27c512";
+  } else if (run.request.placement.Given()) {
+    why = "a placed file does not tell the chip; give --chip 27c256|27c512";
+  } else {
+    try {
+      const std::uint64_t size = ImageFileReader(file).Size();
+      if (size == ChipSize(Chip::C27C256)) return Chip::C27C256;
+      if (size == ChipSize(Chip::C27C512)) return Chip::C27C512;
+      why = std::to_string(size) + " bytes; a raw image holds 32768 (27C256) or 65536 (27C512)";
+    } catch (const InOutError& error) {
+      why = ReasonOf(error);
+    }
   }
-  run.err << run.program << ": " << run.request.file
-          << ": give --chip 27c256|27c512 for this file\n";
+  Refuse(run, report, kBadFileName, kExitBadUsage, file + ": " + why);
   return std::nullopt;
 }
 
-int Checksum(const CliRun& run) {
+void Checksum(const CliRun& run, CommandReport& report) {
   if (!run.request.file.empty()) {
-    const auto chip = ChipForFile(run);
-    if (!chip) return kExitBadUsage;
-    const auto image = LoadFile(run, *chip);
-    if (!image) return kExitBadUsage;
-    PrintChecksums(run.out, *image);
-    return kExitDone;
+    const auto chip = ChipForFile(run, report);
+    if (!chip) return;
+    report.chip = UpperChipName(*chip);
+    const auto image = LoadFile(run, *chip, report);
+    if (image) ReportChecksums(run, report, *image);
+    return;
   }
   ChipSession session(run, *run.request.chip);
-  const Outcome outcome = ReadWholeChip(run, session);
-  if (outcome != Outcome::Done) return Failed(run, outcome);
-  PrintChecksums(run.out, session.ChipBytes());
-  return kExitDone;
+  const OperationResult result = session.ReadWholeChip();
+  if (result.outcome != Outcome::Done) {
+    Failed(run, report, result.outcome);
+    return;
+  }
+  report.bytesNotErased = result.bytesNotErased;
+  ReportChecksums(run, report, session.ChipBytes());
+}
+
+void Diag(const CliRun& run, CommandReport& report) {
+  ChipSession session(run, run.request.chip.value_or(Chip::C27C512));
+  const Outcome outcome = RunDiagnostics(session.Op()).outcome;
+  if (outcome != Outcome::Done) {
+    Failed(run, report, outcome);
+    return;
+  }
+  run.out << "diagnostics done\n";
 }
 
 }  // namespace
 
-int RunCommand(const CliRun& run) {
+CommandReport RunCommand(const CliRun& run) {
+  const auto start = std::chrono::steady_clock::now();
+  CommandReport report = StartReport(run);
   switch (run.request.command) {
     case Command::Detect:
-      return Detect(run);
+      Detect(run, report);
+      break;
     case Command::Blank:
-      return Blank(run);
+      Blank(run, report);
+      break;
     case Command::Read:
-      return Read(run);
+      Read(run, report);
+      break;
     case Command::Write:
-      return Write(run);
+      Write(run, report);
+      break;
     case Command::Verify:
-      return Verify(run);
+      Verify(run, report);
+      break;
     case Command::Checksum:
-      return Checksum(run);
+      Checksum(run, report);
+      break;
+    case Command::Diag:
+      Diag(run, report);
+      break;
   }
-  return kExitBadUsage;
+  report.duration = std::chrono::steady_clock::now() - start;
+  return report;
 }
 
 }  // namespace zelkor::cli

@@ -1,13 +1,16 @@
 // zelkor-cli's commands: each runs the program's own chip operations on the bound port space,
 // with the terminal feedback for the operator, and turns their outcome into the report on
-// standard output and the exit code.
+// standard output (standard error with --json) and the command's report.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include "app/cli/cli_feedback.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/json_report.h"
+#include "app/cli/operator_lines.h"
 #include "link/timing_services.h"
 
 namespace zelkor::cli {
@@ -23,9 +26,16 @@ struct CliRun {
   std::ostream& out;  // results: checksums, differences, the verdict
   std::ostream& err;  // refusals and faults, each one line
   std::string program;
+  // The operator's lines for a production run and the diagnostics, and whether they come
+  // from a terminal, where the program asks for them.
+  OperatorLines* operatorLines = nullptr;
+  bool operatorAtTerminal = false;
+  // The simulated board puts a new chip into the socket for each chip of a production run;
+  // empty on the parallel port, where the operator does.
+  std::function<void(int chipNumber)> insertChip = {};
 };
 
-// The exit code of the command. The port space must be bound.
-int RunCommand(const CliRun& run);
+// What the command did, its exit code included. The port space must be bound.
+CommandReport RunCommand(const CliRun& run);
 
 }  // namespace zelkor::cli

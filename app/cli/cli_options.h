@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "image/image_formats.h"
+#include "image/image_placement.h"
+#include "image/serial_number.h"
 #include "link/chip_geometry.h"
 #include "operations/write_verify.h"
 #include "sim/sim_options.h"
 
 namespace zelkor::cli {
 
-enum class Command { Detect, Blank, Read, Write, Verify, Checksum };
+enum class Command { Detect, Blank, Read, Write, Verify, Checksum, Diag };
 
 struct CliRequest {
   Command command = Command::Detect;
@@ -23,13 +25,19 @@ struct CliRequest {
   WriteAlgorithm algorithm = WriteAlgorithm::Rapid;
   bool force = false;
   std::optional<ImageFormat> format;  // by the file's extension when not given
+  ImagePlacement placement;           // write, verify and the checksum of a file
+  bool json = false;                  // one JSON object on standard output at the end
+  int passes = 1;                     // read: how often, to find unstable bits
+  bool repeat = false;                // write: a production run, chip after chip
+  std::string logPath;                // write --repeat: a JSON line per chip appended here
+  std::optional<SerialField> serial;  // write: a serial number in each chip
   bool sim = false;
   sim::SimOptions simBoard;  // with --sim; the socket holds a chip of the --chip type
 };
 
 struct ParsedCommandLine {
   std::optional<CliRequest> request;
-  int exitCode = 0;  // when there is no request: 0 after --help, else bad usage
+  int exitCode = 0;  // when there is no request: 0 after --help or --version, else bad usage
 };
 
 // args excludes the program name; help goes to out, usage errors to err.

@@ -8,6 +8,7 @@ namespace zelkor::cli {
 namespace {
 
 constexpr const char* kEraseToLineEnd = "\x1b[K";
+constexpr const char* kPressEnter = "(Enter) ";
 
 std::string MinutesSeconds(std::chrono::steady_clock::duration span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
@@ -44,7 +45,13 @@ void TerminalFeedback::Progress(const PassProgress& progress) {
 }
 
 void TerminalFeedback::ShowMessage(const std::string& text) {
-  WriteLine(text);
+  // The window's line breaks are line feed and carriage return; a terminal needs the first.
+  std::string lines = text;
+  for (std::size_t at; (at = lines.find("\n\r")) != std::string::npos;) lines.erase(at + 1, 1);
+  WriteLine(lines);
+  if (!acknowledge_) return;
+  if (promptEnter_) err_ << kPressEnter << std::flush;
+  acknowledge_->Next();
 }
 
 ConfirmAnswer TerminalFeedback::Confirm(const std::string& question) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/cli/cli_feedback.h"
+#include "app/cli/operator_lines.h"
 
 namespace zelkor::cli {
 
@@ -25,6 +26,12 @@ class TerminalFeedback final : public CliFeedback {
       Clock clock = [] { return std::chrono::steady_clock::now(); });
 
   void AnswerQuestions(ConfirmAnswer answer) override { answer_ = answer; }
+  // Each message then waits for the operator's line, as the window's box waits to be closed
+  // (the diagnostics hold a level while their message is up); prompt asks for Enter.
+  void AcknowledgeMessagesWith(OperatorLines& lines, bool prompt) {
+    acknowledge_ = &lines;
+    promptEnter_ = prompt;
+  }
   void Finish() override;
 
   void StatusLine(const std::string& text) override;
@@ -51,6 +58,8 @@ class TerminalFeedback final : public CliFeedback {
   bool progressLine_;
   Clock clock_;
   ConfirmAnswer answer_ = ConfirmAnswer::No;
+  OperatorLines* acknowledge_ = nullptr;
+  bool promptEnter_ = false;
   std::string bufferStatus_;
 
   // The pass under way, its latest status text, its start and how far it has come.

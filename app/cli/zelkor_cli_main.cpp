@@ -2,14 +2,22 @@
 // operations; --sim puts the simulated board in place of the parallel port.
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/command_support.h"
 #include "app/cli/exit_codes.h"
+#include "app/cli/json_report.h"
+#include "app/cli/operator_lines.h"
+#include "app/cli/outcome_names.h"
 #include "app/cli/terminal_feedback.h"
 #include "app/shared/platform_gate.h"
 #include "app/shared/priority_notice.h"
@@ -23,24 +31,57 @@
 
 namespace {
 
-int RunOnPorts(const std::string& program, const zelkor::cli::CliRequest& request,
-               zelkor::Port& ports, bool realBoard) {
+using zelkor::cli::CliRequest;
+using zelkor::cli::CommandReport;
+
+// With --json, every end prints the object, also one before any command ran.
+int Finish(const CliRequest& request, const CommandReport& report) {
+  if (request.json) std::cout << zelkor::cli::ToJson(report).dump(2) << std::endl;
+  return report.exitCode;
+}
+
+// A refusal of the whole run before or after the command, as the command's report.
+int RefuseRun(const std::string& program, const CliRequest& request, const std::string& message) {
+  std::cerr << program << ": " << message << '\n';
+  CommandReport report;
+  report.command = "run";
+  report.outcome = zelkor::cli::kBadUsageName;
+  report.exitCode = zelkor::cli::kExitBadUsage;
+  report.message = message;
+  return Finish(request, report);
+}
+
+int RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
+               bool realBoard, std::function<void(int)> insertChip = {}) {
   const zelkor::PortBinding bound(ports);
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
+  zelkor::cli::DescriptorLines operatorLines(STDIN_FILENO);
+  const bool atTerminal = ::isatty(STDIN_FILENO) == 1;
+  if (request.command == zelkor::cli::Command::Diag) {
+    feedback.AcknowledgeMessagesWith(operatorLines, atTerminal);
+  }
   zelkor::LinuxTimingServices timing;
-  return zelkor::cli::RunCommand(
-      {request, feedback, timing, realBoard, std::cout, std::cerr, program});
+  // With --json standard output carries the object alone.
+  std::ostream& results = request.json ? std::cerr : std::cout;
+  const CommandReport report =
+      zelkor::cli::RunCommand({request, feedback, timing, realBoard, results, std::cerr, program,
+                               &operatorLines, atTerminal, std::move(insertChip)});
+  return Finish(request, report);
 }
 
-int RunOnSimulatedBoard(const std::string& program, const zelkor::cli::CliRequest& request) {
+int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
   std::string error;
   const auto simulated = zelkor::sim::SimulatedBoard::Assemble(request.simBoard, error);
-  if (!simulated) {
-    std::cerr << program << ": " << error << '\n';
-    return zelkor::cli::kExitBadUsage;
+  if (!simulated) return RefuseRun(program, request, error);
+  // A production run's new chips start as the first one did.
+  std::function<void(int)> insertChip;
+  std::optional<zelkor::sim::ChipSupply> supply;
+  if (zelkor::sim::Eprom* first = simulated->Board().Chip()) {
+    supply.emplace(zelkor::sim::SupplyOfChips(request.simBoard, first->Content()));
+    insertChip = [&](int number) { simulated->Board().InsertChip(supply->Make(number)); };
   }
-  const int exitCode = RunOnPorts(program, request, simulated->Ports(), false);
+  const int exitCode = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
   if (const std::string saveError = simulated->SaveState(); !saveError.empty()) {
     std::cerr << program << ": " << saveError << '\n';
     return zelkor::cli::kExitBadUsage;
@@ -48,12 +89,16 @@ int RunOnSimulatedBoard(const std::string& program, const zelkor::cli::CliReques
   return exitCode;
 }
 
-int RunOnParallelPort(const std::string& program, const zelkor::cli::CliRequest& request) {
+int RunOnParallelPort(const std::string& program, const CliRequest& request) {
   // The ports are opened only once the gate has let the program through.
   const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
   if (!gate.allowed) {
     std::cerr << gate.refusalHint << std::flush;
-    return zelkor::cli::kExitBoardFault;
+    CommandReport report;
+    report.command = "run";
+    zelkor::cli::SetOutcome(report, zelkor::Outcome::NoBoard);
+    report.message = "no parallel port can be reached";
+    return Finish(request, report);
   }
   const std::unique_ptr<zelkor::Port> ports = zelkor::OpenHardwarePorts();
   // A real chip sees every wait: none may be shorter than its units at 5 us.
@@ -64,16 +109,36 @@ int RunOnParallelPort(const std::string& program, const zelkor::cli::CliRequest&
   return RunOnPorts(program, request, *ports, true);
 }
 
+// A command line refused with --json on it still gets its object.
+int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
+                       const std::string& errors) {
+  std::cerr << errors;
+  if (exitCode == zelkor::cli::kExitDone ||
+      std::find(args.begin(), args.end(), "--json") == args.end()) {
+    return exitCode;
+  }
+  CommandReport report;
+  report.command = "run";
+  report.outcome = zelkor::cli::kBadUsageName;
+  report.exitCode = exitCode;
+  std::string firstLine = errors.substr(0, errors.find('\n'));
+  report.message = firstLine;
+  std::cout << zelkor::cli::ToJson(report).dump(2) << std::endl;
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const std::string program = "zelkor-cli";
-  const zelkor::cli::ParsedCommandLine parsed = zelkor::cli::ParseCommandLine(
-      program, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
-  if (!parsed.request) return parsed.exitCode;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::ostringstream usageErrors;
+  const zelkor::cli::ParsedCommandLine parsed =
+      zelkor::cli::ParseCommandLine(program, args, std::cout, usageErrors);
+  if (!parsed.request) return RefusedCommandLine(args, parsed.exitCode, usageErrors.str());
   // From here a signal is only noted: the operation ends at its next address step.
   const zelkor::TerminationSignalCatcher noteSignals;
-  const zelkor::cli::CliRequest& request = *parsed.request;
+  const CliRequest& request = *parsed.request;
   const bool needsBoard =
       !(request.command == zelkor::cli::Command::Checksum && !request.file.empty());
   if (!needsBoard) {

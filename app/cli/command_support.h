@@ -1,0 +1,41 @@
+// What every zelkor-cli command shares: its report's first fields, the refusal of a file and
+// the end of an operation that did not do its work.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_commands.h"
+#include "link/chip_geometry.h"
+#include "operations/operation_outcome.h"
+
+namespace zelkor::cli {
+
+ImageFormat FormatFor(const CliRequest& request);
+
+// "27C256" or "27C512".
+std::string UpperChipName(Chip chip);
+
+// The report with what the command line asked for and no result yet.
+CommandReport StartReport(const CliRun& run);
+
+// Sets the outcome and the exit code that goes with it.
+void SetOutcome(CommandReport& report, Outcome outcome);
+// A refusal of zelkor-cli itself: the line on standard error, the outcome and exit code.
+void Refuse(const CliRun& run, CommandReport& report, const char* outcome, int exitCode,
+            const std::string& message);
+
+// The image the command line names, placed in a chip of this type; a refusal otherwise.
+std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
+                                                  CommandReport& report);
+
+// The chip's content, CRC-32 and sum go into the report and onto the results.
+void ReportChecksums(const CliRun& run, CommandReport& report,
+                     std::span<const std::uint8_t> content);
+
+// An operation that did not do its work: its outcome, and a line when it was interrupted.
+CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome);
+
+}  // namespace zelkor::cli

@@ -1,0 +1,54 @@
+// A production run: chip after chip with the same image, each with its own serial number,
+// one line of result and one JSON log line per chip, and a summary at the end.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/cli/json_report.h"
+#include "app/cli/operator_lines.h"
+#include "image/serial_number.h"
+
+namespace zelkor::cli {
+
+// Programs one chip with the image (blank check, write, verify, checksum) and tells what
+// happened; chipNumber counts from 1.
+using ChipProgrammer =
+    std::function<CommandReport(std::span<const std::uint8_t> image, int chipNumber)>;
+
+struct ProductionSetup {
+  OperatorLines& operatorLines;
+  bool prompt;             // say "insert the next chip" before each wait (a terminal)
+  std::ostream& results;   // a line per chip and the summary
+  std::ostream& messages;  // the prompts
+  std::optional<SerialField> serial;
+  std::ostream* log = nullptr;  // a JSON line per chip, when --log is given
+  std::function<std::chrono::system_clock::time_point()> now = [] {
+    return std::chrono::system_clock::now();
+  };
+};
+
+struct ProductionSummary {
+  int chips = 0;
+  int verified = 0;
+  std::vector<std::uint32_t> serialsGiven;
+  std::optional<std::string> stoppedBy;  // a board fault, an interrupt or serials used up
+  int exitCode = 0;
+};
+
+// Runs until the operator stops it (q or the end of input), the board fails, a termination
+// is requested or the serial numbers run out. A serial number is used up only by a chip that
+// verified.
+ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::uint8_t> image,
+                                const ChipProgrammer& programChip);
+
+void PrintSummary(std::ostream& out, const ProductionSummary& summary);
+nlohmann::ordered_json SummaryJson(const ProductionSummary& summary);
+
+}  // namespace zelkor::cli

@@ -1,0 +1,201 @@
+#include "app/cli/write_command.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+
+#include "app/cli/chip_report.h"
+#include "app/cli/chip_session.h"
+#include "app/cli/command_support.h"
+#include "app/cli/exit_codes.h"
+#include "app/cli/outcome_names.h"
+#include "app/cli/production_run.h"
+#include "app/shared/pulse_report.h"
+#include "operations/blank_check_read.h"
+#include "operations/board_detection.h"
+#include "operations/write_verify.h"
+
+namespace zelkor::cli {
+
+namespace {
+
+// --force on a chip that holds data: programming only clears bits, so an image that needs a
+// 0 back at 1 anywhere cannot be written over it. False, with the refusal made, then.
+bool ImageOnlyClearsBits(const CliRun& run, ChipSession& session,
+                         std::span<const std::uint8_t> image, CommandReport& report) {
+  const OperationResult read = session.ReadWholeChip();
+  if (read.outcome != Outcome::Done) {
+    Failed(run, report, read.outcome);
+    return false;
+  }
+  const std::vector<std::uint32_t> need = AddressesNeedingErasure(image, session.ChipBytes());
+  if (need.empty()) return true;
+  report.needErasure = need;
+  const std::string chip = UpperChipName(session.ChipType());
+  Refuse(run, report, OutcomeName(Outcome::Refused), kExitDiffers,
+         "the " + chip + " needs erasure for this image: " + std::to_string(need.size()) +
+             (need.size() == 1 ? " address needs" : " addresses need") +
+             " a bit at 0 set back to 1, which only ultraviolet light does; nothing was written");
+  const std::size_t listed = std::min(need.size(), kMismatchesListed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const std::uint32_t a = need[i];
+    run.err << "  " << Hex(a, 4) << ": reads " << Hex(session.ChipBytes()[a], 2) << ", image "
+            << Hex(image[a], 2) << ", not erased "
+            << Hex(NotErasedBits(image[a], session.ChipBytes()[a]), 2) << '\n';
+  }
+  return false;
+}
+
+// Where the clock measured the write's pulses: one line with the results when all were inside
+// their window, a warning on standard error otherwise.
+void ReportPulses(const CliRun& run, const std::optional<PulseFigures>& pulses,
+                  CommandReport& report) {
+  if (!pulses || pulses->count == 0) return;
+  report.pulseWidths = pulses;
+  if (pulses->AllInside()) {
+    run.out << PulseSummary(*pulses) << '\n';
+  } else {
+    run.err << run.program << ": " << StretchedPulseWarning(*pulses) << '\n';
+  }
+}
+
+void ReportWritten(const CliRun& run, ChipSession& session, std::span<const std::uint8_t> image,
+                   const OperationResult& result, CommandReport& report) {
+  // The chip holds the image except where the verify pass read something else.
+  std::vector<std::uint8_t> content(image.begin(), image.end());
+  std::vector<ChipMismatch> mismatches;
+  for (const ByteMismatch& m : result.mismatches) {
+    mismatches.push_back({session.ChipAddress(m.bufferOffset), m.expected, m.read});
+    content[mismatches.back().address] = m.read;
+  }
+  ReportChecksums(run, report, content);
+  report.mismatches = mismatches;
+  if (!mismatches.empty()) PrintMismatches(run.out, mismatches);
+}
+
+void ReportGivenUp(const CliRun& run, ChipSession& session, const GivenUpByte& byte,
+                   CommandReport& report) {
+  report.givenUp =
+      GivenUp{session.ChipAddress(byte.bufferOffset), byte.expected, byte.read, byte.pulses};
+  const GivenUp& g = *report.givenUp;
+  run.err << run.program << ": RAPID gave up on the byte at " << Hex(g.address, 4) << ": expected "
+          << Hex(g.expected, 2) << ", read " << Hex(g.read, 2) << " after " << g.pulses
+          << " more pulses; not programmed " << Hex(UnprogrammedBits(g.expected, g.read), 2)
+          << ", not erased " << Hex(NotErasedBits(g.expected, g.read), 2) << '\n';
+  report.message = "RAPID gave up on the byte at " + Hex(g.address, 4);
+}
+
+// Detection, the check of --force, the blank check, the programming and the verify pass on
+// the chip in the socket.
+void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std::uint8_t> image,
+                   CommandReport& report) {
+  // Without a board there is nothing to ask about or to write: end after the search.
+  if (const Outcome found = DetectBoard(session.Op()).outcome; found != Outcome::Done) {
+    Failed(run, report, found);
+    return;
+  }
+  if (run.request.force && !ImageOnlyClearsBits(run, session, image, report)) return;
+  std::copy(image.begin(), image.end(), session.ChipBytes().begin());
+  bool isBlank = false;
+  const WriteRequest request{
+      session.Buffer(), [&] { return run.request.algorithm; },
+      [&] {
+        const OperationResult check = BlankCheck(session.Op(), BlankCheckMode::Silent, isBlank);
+        // --force overwrites a chip that answered with data, never a board that did not.
+        run.feedback.AnswerQuestions(run.request.force && check.firstNonBlank ? ConfirmAnswer::Yes
+                                                                              : ConfirmAnswer::No);
+        return check;
+      },
+      isBlank};
+  const OperationResult result = WriteChip(session.Op(), request);
+  run.feedback.Finish();
+  report.pulses =
+      PulsesGiven{result.pulses.normal, result.pulses.rapidPhase1, result.pulses.rapidPhase2};
+  ReportPulses(run, result.pulseWidths, report);
+  if (const auto& first = result.firstNonBlank) {
+    report.firstNonBlank = session.ChipAddress(first->bufferOffset);
+    report.firstNonBlankValue = first->value;
+  }
+  switch (result.outcome) {
+    case Outcome::Done:
+    case Outcome::Mismatches:
+      ReportWritten(run, session, image, result, report);
+      break;
+    case Outcome::NotProgrammable:
+      if (result.givenUp) ReportGivenUp(run, session, *result.givenUp, report);
+      break;
+    case Outcome::Refused:
+      run.err << run.program << ": the " << UpperChipName(session.ChipType()) << " is not blank";
+      if (report.firstNonBlank) {
+        run.err << ": the byte at " << Hex(*report.firstNonBlank, 4) << " reads "
+                << Hex(*report.firstNonBlankValue, 2);
+      }
+      run.err << "; --force writes it anyway\n";
+      break;
+    default:
+      Failed(run, report, result.outcome);
+      return;
+  }
+  SetOutcome(report, result.outcome);
+}
+
+void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::uint8_t> image,
+                     CommandReport& report) {
+  std::ofstream log;
+  if (!run.request.logPath.empty()) {
+    log.open(run.request.logPath, std::ios::app);
+    if (!log) {
+      Refuse(run, report, kBadFileName, kExitBadUsage,
+             run.request.logPath + ": the log cannot be written");
+      return;
+    }
+  }
+  if (!run.operatorLines) {
+    Refuse(run, report, kBadUsageName, kExitBadUsage, "--repeat needs the operator's input");
+    return;
+  }
+  const ProductionSetup setup{*run.operatorLines, run.operatorAtTerminal,        run.out, run.err,
+                              run.request.serial, log.is_open() ? &log : nullptr};
+  const ProductionSummary summary =
+      RunProduction(setup, std::move(image), [&](std::span<const std::uint8_t> chipImage, int n) {
+        if (run.insertChip) run.insertChip(n);
+        const auto start = std::chrono::steady_clock::now();
+        CommandReport chip = StartReport(run);
+        WriteChipOnce(run, session, chipImage, chip);
+        chip.duration = std::chrono::steady_clock::now() - start;
+        return chip;
+      });
+  PrintSummary(run.out, summary);
+  report.run = SummaryJson(summary);
+  report.exitCode = summary.exitCode;
+  if (summary.exitCode == kExitDone) {
+    report.outcome = OutcomeName(Outcome::Done);
+  } else if (summary.exitCode == kExitDiffers || !summary.stoppedBy) {
+    report.outcome = kChipsFailedName;
+  } else {
+    report.outcome = *summary.stoppedBy;  // the board fault or the interrupt that ended it
+  }
+}
+
+}  // namespace
+
+void Write(const CliRun& run, CommandReport& report) {
+  const Chip chip = *run.request.chip;
+  auto image = LoadFile(run, chip, report);
+  if (!image) return;
+  if (run.request.serial && !SerialFitsChip(*run.request.serial, ChipSize(chip))) {
+    Refuse(run, report, kBadUsageName, kExitBadUsage,
+           "--serial: the number's bytes lie beyond the " + UpperChipName(chip));
+    return;
+  }
+  ChipSession session(run, chip);
+  if (run.request.repeat) {
+    ProductionRunOf(run, session, std::move(*image), report);
+  } else {
+    if (run.request.serial) WriteSerial(*image, *run.request.serial, run.request.serial->start);
+    WriteChipOnce(run, session, *image, report);
+  }
+}
+
+}  // namespace zelkor::cli

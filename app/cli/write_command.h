@@ -1,0 +1,10 @@
+// zelkor-cli write: one chip, or chip after chip in a production run.
+#pragma once
+
+#include "app/cli/cli_commands.h"
+
+namespace zelkor::cli {
+
+void Write(const CliRun& run, CommandReport& report);
+
+}  // namespace zelkor::cli

@@ -1,0 +1,46 @@
+// Where a file's bytes land in the chip: the address offset srecord's tools apply, one lane of
+// a wider bus (the even or odd chip of a 16-bit ROM pair), and the value of the bytes the file
+// leaves out. Each step is one of libsrecord's own filters around the file's input.
+#pragma once
+
+#include <srecord/input.h>
+#include <srecord/quit.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zelkor {
+
+// Every count-th byte of the file, starting with the one at index.
+struct ImageLane {
+  unsigned index = 0;
+  unsigned count = 1;
+};
+
+struct ImagePlacement {
+  std::int64_t offset = 0;           // added to every file address; may be negative
+  std::optional<ImageLane> lane;     // taken after the offset, as srec_cat's -split
+  std::optional<std::uint8_t> fill;  // bytes the file leaves out; FF when not given
+
+  // Any choice given: a raw file is then data at file address 0 of any length, not a copy of
+  // the chip that must match its size.
+  bool Given() const { return offset != 0 || lane || fill; }
+  std::uint8_t FillByte() const;
+};
+
+// "K/M" with M 2 or 4 and K below M; the error text otherwise.
+struct ParsedLane {
+  std::optional<ImageLane> lane;
+  std::string error;
+};
+ParsedLane ParseLane(const std::string& text);
+
+// The file's records placed as the placement says, with the chip's bytes the file leaves
+// out filled in. Records that land before address 0 are refused through faults with their
+// range; those beyond the chip are the reader's to refuse. Every filter reports to faults.
+srecord::input::pointer PlaceInput(const srecord::input::pointer& file,
+                                   const ImagePlacement& placement, std::uint32_t chipSize,
+                                   srecord::quit& faults);
+
+}  // namespace zelkor

@@ -1,0 +1,39 @@
+// A serial number written into each chip's image of a production run: little-endian, in 1 to
+// 4 bytes at a chip address.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace zelkor {
+
+inline constexpr unsigned kSerialDefaultBytes = 2;
+inline constexpr unsigned kSerialMaxBytes = 4;
+
+struct SerialField {
+  std::uint32_t address = 0;  // chip address of the lowest byte
+  std::uint32_t start = 0;    // the first chip's number
+  unsigned bytes = kSerialDefaultBytes;
+};
+
+// The largest number the field's bytes hold.
+std::uint64_t SerialLimit(unsigned bytes);
+
+// "ADDR:START[:BYTES]", numbers in C notation (0x1234, 42); the error text when the text is
+// not such a field or START does not fit in BYTES.
+struct ParsedSerialField {
+  std::optional<SerialField> field;
+  std::string error;
+};
+ParsedSerialField ParseSerialField(const std::string& text);
+
+// The field's bytes all lie inside a chip of chipSize bytes.
+bool SerialFitsChip(const SerialField& field, std::uint32_t chipSize);
+
+// Writes value into image at the field's address, lowest byte first. The field must fit the
+// image and the value its bytes.
+void WriteSerial(std::span<std::uint8_t> image, const SerialField& field, std::uint32_t value);
+
+}  // namespace zelkor
