@@ -97,9 +97,10 @@ std::vector<std::uint8_t> ReadRecordFile(std::span<const std::uint8_t> text,
   MemoryFile memory;
   if (format == ImageFormat::Raw) {
     LibraryFaults faults(fileName, fileName);
-    const srecord::input::pointer placed = PlaceInput(
-        boost::make_shared<RawBytesInput>(fileName, std::vector<std::uint8_t>(text.begin(), text.end())),
-        placement, chipSize, faults);
+    const srecord::input::pointer placed =
+        PlaceInput(boost::make_shared<RawBytesInput>(
+                       fileName, std::vector<std::uint8_t>(text.begin(), text.end())),
+                   placement, chipSize, faults);
     std::vector<std::uint8_t> chip = LoadRecords(*placed, chipSize);
     faults.ThrowAnyKept();
     return chip;
