@@ -42,7 +42,7 @@ void PrintPulses(const Figures& figures, std::ostream& out) {
     out << w.name << " pulses: " << f.count << ", p50 " << Us(f.p50Ns) << " us, p99 " << Us(f.p99Ns)
         << " us, p99.9 " << Us(f.p999Ns) << " us, max " << Us(f.maxNs) << " us, " << f.outside
         << " outside " << Us(f.window.lowNs) << "-" << Us(f.window.highNs) << " us; " << w.pauses
-        << " safe-point pauses, " << w.pausedMs << " ms\n";
+        << " safe-point pauses, " << w.pausedMs << " ms off real-time priority\n";
   }
 }
 

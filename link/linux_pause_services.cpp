@@ -1,5 +1,6 @@
 #include "link/linux_pause_services.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <time.h>
 
@@ -23,6 +24,19 @@ std::uint64_t Read(clockid_t clock) {
 bool LinuxPauseServices::HoldsRealTime() {
   const int policy = ::sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
   return policy == SCHED_FIFO || policy == SCHED_RR;
+}
+
+bool LinuxPauseServices::LeaveRealTime() {
+  sched_param param{};
+  if (::pthread_getschedparam(::pthread_self(), &keptPolicy_, &param) != 0) return false;
+  keptPriority_ = param.sched_priority;
+  const sched_param ordinary{0};
+  return ::pthread_setschedparam(::pthread_self(), SCHED_OTHER, &ordinary) == 0;
+}
+
+void LinuxPauseServices::ReturnToRealTime() {
+  const sched_param kept{keptPriority_};
+  ::pthread_setschedparam(::pthread_self(), keptPolicy_, &kept);
 }
 
 std::uint64_t LinuxPauseServices::Pause(std::uint64_t nanoseconds) {

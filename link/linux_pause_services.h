@@ -1,5 +1,5 @@
-// The safe-point pauses' view of Linux: the calling thread's policy, a sleep, and the
-// thread's own processor time, the time the real-time throttle counts.
+// The safe-point pauses' view of Linux: the calling thread's policy and a step down from it, a
+// sleep, and the thread's own processor time.
 #pragma once
 
 #include "link/safe_point_pauses.h"
@@ -10,7 +10,13 @@ namespace zelkor {
 class LinuxPauseServices final : public PauseServices {
  public:
   bool HoldsRealTime() override;
+  bool LeaveRealTime() override;
+  void ReturnToRealTime() override;
   std::uint64_t Pause(std::uint64_t nanoseconds) override;
+
+ private:
+  int keptPolicy_ = 0;
+  int keptPriority_ = 0;
 };
 
 // CLOCK_THREAD_CPUTIME_ID: what the calling thread has run.

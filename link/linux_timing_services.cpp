@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "link/safe_point_pauses.h"
+
 namespace zelkor {
 
 namespace {
@@ -135,6 +137,8 @@ void LinuxTimingServices::SetThreadPriority(int priority) {
       ScheduleForRequest(priority, scheduleRead_, ::sched_get_priority_min(SCHED_FIFO));
   const sched_param param{schedule.priority};
   ::pthread_setschedparam(::pthread_self(), schedule.policy, &param);
+  // What was set here holds: a safe point must not put back what it kept from before.
+  if (SafePointPauses* pauses = BoundSafePointPauses()) pauses->PriorityChanged();
 }
 
 }  // namespace zelkor

@@ -21,9 +21,10 @@ std::uint64_t Microseconds(std::int64_t us) {
 
 }  // namespace
 
-// Between two pauses the thread runs at most the budget; a pause is longer than the part of
-// the period the throttle keeps back. Any period then either holds a whole pause, or lies
-// within one run between two pauses: either way the thread runs less than the runtime in it.
+// Between two pauses the thread runs at real-time priority at most the budget; a pause is
+// longer than the part of the period the throttle keeps back. Any period then either holds a
+// whole pause, or lies within one run between two pauses: either way the thread runs at
+// real-time priority for less than the runtime in it.
 SafePointPauses::SafePointPauses(WaitClock& wallClock, WaitClock& runClock, RtThrottle throttle,
                                  PauseServices& services)
     : wallClock_(wallClock), runClock_(runClock), services_(services), off_(throttle.Off()) {
@@ -52,15 +53,42 @@ void SafePointPauses::Rested() {
 
 void SafePointPauses::AtSafePoint(AheadOfSafePoint ahead) {
   if (off_ || wallClock_.Nanoseconds() < nextLookNs_) return;
+  if (steppedDownAt_) {
+    services_.ReturnToRealTime();
+    EndStepDown();
+    return;
+  }
   const std::uint64_t run = runClock_.Nanoseconds() - runAtRest_;
   if (run < ThresholdNs(ahead)) {
     LookAgainAfter(run);
     return;
   }
   if (services_.HoldsRealTime()) {
-    pausedNs_ += services_.Pause(pauseNs_);
-    ++pauses_;
+    Pause();
+    if (steppedDownAt_) return;
   }
+  Rested();
+}
+
+void SafePointPauses::PriorityChanged() {
+  if (steppedDownAt_) EndStepDown();
+}
+
+// Stepping down costs the work nothing; a sleep is the way left where it cannot be had.
+void SafePointPauses::Pause() {
+  ++pauses_;
+  if (services_.LeaveRealTime()) {
+    steppedDownAt_ = wallClock_.Nanoseconds();
+    nextLookNs_ = *steppedDownAt_ + pauseNs_;
+    return;
+  }
+  pausedNs_ += services_.Pause(pauseNs_);
+}
+
+// The real-time run is counted afresh from here: the throttle did not count the time below.
+void SafePointPauses::EndStepDown() {
+  pausedNs_ += wallClock_.Nanoseconds() - *steppedDownAt_;
+  steppedDownAt_.reset();
   Rested();
 }
 

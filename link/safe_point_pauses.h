@@ -1,11 +1,15 @@
-// Pauses at safe points, so that the kernel's real-time throttling never lands in a pulse or a
-// settle. A thread at real-time priority that has run for most of a throttling period gives up
-// the processor for longer than the throttle would have stopped it, at the next point between
-// two address steps; the board sees only a longer gap there, and every gap of the protocol is
-// a minimum.
+// Keeps the kernel's real-time throttling out of every pulse and settle. A thread at real-time
+// priority that has run for most of a throttling period steps down to the ordinary policy at
+// the next point between two address steps, and returns to real time at the first such point
+// after more than the part of the period the throttle keeps back. The throttle counts only
+// real-time running, so it never fires, and the work goes on meanwhile instead of sleeping;
+// only where the thread cannot step down does it give up the processor for that long. The
+// board sees at most a longer gap between two steps, and every gap of the protocol is a
+// minimum.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "link/rt_throttle.h"
 #include "link/wait_clock.h"
@@ -22,6 +26,11 @@ class PauseServices {
   virtual ~PauseServices() = default;
   // Whether the calling thread runs on a real-time policy, the only one throttled.
   virtual bool HoldsRealTime() = 0;
+  // Moves the calling thread to the ordinary policy, keeping its real-time settings for the
+  // return; false when it could not.
+  virtual bool LeaveRealTime() = 0;
+  // Puts the settings kept by the last LeaveRealTime back.
+  virtual void ReturnToRealTime() = 0;
   // Gives up the processor for at least the time; returns the nanoseconds it was away.
   virtual std::uint64_t Pause(std::uint64_t nanoseconds) = 0;
 };
@@ -35,10 +44,16 @@ class SafePointPauses {
                   PauseServices& services);
 
   void AtSafePoint(AheadOfSafePoint ahead);
+  // The program set the thread's priority itself (raised for a command, lowered after it):
+  // a step down in course ends without a return to the settings it kept.
+  void PriorityChanged();
 
+  // Step-downs and sleeps, and the wall time they lasted.
   std::uint64_t Pauses() const { return pauses_; }
   std::uint64_t PausedNs() const { return pausedNs_; }
-  // The longest run between two pauses that keeps clear of the throttle, and the pause.
+  bool SteppedDown() const { return steppedDownAt_.has_value(); }
+  // The longest real-time run between two pauses that keeps clear of the throttle, and the
+  // shortest pause.
   std::uint64_t RunBudgetNs() const { return runBudgetNs_; }
   std::uint64_t PauseNs() const { return pauseNs_; }
 
@@ -46,6 +61,8 @@ class SafePointPauses {
   std::uint64_t ThresholdNs(AheadOfSafePoint ahead) const;
   void LookAgainAfter(std::uint64_t run);
   void Rested();
+  void Pause();
+  void EndStepDown();
 
   WaitClock& wallClock_;
   WaitClock& runClock_;
@@ -57,6 +74,7 @@ class SafePointPauses {
   std::uint64_t nextLookNs_ = 0;
   std::uint64_t pauses_ = 0;
   std::uint64_t pausedNs_ = 0;
+  std::optional<std::uint64_t> steppedDownAt_;  // wall clock
 };
 
 // The programs that drive a board bind their pauses for the whole run; unbound, safe points

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "board_fixture.h"
+#include "link/linux_timing_services.h"
 #include "link/rt_throttle.h"
 #include "operations/blank_check_read.h"
+#include "operations/operation_frame.h"
 #include "operations/write_verify.h"
 #include "support/pulse_tap.h"
 #include "support/stepping_clock.h"
@@ -15,37 +17,72 @@ namespace {
 
 constexpr std::uint64_t kMs = 1'000'000;
 
-// A thread that may or may not hold real-time priority; a pause is only noted, with whatever
-// the test wants to know at that moment.
+// A thread that may or may not hold real-time priority, and may or may not be let step down
+// from it; each step down, return and sleep is only noted, with whatever the test wants to
+// know at that moment.
 class FakePauseServices final : public PauseServices {
  public:
   bool HoldsRealTime() override { return realTime; }
-  std::uint64_t Pause(std::uint64_t nanoseconds) override {
+  bool LeaveRealTime() override {
     if (onPause) onPause();
+    ++left;
+    if (canStepDown) realTime = false;
+    return canStepDown;
+  }
+  void ReturnToRealTime() override {
+    if (onReturn) onReturn();
+    ++returned;
+    realTime = true;
+  }
+  std::uint64_t Pause(std::uint64_t nanoseconds) override {
     asked.push_back(nanoseconds);
     return nanoseconds + 1;  // a sleep ends a little late
   }
   bool realTime = true;
+  bool canStepDown = true;
+  int left = 0;
+  int returned = 0;
   std::vector<std::uint64_t> asked;
   std::function<void()> onPause;
+  std::function<void()> onReturn;
 };
 
-TEST(SafePointPauses, PauseOnlyAtRealTimeWithThrottlingOnAndOnlyOnceTheRunNearsTheRuntime) {
+TEST(SafePointPauses, StepDownOnlyAtRealTimeWithThrottlingOnAndOnlyOnceTheRunNearsTheRuntime) {
   struct Case {
     const char* what;
     RtThrottle throttle;
     bool realTime;
+    bool canStepDown;
     AheadOfSafePoint ahead;
     std::uint64_t firstPauseAfterMs;  // 0: none in 5 s of run
     std::uint64_t pauseMs;
   };
   const Case cases[] = {
-      {"kernel defaults, steps", {1'000'000, 950'000}, true, AheadOfSafePoint::Step, 915, 60},
-      {"kernel defaults, setups", {1'000'000, 950'000}, true, AheadOfSafePoint::Setup, 690, 60},
-      {"a tighter runtime", {500'000, 400'000}, true, AheadOfSafePoint::Step, 365, 110},
-      {"throttling off", {1'000'000, -1}, true, AheadOfSafePoint::Step, 0, 0},
-      {"runtime the whole period", {1'000'000, 1'000'000}, true, AheadOfSafePoint::Step, 0, 0},
-      {"normal priority", {1'000'000, 950'000}, false, AheadOfSafePoint::Step, 0, 0},
+      {"kernel defaults, steps", {1'000'000, 950'000}, true, true, AheadOfSafePoint::Step, 915, 60},
+      {"kernel defaults, setups",
+       {1'000'000, 950'000},
+       true,
+       true,
+       AheadOfSafePoint::Setup,
+       690,
+       60},
+      {"a tighter runtime", {500'000, 400'000}, true, true, AheadOfSafePoint::Step, 365, 110},
+      {"no step down allowed: a sleep",
+       {1'000'000, 950'000},
+       true,
+       false,
+       AheadOfSafePoint::Step,
+       915,
+       60},
+      {"throttling off", {1'000'000, -1}, true, true, AheadOfSafePoint::Step, 0, 0},
+      {"runtime the whole period",
+       {1'000'000, 1'000'000},
+       true,
+       true,
+       AheadOfSafePoint::Step,
+       0,
+       0},
+      {"normal priority", {1'000'000, 950'000}, false, true, AheadOfSafePoint::Step, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,11 +90,11 @@ TEST(SafePointPauses, PauseOnlyAtRealTimeWithThrottlingOnAndOnlyOnceTheRunNearsT
     SteppingClock run(0);
     FakePauseServices services;
     services.realTime = c.realTime;
+    services.canStepDown = c.canStepDown;
     SafePointPauses pauses(wall, run, c.throttle, services);
-    std::uint64_t firstPauseAt = 0;
-    services.onPause = [&] {
-      if (firstPauseAt == 0) firstPauseAt = run.now;
-    };
+    std::vector<std::uint64_t> leftAt, returnedAt;
+    services.onPause = [&] { leftAt.push_back(run.now); };
+    services.onReturn = [&] { returnedAt.push_back(run.now); };
     const std::uint64_t start = run.now;
     for (int ms = 0; ms < 5000; ++ms) {  // a safe point every millisecond of run
       wall.now += kMs;
@@ -66,14 +103,53 @@ TEST(SafePointPauses, PauseOnlyAtRealTimeWithThrottlingOnAndOnlyOnceTheRunNearsT
     }
     if (c.firstPauseAfterMs == 0) {
       EXPECT_EQ(pauses.Pauses(), 0u);
+      EXPECT_EQ(services.left, 0);
       continue;
     }
-    EXPECT_EQ((firstPauseAt - start) / kMs, c.firstPauseAfterMs);
-    ASSERT_FALSE(services.asked.empty());
-    EXPECT_EQ(services.asked.front(), c.pauseMs * kMs);
-    EXPECT_EQ(pauses.Pauses(), services.asked.size());
-    EXPECT_EQ(pauses.PausedNs(), pauses.Pauses() * (c.pauseMs * kMs + 1));
+    ASSERT_GE(leftAt.size(), 3u);
+    EXPECT_EQ((leftAt.front() - start) / kMs, c.firstPauseAfterMs);
+    EXPECT_EQ(pauses.Pauses(), leftAt.size());
+    if (!c.canStepDown) {
+      EXPECT_EQ(services.returned, 0);
+      ASSERT_EQ(services.asked.size(), leftAt.size());
+      EXPECT_EQ(services.asked.front(), c.pauseMs * kMs);
+      EXPECT_EQ(pauses.PausedNs(), pauses.Pauses() * (c.pauseMs * kMs + 1));
+      continue;
+    }
+    EXPECT_TRUE(services.asked.empty()) << "a thread that steps down never sleeps";
+    // Back at the first safe point once the pause is over, and the real-time run counted
+    // afresh from there.
+    ASSERT_GE(returnedAt.size(), leftAt.size() - 1);
+    for (std::size_t i = 0; i + 1 < leftAt.size(); ++i) {
+      EXPECT_EQ(returnedAt[i] - leftAt[i], c.pauseMs * kMs);
+      EXPECT_EQ(leftAt[i + 1] - returnedAt[i], c.firstPauseAfterMs * kMs);
+    }
+    EXPECT_EQ(pauses.PausedNs(), returnedAt.size() * c.pauseMs * kMs);
   }
+}
+
+// The window lowers its priority when it closes; a step down in course must not raise it
+// again at a later safe point, and a raise for the next command starts a fresh run.
+TEST(SafePointPauses, APriorityTheProgramSetsEndsAStepDownWithoutAReturn) {
+  SteppingClock clock(kMs);
+  FakePauseServices services;
+  SafePointPauses pauses(clock, clock, RtThrottle{}, services);
+  while (services.left == 0) pauses.AtSafePoint(AheadOfSafePoint::Step);
+  ASSERT_TRUE(pauses.SteppedDown());
+  pauses.PriorityChanged();
+  services.realTime = true;  // raised again, for the next command
+  EXPECT_FALSE(pauses.SteppedDown());
+  for (int i = 0; i < 250; ++i) pauses.AtSafePoint(AheadOfSafePoint::Step);
+  EXPECT_EQ(services.returned, 0);
+  EXPECT_EQ(services.left, 1) << "the run since the change is still within the budget";
+
+  // The program's own priority calls say so.
+  for (int i = 0; i < 2000 && services.left == 1; ++i) pauses.AtSafePoint(AheadOfSafePoint::Step);
+  ASSERT_TRUE(pauses.SteppedDown());
+  const SafePointPausesBinding bound(pauses);
+  LinuxTimingServices timing;
+  timing.SetThreadPriority(timing.GetThreadPriority());
+  EXPECT_FALSE(pauses.SteppedDown());
 }
 
 TEST(SafePointPauses, UnboundSafePointsDoNothing) {
@@ -145,7 +221,11 @@ class PausedWrite : public BoardFixture {
     std::optional<SafePointPausesBinding> pacing;
     if (paced) pacing.emplace(pauses);
     services_.onPause = [&] {
-      pausedAt_.push_back({clock_.now, Accesses().size(), tap.InPulse()});
+      pausedAt_.push_back({clock_.now, Accesses().size(), feedback_.events.size(), tap.InPulse()});
+    };
+    services_.onReturn = [&] {
+      returnedAt_.push_back(
+          {clock_.now, Accesses().size(), feedback_.events.size(), tap.InPulse()});
     };
     WriteRequest request{image_, [] { return WriteAlgorithm::Rapid; },
                          [this] { return BlankCheck(op_, BlankCheckMode::Silent, isBlank_); },
@@ -157,6 +237,7 @@ class PausedWrite : public BoardFixture {
   struct PausedAt {
     std::uint64_t clock;
     std::size_t accesses;
+    std::size_t events;
     bool inPulse;
   };
 
@@ -164,13 +245,14 @@ class PausedWrite : public BoardFixture {
   std::uint64_t paceStart_ = 0;
   FakePauseServices services_;
   std::vector<PausedAt> pausedAt_;
+  std::vector<PausedAt> returnedAt_;
   ImageBytes image_{};
   bool isBlank_ = false;
   bool lastStepChanged_ = false;
   OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
 };
 
-TEST_F(PausedWrite, PausesComeOnlyBetweenAddressStepsBeforeTheRuntimeAndChangeNoPortAccess) {
+TEST_F(PausedWrite, StepsDownAndBackComeOnlyAtSafePointsBeforeTheRuntimeAndChangeNoPortAccess) {
   for (std::uint32_t a = 0; a < kBufferSize; a += 97) image_[a] = static_cast<std::uint8_t>(a);
   const std::vector<PortAccess> unpaced = Write(false);
   ASSERT_TRUE(pausedAt_.empty());
@@ -189,13 +271,21 @@ TEST_F(PausedWrite, PausesComeOnlyBetweenAddressStepsBeforeTheRuntimeAndChangeNo
   EXPECT_GT(boardTime, unpaced.front().boardTime);
   ASSERT_GE(pausedAt_.size(), 3u) << "the write ran for several throttling periods";
 
-  std::uint64_t rest = paceStart_;
-  for (std::size_t i = 0; i < pausedAt_.size(); ++i) {
-    const PausedAt& p = pausedAt_[i];
-    SCOPED_TRACE(::testing::Message() << "pause " << i << " after access " << p.accesses);
+  ASSERT_GE(returnedAt_.size(), pausedAt_.size() - 1);
+  // Right after a counter step (the clock up, the clock down, the feedback read), right
+  // before one of the counter search (the feedback read, the clock up), or where an operation
+  // opens, before its first access. A supply settle or a pulse never ends that way.
+  const auto atSafePoint = [&](const PausedAt& p) {
     EXPECT_FALSE(p.inPulse);
-    // Right after a counter step: the clock up, the clock down, the feedback read. A supply
-    // settle or a pulse never ends that way.
+    if (p.events < feedback_.events.size() &&
+        feedback_.events[p.events] == std::string("status:") + kInitialisingText) {
+      return;
+    }
+    if (p.accesses + 1 < paced.size() && paced[p.accesses].direction == Direction::Read &&
+        IsControlRegister(paced[p.accesses + 1].port) &&
+        (paced[p.accesses + 1].value & kC1CounterClock)) {
+      return;
+    }
     ASSERT_GE(p.accesses, 3u);
     const PortAccess& up = paced[p.accesses - 3];
     const PortAccess& down = paced[p.accesses - 2];
@@ -204,11 +294,25 @@ TEST_F(PausedWrite, PausesComeOnlyBetweenAddressStepsBeforeTheRuntimeAndChangeNo
     EXPECT_TRUE(IsControlRegister(down.port) && !(down.value & kC1CounterClock))
         << FormatAccess(down);
     EXPECT_EQ(read.direction, Direction::Read);
+  };
+  std::uint64_t backAtRealTime = paceStart_;
+  for (std::size_t i = 0; i < pausedAt_.size(); ++i) {
+    const PausedAt& p = pausedAt_[i];
+    SCOPED_TRACE(::testing::Message() << "step down " << i << " after access " << p.accesses);
+    atSafePoint(p);
     // Late enough to be needed, and never so late that the throttle's runtime ran out.
-    EXPECT_GE(p.clock - rest, 690 * kMs);
-    EXPECT_LT(p.clock - rest, 940 * kMs);
-    rest = p.clock;
+    EXPECT_GE(p.clock - backAtRealTime, 690 * kMs);
+    EXPECT_LT(p.clock - backAtRealTime, 940 * kMs);
+    if (i == returnedAt_.size()) break;
+    const PausedAt& back = returnedAt_[i];
+    atSafePoint(back);
+    // Away from real time for longer than the throttle keeps back, and back at the first safe
+    // point after it: no later than the longest work between two safe points.
+    EXPECT_GE(back.clock - p.clock, 60 * kMs);
+    EXPECT_LT(back.clock - p.clock, 310 * kMs);
+    backAtRealTime = back.clock;
   }
+  EXPECT_TRUE(services_.asked.empty()) << "the write never slept";
 }
 
 }  // namespace
