@@ -17,7 +17,8 @@
 namespace zelkor {
 
 // The longest run of work that may follow a safe point before the next one: one address step
-// of a scan (four pulses of 2 ms with their accesses, or a byte's nine added pulses), or, after
+// of a scan (four pulses of 2 ms with their accesses, or a byte's nine added pulses) or one
+// period of the delay test (20 ms), or, after
 // a counter search or a scan's end, up to two supply settles of 100 ms and their accesses.
 enum class AheadOfSafePoint { Step, Setup };
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "link/delay_unit.h"
+#include "link/safe_point_pauses.h"
 #include "link/termination.h"
 
 namespace zelkor {
@@ -91,7 +92,9 @@ bool VoltageCheck(OperationContext& op) {
 
 // The programming voltage output alternates 0 V and 5 V; each half period is SetVpp's own
 // unit plus the wait, 1991 units, about 50.2 Hz in all. Its progress is told only at the
-// start and the end: nothing may lengthen a half period.
+// start and the end: nothing may lengthen a half period. Between two periods is the one point
+// where the real-time throttle may be stepped aside from, so that it never stops the output
+// for 50 ms in the middle of one.
 void DelayTest(OperationContext& op) {
   op.feedback.StatusLine(kDelayTestStatus);
   op.feedback.ShowMessage(kDelayTestMessage);
@@ -100,6 +103,7 @@ void DelayTest(OperationContext& op) {
   op.feedback.Progress({Pass::DelayTest, 0, kDelayTestPeriods});
   bool interrupted = false;
   for (int period = 0; period < kDelayTestPeriods && !interrupted; ++period) {
+    SafePoint(AheadOfSafePoint::Step);
     op.line.SetVpp(kVolts0);
     WaitUnits(kDelayHalfPeriodUnits);
     interrupted = TerminationRequested();

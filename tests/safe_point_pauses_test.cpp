@@ -6,6 +6,7 @@
 #include "link/linux_timing_services.h"
 #include "link/rt_throttle.h"
 #include "operations/blank_check_read.h"
+#include "operations/diagnostics.h"
 #include "operations/operation_frame.h"
 #include "operations/write_verify.h"
 #include "support/pulse_tap.h"
@@ -313,6 +314,49 @@ TEST_F(PausedWrite, StepsDownAndBackComeOnlyAtSafePointsBeforeTheRuntimeAndChang
     backAtRealTime = back.clock;
   }
   EXPECT_TRUE(services_.asked.empty()) << "the write never slept";
+}
+
+// The delay test's ten seconds outrun the throttle's budget: the step aside comes between two
+// periods of the square wave, never inside one, and the board sees the wave unchanged.
+using PausedDelayTest = BoardFixture;
+
+TEST_F(PausedDelayTest, StepsAsideOnlyBetweenTwoPeriods) {
+  SteppingClock clock(5000);
+  const WaitClockBinding bound(clock);
+  FakePauseServices services;
+  SafePointPauses pauses(clock, clock, RtThrottle{}, services);
+  const SafePointPausesBinding pacing(pauses);
+  std::optional<std::size_t> waveStart;
+  std::vector<std::size_t> leftAt, returnedAt;
+  feedback_.onMessage = [&](const std::string& text) {
+    if (text == kDelayTestMessage) waveStart = Accesses().size();
+  };
+  services.onPause = [&] {
+    if (waveStart) leftAt.push_back(Accesses().size() - *waveStart);
+  };
+  services.onReturn = [&] {
+    if (waveStart) returnedAt.push_back(Accesses().size() - *waveStart);
+  };
+  bool lastStepChanged = false;
+  OperationContext op{line_, feedback_, chipType_, lastStepChanged};
+  RunDiagnostics(op);
+  ASSERT_TRUE(waveStart);
+  const std::size_t waveEnd = 2 * kDelayTestPeriods;
+  const auto inWave = [&](const std::vector<std::size_t>& at) {
+    std::vector<std::size_t> found;
+    for (const std::size_t a : at) {
+      if (a < waveEnd) found.push_back(a);
+    }
+    return found;
+  };
+  ASSERT_GE(inWave(leftAt).size(), 5u);
+  ASSERT_GE(inWave(returnedAt).size(), 5u);
+  for (const std::size_t at : inWave(leftAt)) EXPECT_EQ(at % 2, 0u) << "wave access " << at;
+  for (const std::size_t at : inWave(returnedAt)) EXPECT_EQ(at % 2, 0u) << "wave access " << at;
+  const auto& accesses = Accesses();
+  for (std::size_t i = *waveStart + 1; i < *waveStart + waveEnd; ++i) {
+    ASSERT_EQ(accesses[i].boardTime - accesses[i - 1].boardTime, 1991u) << i - *waveStart;
+  }
 }
 
 }  // namespace
