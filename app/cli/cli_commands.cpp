@@ -113,18 +113,25 @@ void Read(const CliRun& run, CommandReport& report) {
   }
 }
 
+// Reads the whole chip and reports its bytes other than FF and its checksums; false, with the
+// failure reported, when the read did not finish.
+bool ReadAndReportChip(const CliRun& run, ChipSession& session, CommandReport& report) {
+  const OperationResult result = session.ReadWholeChip();
+  if (result.outcome != Outcome::Done) {
+    Failed(run, report, result.outcome);
+    return false;
+  }
+  report.bytesNotErased = result.bytesNotErased;
+  ReportChecksums(run, report, session.ChipBytes());
+  return true;
+}
+
 void Verify(const CliRun& run, CommandReport& report) {
   const Chip chip = *run.request.chip;
   const auto image = LoadFile(run, chip, report);
   if (!image) return;
   ChipSession session(run, chip);
-  const OperationResult result = session.ReadWholeChip();
-  if (result.outcome != Outcome::Done) {
-    Failed(run, report, result.outcome);
-    return;
-  }
-  report.bytesNotErased = result.bytesNotErased;
-  ReportChecksums(run, report, session.ChipBytes());
+  if (!ReadAndReportChip(run, session, report)) return;
   report.mismatches = CompareWithImage(*image, session.ChipBytes());
   if (report.mismatches->empty()) return;
   PrintMismatches(run.out, *report.mismatches);
@@ -164,13 +171,7 @@ void Checksum(const CliRun& run, CommandReport& report) {
     return;
   }
   ChipSession session(run, *run.request.chip);
-  const OperationResult result = session.ReadWholeChip();
-  if (result.outcome != Outcome::Done) {
-    Failed(run, report, result.outcome);
-    return;
-  }
-  report.bytesNotErased = result.bytesNotErased;
-  ReportChecksums(run, report, session.ChipBytes());
+  ReadAndReportChip(run, session, report);
 }
 
 void Diag(const CliRun& run, CommandReport& report) {
