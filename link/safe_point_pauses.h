@@ -53,10 +53,6 @@ class SafePointPauses {
   std::uint64_t Pauses() const { return pauses_; }
   std::uint64_t PausedNs() const { return pausedNs_; }
   bool SteppedDown() const { return steppedDownAt_.has_value(); }
-  // The longest real-time run between two pauses that keeps clear of the throttle, and the
-  // shortest pause.
-  std::uint64_t RunBudgetNs() const { return runBudgetNs_; }
-  std::uint64_t PauseNs() const { return pauseNs_; }
 
  private:
   std::uint64_t ThresholdNs(AheadOfSafePoint ahead) const;
@@ -69,6 +65,8 @@ class SafePointPauses {
   WaitClock& runClock_;
   PauseServices& services_;
   bool off_;
+  // The longest real-time run between two pauses that keeps clear of the throttle, and the
+  // shortest pause.
   std::uint64_t runBudgetNs_ = 0;
   std::uint64_t pauseNs_ = 0;
   std::uint64_t runAtRest_ = 0;

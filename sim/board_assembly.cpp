@@ -13,8 +13,7 @@ namespace {
 std::string CheckSocket(const SimOptions& o) {
   if (!o.chip) {
     if (!o.imagePath.empty()) return "--image needs a chip in the socket";
-    if (!o.weakBytes.empty() || !o.deadBytes.empty() || !o.flakyBytes.empty() ||
-        !o.troublesOfChip.empty()) {
+    if (!o.everyChip.Empty() || !o.troublesOfChip.empty()) {
       return "--weak-byte, --dead-byte and --flaky-byte need a chip in the socket";
     }
     return {};
@@ -23,9 +22,9 @@ std::string CheckSocket(const SimOptions& o) {
     return !bytes.empty() && bytes.rbegin()->first >= EpromBytes(*o.chip);
   };
   const std::string chipName = ChipName(ChipOf(*o.chip));
-  if (beyond(o.deadBytes)) return "--dead-byte address beyond the " + chipName;
-  if (beyond(o.weakBytes)) return "--weak-byte address beyond the " + chipName;
-  if (beyond(o.flakyBytes)) return "--flaky-byte address beyond the " + chipName;
+  if (beyond(o.everyChip.deadBytes)) return "--dead-byte address beyond the " + chipName;
+  if (beyond(o.everyChip.weakBytes)) return "--weak-byte address beyond the " + chipName;
+  if (beyond(o.everyChip.flakyBytes)) return "--flaky-byte address beyond the " + chipName;
   for (const auto& [number, own] : o.troublesOfChip) {
     if (beyond(own.weakBytes) || beyond(own.deadBytes) || beyond(own.flakyBytes)) {
       return "a byte's address beyond the " + chipName;
@@ -70,9 +69,7 @@ AssembledBoard AssembleBoard(const SimOptions& options) {
 
 ChipSupply SupplyOfChips(const SimOptions& options, std::vector<std::uint8_t> content) {
   const EpromType type = options.chip.value_or(EpromType::C27C512);
-  return ChipSupply(type, std::move(content),
-                    ChipTroubles{options.weakBytes, options.deadBytes, options.flakyBytes},
-                    options.troublesOfChip);
+  return ChipSupply(type, std::move(content), options.everyChip, options.troublesOfChip);
 }
 
 }  // namespace zelkor::sim

@@ -101,24 +101,24 @@ std::string TroubleUsage(const std::string& option) {
 // A byte's trouble for every chip, or with @N for the Nth chip of a production run alone.
 std::string AddTrouble(const std::string& option, const std::string& text, SimOptions& o) {
   const auto at = text.find('@');
-  ChipTroubles* own = nullptr;
+  ChipTroubles* troubles = &o.everyChip;
   if (at != std::string::npos) {
     const auto chipNumber = ParseNumber(text.substr(at + 1), kMaxChipNumber);
     if (!chipNumber || *chipNumber == 0) {
       return option + ": @N takes a chip number 1.." + std::to_string(kMaxChipNumber) + ", not \"" +
              text + "\"";
     }
-    own = &o.troublesOfChip[static_cast<int>(*chipNumber)];
+    troubles = &o.troublesOfChip[static_cast<int>(*chipNumber)];
   }
   const auto trouble = ParseTrouble(option, text.substr(0, at));
   if (!trouble) return TroubleUsage(option) + ", not \"" + text + "\"";
   const auto [address, n] = *trouble;
   if (option == "--weak-byte") {
-    (own ? own->weakBytes : o.weakBytes)[address] = static_cast<unsigned>(n);
+    troubles->weakBytes[address] = static_cast<unsigned>(n);
   } else if (option == "--dead-byte") {
-    (own ? own->deadBytes : o.deadBytes)[address] = static_cast<std::uint8_t>(n);
+    troubles->deadBytes[address] = static_cast<std::uint8_t>(n);
   } else {
-    (own ? own->flakyBytes : o.flakyBytes)[address] = static_cast<std::uint8_t>(n);
+    troubles->flakyBytes[address] = static_cast<std::uint8_t>(n);
   }
   return {};
 }

@@ -24,9 +24,7 @@ struct SimOptions {
   std::string tracePath;                               // every port access, one per line
   std::uint16_t base = kFirstBoardBase;
   BoardFaults faults;
-  std::map<std::uint32_t, unsigned> weakBytes;       // chip address: short pulses it needs
-  std::map<std::uint32_t, std::uint8_t> deadBytes;   // chip address: bits that never clear
-  std::map<std::uint32_t, std::uint8_t> flakyBytes;  // chip address: bits that read at random
+  ChipTroubles everyChip;  // the weak, dead and flaky bytes of every chip
   // The troubles given with @N: only the Nth chip of a production run has them.
   std::map<int, ChipTroubles> troublesOfChip;
 };

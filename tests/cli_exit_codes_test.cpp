@@ -150,7 +150,7 @@ class CliExitCodesTest : public BoardFixture {
   void Prepare(const Scenario& s) {
     sim::SimOptions options;
     options.faults = s.faults;
-    if (s.deadByte) options.deadBytes[s.deadByte] = 0xFF;
+    if (s.deadByte) options.everyChip.deadBytes[s.deadByte] = 0xFF;
     std::vector<std::uint8_t> content(65536, 0xFF);
     if (s.dataAt0042) content[0x0042] = 0x00;
     options.imagePath = Path("chip.bin");

@@ -31,7 +31,7 @@ TEST(CliOptions, ChoicesAreTakenInAnySpellingAndTheSimulatedBoardGetsItsOwnOptio
   EXPECT_TRUE(r.sim);
   EXPECT_EQ(r.simBoard.chip, sim::EpromType::C27C256);
   EXPECT_EQ(r.simBoard.faults.counter, sim::CounterFault::FeedbackStuck);
-  EXPECT_EQ(r.simBoard.deadBytes, (std::map<std::uint32_t, std::uint8_t>{{0x10, 0xFF}}));
+  EXPECT_EQ(r.simBoard.everyChip.deadBytes, (std::map<std::uint32_t, std::uint8_t>{{0x10, 0xFF}}));
 }
 
 TEST(CliOptions, DefaultsAreRapidAndTheFormatByExtension) {

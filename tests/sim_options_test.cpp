@@ -148,8 +148,9 @@ TEST(SimOptions, WeakAndDeadBytesReachTheChip) {
   const ParsedOptions parsed = ParseSimOptions({"--weak-byte", "0x10:3", "--weak-byte=17:2",
                                                 "--dead-byte", "0x20", "--dead-byte=0x21:0x81"});
   ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.options.weakBytes, (std::map<std::uint32_t, unsigned>{{0x10, 3}, {17, 2}}));
-  EXPECT_EQ(parsed.options.deadBytes,
+  EXPECT_EQ(parsed.options.everyChip.weakBytes,
+            (std::map<std::uint32_t, unsigned>{{0x10, 3}, {17, 2}}));
+  EXPECT_EQ(parsed.options.everyChip.deadBytes,
             (std::map<std::uint32_t, std::uint8_t>{{0x20, 0xFF}, {0x21, 0x81}}));
   AssembledBoard assembled = AssembleBoard(parsed.options);
   ASSERT_NE(assembled.board, nullptr);

@@ -34,21 +34,31 @@ namespace {
 using zelkor::cli::CliRequest;
 using zelkor::cli::CommandReport;
 
+void PrintJson(const CommandReport& report) {
+  std::cout << zelkor::cli::ToJson(report).dump(2) << std::endl;
+}
+
 // With --json, every end prints the object, also one before any command ran.
 int Finish(const CliRequest& request, const CommandReport& report) {
-  if (request.json) std::cout << zelkor::cli::ToJson(report).dump(2) << std::endl;
+  if (request.json) PrintJson(report);
   return report.exitCode;
+}
+
+// What a run reports that ended before or after its command.
+CommandReport RunReport(std::string outcome, int exitCode, std::string message) {
+  CommandReport report;
+  report.command = "run";
+  report.outcome = std::move(outcome);
+  report.exitCode = exitCode;
+  report.message = std::move(message);
+  return report;
 }
 
 // A refusal of the whole run before or after the command, as the command's report.
 int RefuseRun(const std::string& program, const CliRequest& request, const std::string& message) {
   std::cerr << program << ": " << message << '\n';
-  CommandReport report;
-  report.command = "run";
-  report.outcome = zelkor::cli::kBadUsageName;
-  report.exitCode = zelkor::cli::kExitBadUsage;
-  report.message = message;
-  return Finish(request, report);
+  return Finish(request,
+                RunReport(zelkor::cli::kBadUsageName, zelkor::cli::kExitBadUsage, message));
 }
 
 int RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
@@ -94,11 +104,10 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
   const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
   if (!gate.allowed) {
     std::cerr << gate.refusalHint << std::flush;
-    CommandReport report;
-    report.command = "run";
-    zelkor::cli::SetOutcome(report, zelkor::Outcome::NoBoard);
-    report.message = "no parallel port can be reached";
-    return Finish(request, report);
+    const zelkor::Outcome noBoard = zelkor::Outcome::NoBoard;
+    return Finish(request,
+                  RunReport(zelkor::cli::OutcomeName(noBoard), zelkor::cli::ExitCodeOf(noBoard),
+                            "no parallel port can be reached"));
   }
   const std::unique_ptr<zelkor::Port> ports = zelkor::OpenHardwarePorts();
   // A real chip sees every wait: none may be shorter than its units at 5 us.
@@ -117,13 +126,7 @@ int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
       std::find(args.begin(), args.end(), "--json") == args.end()) {
     return exitCode;
   }
-  CommandReport report;
-  report.command = "run";
-  report.outcome = zelkor::cli::kBadUsageName;
-  report.exitCode = exitCode;
-  std::string firstLine = errors.substr(0, errors.find('\n'));
-  report.message = firstLine;
-  std::cout << zelkor::cli::ToJson(report).dump(2) << std::endl;
+  PrintJson(RunReport(zelkor::cli::kBadUsageName, exitCode, errors.substr(0, errors.find('\n'))));
   return exitCode;
 }
 
