@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,24 @@ TEST_F(CliEdgesTest, AFileThatCannotBeUsedIsRefusedWithItsRealReasonBeforeTheBoa
   }
 }
 
+// Whether someone holds a whole-file lock on the file: the state file exists a moment before
+// its lock is taken.
+bool Flocked(const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = std::to_string(file.st_ino);
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid, device;
+    fields >> number >> kind >> mode >> access >> pid >> device;
+    if (kind == "FLOCK" && device.substr(device.rfind(':') + 1) == inode) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST_F(CliEdgesTest, AStateFileInUseByZelkorCliIsSaidToBeSo) {
   // zelkor-cli holds its state from the start; its trace, a pipe nobody reads yet, keeps it
   // waiting there.
@@ -56,9 +75,8 @@ TEST_F(CliEdgesTest, AStateFileInUseByZelkorCliIsSaidToBeSo) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ChildProcess holder(ZELKOR_CLI_PATH,
                       {"--sim", "--state", state, "--trace", fifo, "--chip", "27c512", "blank"});
-  for (int i = 0; i < 5000 && !std::filesystem::exists(state); ++i)
-    std::this_thread::sleep_for(1ms);
-  ASSERT_TRUE(std::filesystem::exists(state));
+  for (int i = 0; i < 5000 && !Flocked(state); ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(Flocked(state));
   ChildProcess second(ZELKOR_CLI_PATH, {"--sim", "--state", state, "--chip", "27c512", "blank"});
   const ProcessEnd end = second.Wait(kRunLimit);
   EXPECT_EQ(end.exitCode, 2);
