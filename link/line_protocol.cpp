@@ -229,12 +229,14 @@ bool LineProtocol::DetectProgrammer() {
   if (!SyncCounter()) {
     SelectPortBase(kSecondPortBase);
     if (!SyncCounter()) {
+      found_ = false;
       NoteFault(BoardFault::NoBoard);
       feedback_.ShowMessage(kNotFoundText);
-      PowerDown(true);
+      if (MayDrive()) PowerDown(true);
       return false;
     }
   }
+  found_ = true;
   EnterSafeState();
   return true;
 }

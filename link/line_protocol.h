@@ -47,11 +47,17 @@ inline constexpr std::uint16_t kRapidPulseUnits = 20;
 inline constexpr const char* kLatchErrorText = "Ошибка программатора 595/157";
 inline constexpr const char* kNotFoundText = "Программатор не найден.";
 
+// What follows a search that found no board. The window powers the second port address down
+// and keeps driving it, as it always has; zelkor-cli drives nothing until a search finds the
+// board.
+enum class UnfoundBoard { Driven, LeftAlone };
+
 class LineProtocol {
  public:
   // chipType is the main window's field, read each time an operation depends on it.
-  LineProtocol(OperationFeedback& feedback, const Chip& chipType)
-      : feedback_(feedback), chipType_(chipType) {}
+  LineProtocol(OperationFeedback& feedback, const Chip& chipType,
+               UnfoundBoard unfound = UnfoundBoard::Driven)
+      : feedback_(feedback), chipType_(chipType), unfound_(unfound) {}
 
   void SetVcc(std::uint8_t level);
   void SetVpp(std::uint8_t level);
@@ -82,11 +88,17 @@ class LineProtocol {
   std::optional<BoardFault> FirstFault() const { return firstFault_; }
   void ForgetFaults() { firstFault_.reset(); }
 
+  // False where an unfound board is left alone and no search has found it yet, or the last
+  // search found none: the port numbers name no board then.
+  bool MayDrive() const { return unfound_ == UnfoundBoard::Driven || found_; }
+
  private:
   void NoteFault(BoardFault fault);
 
   OperationFeedback& feedback_;
   const Chip& chipType_;
+  UnfoundBoard unfound_;
+  bool found_ = false;
   std::optional<BoardFault> firstFault_;
 };
 

@@ -118,10 +118,11 @@ void DelayTest(OperationContext& op) {
   op.feedback.ShowMessage(kDelayTestDoneText);
 }
 
-// The closing stage comes before the board is searched for again, which leaves it safe.
+// The closing stage comes before the board is searched for again, which leaves it safe; a
+// board the opening did not find and that is left alone is not searched for twice.
 void CloseDiagnostics(OperationContext& op) {
   op.feedback.Stage(OperationStage::DiagnosticsClosing);
-  op.line.DetectProgrammer();
+  if (op.line.MayDrive()) op.line.DetectProgrammer();
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ void CloseOperation(OperationContext& op) {
 }
 
 void PowerDownAfterReading(OperationContext& op) {
+  if (!op.line.MayDrive()) return;
   op.line.SetVpp(kVolts0);
   op.line.SetVcc(kVolts0);
 }

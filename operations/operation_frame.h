@@ -65,7 +65,8 @@ Outcome FinalOutcome(const OperationContext& op, Outcome own);
 // The operation's closing stage; its power-down follows.
 void CloseOperation(OperationContext& op);
 
-// The power-down of the operations that only read: programming voltage, then supply, off.
+// The power-down of the operations that only read: programming voltage, then supply, off;
+// nothing where the line protocol leaves an unfound board alone.
 void PowerDownAfterReading(OperationContext& op);
 
 }  // namespace zelkor

@@ -13,9 +13,10 @@ std::uint8_t ImageByte(const ImageBytes& image, std::uint16_t scanValue) {
   return image[ScrambleAddress(scanValue)];
 }
 
-// After the silent blank check: false ends the write before anything is programmed.
+// After the silent blank check: false ends the write before anything is programmed. A board
+// the check did not find, where it is left alone, ends it without the question.
 bool OperatorAllowsWrite(OperationContext& op, bool isBlank) {
-  if (TerminationRequested()) return false;
+  if (TerminationRequested() || !op.line.MayDrive()) return false;
   return isBlank || op.feedback.Confirm(kOverwriteQuestion) == ConfirmAnswer::Yes;
 }
 
@@ -155,7 +156,7 @@ OperationResult WriteChip(OperationContext& op, const WriteRequest& request) {
   }
   CloseOperation(op);
   op.feedback.Stage(OperationStage::LongStretch);
-  op.line.EnterSafeState();
+  if (op.line.MayDrive()) op.line.EnterSafeState();
   // A counter that failed the silent check is a faulty board, whatever came after it.
   if (check.outcome == Outcome::CountError) outcome = Outcome::CountError;
   result.outcome = FinalOutcome(op, outcome);

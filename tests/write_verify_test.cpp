@@ -452,6 +452,43 @@ TEST_F(WriteTest, ATerminationRequestDuringTheBlankCheckOrTheQuestionProgramsNot
   }
 }
 
+TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
+  struct Case {
+    UnfoundBoard unfound;
+    std::vector<std::string> messages;
+    std::size_t questions;
+    bool dataWritten;
+  };
+  // The window asks and, refused, puts the second address into the safe state; a board left
+  // alone ends the write with its search.
+  const Case cases[] = {
+      {UnfoundBoard::Driven, {kNotFoundText, kLatchErrorText, kLatchErrorText}, 1, true},
+      {UnfoundBoard::LeftAlone, {kNotFoundText}, 0, false},
+  };
+  feedback_.onEvent = nullptr;  // the pass marks need a board
+  for (const Case& c : cases) {
+    Attach(std::make_unique<ProgrammerBoard>());
+    Insert(Chip::C27C256);
+    FillPattern();
+    LineProtocol line(feedback_, chipType_, c.unfound);
+    OperationContext op{line, feedback_, chipType_, lastStepChanged_};
+    const WriteRequest request{image_, [] { return WriteAlgorithm::Rapid; },
+                               [&] { return BlankCheck(op, BlankCheckMode::Silent, isBlank_); },
+                               isBlank_};
+    ASSERT_EQ(WriteChip(op, request).outcome, Outcome::Done);
+    EXPECT_TRUE(line.MayDrive());
+    Attach(nullptr);
+    feedback_.events.clear();
+    feedback_.answers = {ConfirmAnswer::No};
+    EXPECT_EQ(WriteChip(op, request).outcome, Outcome::NoBoard);
+    EXPECT_EQ(line.MayDrive(), c.unfound == UnfoundBoard::Driven);
+    EXPECT_EQ(feedback_.Of("message"), c.messages);
+    EXPECT_EQ(feedback_.Of("confirm").size(), c.questions);
+    EXPECT_EQ(!WritesTo(kSecondPortBase).empty(), c.dataWritten);
+    EXPECT_TRUE(WritesTo(kFirstPortBase).empty()) << "the search never writes the data register";
+  }
+}
+
 TEST_F(WriteTest, ATerminationRequestEndsAReadAndLeavesTheBufferAsItWas) {
   Insert(Chip::C27C512, std::vector<std::uint8_t>(65536, 0x00));
   image_.fill(0xA5);

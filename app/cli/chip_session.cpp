@@ -9,7 +9,7 @@ namespace zelkor::cli {
 ChipSession::ChipSession(const CliRun& run, Chip chip)
     : run_(run),
       chipType_(chip),
-      line_(run.feedback, chipType_),
+      line_(run.feedback, chipType_, UnfoundBoard::LeftAlone),
       op_{line_, run.feedback, chipType_, lastStepChanged_},
       buffer_(std::make_unique<ImageBytes>()) {
   buffer_->fill(kErasedByte);
@@ -22,8 +22,9 @@ ChipSession::ChipSession(const CliRun& run, Chip chip)
 
 ChipSession::~ChipSession() {
   run_.feedback.Finish();
-  // As the window closes on a termination signal: the board ends in its safe state.
-  if (TerminationRequested() && !line_.FirstFault()) line_.EnterSafeState();
+  // As the window closes on a termination signal: the board ends in its safe state, when a
+  // search has found one.
+  if (TerminationRequested() && line_.MayDrive() && !line_.FirstFault()) line_.EnterSafeState();
   if (run_.realBoard) {
     run_.timing.SetPriorityClass(NORMAL_PRIORITY_CLASS);
     run_.timing.SetThreadPriority(THREAD_PRIORITY_NORMAL);

@@ -1,0 +1,188 @@
+// The built zelkor-cli on the simulated board, seen through its port trace: each command
+// searches for the board once, in the operation that needs it, and nothing drives a board that
+// no search has found.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cli/exit_codes.h"
+#include "child_process.h"
+#include "image/image_formats.h"
+#include "link/line_protocol.h"
+#include "link/port_registers.h"
+#include "temp_dir_test.h"
+
+namespace zelkor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far more than a whole write of the simulated chip takes, even in a sanitizer build.
+constexpr std::chrono::seconds kRunLimit{300};
+
+struct TracedAccess {
+  char direction;
+  unsigned port;
+  unsigned value;
+};
+
+std::vector<TracedAccess> ReadTrace(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<TracedAccess> trace;
+  std::uint64_t time = 0;
+  char direction = 0;
+  std::string port, value;
+  while (in >> time >> direction >> port >> value) {
+    trace.push_back({direction, static_cast<unsigned>(std::stoul(port, nullptr, 16)),
+                     static_cast<unsigned>(std::stoul(value, nullptr, 16))});
+  }
+  return trace;
+}
+
+bool IsControlRegister(unsigned port) {
+  return port == kFirstPortBase + kControlOffset || port == kSecondPortBase + kControlOffset;
+}
+
+bool IsDataRegister(unsigned port) {
+  return port == kFirstPortBase || port == kSecondPortBase;
+}
+
+// A search clocks the counter with every other control line low, which nothing else leaves
+// them: one search is one unbroken run of such clocks, at one port address or at both.
+int Searches(const std::vector<TracedAccess>& trace) {
+  int searches = 0;
+  std::optional<unsigned> lastControl;
+  for (const TracedAccess& a : trace) {
+    if (a.direction != 'W' || !IsControlRegister(a.port)) continue;
+    if (a.value == kC1CounterClock && lastControl != 0u) ++searches;
+    lastControl = a.value;
+  }
+  return searches;
+}
+
+std::string Described(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
+  return text;
+}
+
+class CliBoardSearchTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    std::vector<std::uint8_t> image(65536);
+    for (std::size_t a = 0; a < image.size(); ++a) image[a] = static_cast<std::uint8_t>(a * 7);
+    SaveImage(PathOf("fw512.bin"), ImageFormat::Raw, image);
+    image.resize(32768);
+    SaveImage(PathOf("fw256.bin"), ImageFormat::Raw, image);
+    std::ofstream(PathOf("enter")) << '\n';
+  }
+
+  // The shell's arguments that run zelkor-cli on the simulated board with its port trace in
+  // the file "trace" and its standard input from the file or pipe input.
+  std::vector<std::string> Command(const std::vector<std::string>& args, const std::string& input) {
+    std::filesystem::remove(PathOf("trace"));
+    std::string line = "exec '" ZELKOR_CLI_PATH "' --sim --trace '" + PathOf("trace") + "'";
+    for (const std::string& a : args) line += " '" + a + "'";
+    return {"-c", line + " < '" + input + "'"};
+  }
+
+  ProcessEnd Traced(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+    ChildProcess cli("/bin/sh", Command(args, input));
+    return cli.Wait(kRunLimit);
+  }
+};
+
+TEST_F(CliBoardSearchTest, WithNoBoardEveryCommandEndsAfterItsOneSearch) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"--chip", "27c512", "write", PathOf("fw512.bin")},
+      {"--chip", "27c512", "--force", "write", PathOf("fw512.bin")},
+      {"--chip", "27c256", "write", "--repeat", PathOf("fw256.bin")},
+      {"--chip", "27c512", "blank"},
+      {"--chip", "27c512", "read", PathOf("out.bin")},
+      {"--chip", "27c512", "verify", PathOf("fw512.bin")},
+      {"--chip", "27c512", "checksum"},
+      {"detect"},
+      {"diag"},
+  };
+  for (std::vector<std::string> args : commands) {
+    const std::string what = Described(args);
+    args.insert(args.begin(), "--no-board");
+    // A production run's first chip is asked for on standard input.
+    const ProcessEnd end = Traced(args, PathOf("enter"));
+    EXPECT_EQ(end.exitCode, 3) << what << "\n" << end.err;
+    EXPECT_NE(end.err.find(kNotFoundText), std::string::npos) << what << "\n" << end.err;
+    EXPECT_EQ(end.err.find(kLatchErrorText), std::string::npos) << what << "\n" << end.err;
+    // Not asked whether to overwrite a chip: there is none to speak of.
+    EXPECT_EQ(end.err.find("Микросхема"), std::string::npos) << what << "\n" << end.err;
+    const std::vector<TracedAccess> trace = ReadTrace(PathOf("trace"));
+    EXPECT_EQ(Searches(trace), 1) << what;
+    // The search only clocks the counter and reads its feedback: nothing sets a voltage.
+    const auto dataWrites = std::count_if(trace.begin(), trace.end(), [](const TracedAccess& a) {
+      return a.direction == 'W' && IsDataRegister(a.port);
+    });
+    EXPECT_EQ(dataWrites, 0) << what << ": the data register of a board not found was written";
+  }
+}
+
+// Holds standard input of a process open without a line on it: a production run then waits
+// for its next chip for as long as the test wants.
+class SilentInput {
+ public:
+  explicit SilentInput(const std::string& path) {
+    ::mkfifo(path.c_str(), 0600);
+    // Read and write, so that neither this open nor the reader's waits for the other end.
+    fd_ = ::open(path.c_str(), O_RDWR);
+  }
+  ~SilentInput() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentInput(const SilentInput&) = delete;
+  SilentInput& operator=(const SilentInput&) = delete;
+  bool Open() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(CliBoardSearchTest, ARunInterruptedBeforeItsFirstChipNeverDrivesThePort) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const std::string input = PathOf("input" + std::to_string(signal));
+    const SilentInput silent(input);
+    ASSERT_TRUE(silent.Open());
+    const std::string state = PathOf("chip" + std::to_string(signal) + ".state");
+    ChildProcess cli("/bin/sh", Command({"--state", state, "--chip", "27c512", "write", "--repeat",
+                                         PathOf("fw512.bin")},
+                                        input));
+    // The state file is written before the run asks for its first chip, and after the
+    // signals are only noted.
+    for (int i = 0; i < 5000 && !std::filesystem::exists(state); ++i) {
+      std::this_thread::sleep_for(1ms);
+    }
+    // Time to reach the wait for the first chip; wherever the signal lands, nothing may
+    // reach the port.
+    std::this_thread::sleep_for(200ms);
+    cli.Signal(signal);
+    const ProcessEnd end = cli.Wait(kRunLimit);
+    ASSERT_TRUE(end.exitCode.has_value()) << signal << ": not ended by itself\n" << end.err;
+    // Neither refused nor ended by a board: the run was waiting for its first chip.
+    EXPECT_TRUE(*end.exitCode == cli::kExitDone || *end.exitCode == cli::kExitInterrupted)
+        << signal << ": exit code " << *end.exitCode << "\n"
+        << end.err;
+    EXPECT_EQ(end.err.find(kLatchErrorText), std::string::npos) << signal << "\n" << end.err;
+    EXPECT_TRUE(ReadTrace(PathOf("trace")).empty()) << signal << ": the port was driven";
+  }
+}
+
+}  // namespace
+}  // namespace zelkor::testing
