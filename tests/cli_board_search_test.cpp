@@ -103,6 +103,32 @@ class CliBoardSearchTest : public TempDirTest {
   }
 };
 
+TEST_F(CliBoardSearchTest, EachCommandSearchesForTheBoardOnce) {
+  struct Case {
+    std::vector<std::string> args;
+    int searches;
+  };
+  const Case cases[] = {
+      // The write's own blank check searches; nothing before it does.
+      {{"--chip", "27c512", "write", PathOf("fw512.bin")}, 1},
+      {{"--chip", "27c256", "--algorithm", "normal", "write", PathOf("fw256.bin")}, 1},
+      {{"--chip", "27c512", "blank"}, 1},
+      {{"--chip", "27c512", "read", PathOf("out.bin")}, 1},
+      {{"--chip", "27c256", "verify", PathOf("fw256.bin")}, 1},
+      {{"--chip", "27c512", "checksum"}, 1},
+      {{"detect"}, 1},
+      // The diagnostics' closing search leaves the board safe after the voltage checks.
+      {{"--empty-socket", "diag"}, 2},
+  };
+  for (const Case& c : cases) {
+    const ProcessEnd end = Traced(c.args);
+    const std::string what = Described(c.args);
+    ASSERT_TRUE(end.exitCode.has_value()) << what;
+    EXPECT_LE(*end.exitCode, 1) << what << "\n" << end.err;
+    EXPECT_EQ(Searches(ReadTrace(PathOf("trace"))), c.searches) << what;
+  }
+}
+
 TEST_F(CliBoardSearchTest, WithNoBoardEveryCommandEndsAfterItsOneSearch) {
   const std::vector<std::vector<std::string>> commands = {
       {"--chip", "27c512", "write", PathOf("fw512.bin")},

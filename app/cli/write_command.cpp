@@ -13,7 +13,6 @@
 #include "app/cli/production_run.h"
 #include "app/shared/pulse_report.h"
 #include "operations/blank_check_read.h"
-#include "operations/board_detection.h"
 #include "operations/write_verify.h"
 
 namespace zelkor::cli {
@@ -86,15 +85,11 @@ void ReportGivenUp(const CliRun& run, ChipSession& session, const GivenUpByte& b
   report.message = "RAPID gave up on the byte at " + Hex(g.address, 4);
 }
 
-// Detection, the check of --force, the blank check, the programming and the verify pass on
-// the chip in the socket.
+// The check of --force, the blank check, the programming and the verify pass on the chip in
+// the socket. The board is searched for by the write's own blank check, as in the window; a
+// board it does not find ends the write there (the read of --force searches first).
 void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std::uint8_t> image,
                    CommandReport& report) {
-  // Without a board there is nothing to ask about or to write: end after the search.
-  if (const Outcome found = DetectBoard(session.Op()).outcome; found != Outcome::Done) {
-    Failed(run, report, found);
-    return;
-  }
   if (run.request.force && !ImageOnlyClearsBits(run, session, image, report)) return;
   std::copy(image.begin(), image.end(), session.ChipBytes().begin());
   bool isBlank = false;
