@@ -21,8 +21,8 @@ struct SerialField {
 // The largest number the field's bytes hold.
 std::uint64_t SerialLimit(unsigned bytes);
 
-// "ADDR:START[:BYTES]", numbers in C notation (0x1234, 42); the error text when the text is
-// not such a field or START does not fit in BYTES.
+// "ADDR:START[:BYTES]", each number decimal or 0x hexadecimal (0x1234, 42); the error text when the
+// text is not such a field or START does not fit in BYTES.
 struct ParsedSerialField {
   std::optional<SerialField> field;
   std::string error;

@@ -72,6 +72,8 @@ TEST(SerialNumber, FieldsAreParsedAndWrittenLowByteFirst) {
       {"0x7FF0:1", true, 0x7FF0, 1, 2},
       {"16:0x10203:3", true, 16, 0x10203, 3},
       {"0:4294967295:4", true, 0, 0xFFFFFFFF, 4},
+      {"0x100:0123", true, 0x100, 123, 2},  // a leading zero is decimal, never octal
+      {"0100:09:01", true, 100, 9, 1},
       {"0:256:1", false, 0, 0, 0},  // does not fit in one byte
       {"0:1:5", false, 0, 0, 0},    // five bytes
       {"0:1:0", false, 0, 0, 0},
