@@ -223,8 +223,13 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, out, err);
-    return {std::nullopt, code == 0 ? kExitDone : kExitBadUsage};
+    // Help and the version are the parser's to print; a refusal is a line of ours.
+    if (error.get_exit_code() == 0) {
+      app.exit(error, out, err);
+      return {std::nullopt, kExitDone};
+    }
+    err << program << ": " << error.what() << '\n';
+    return {std::nullopt, kExitBadUsage};
   }
   if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
     err << program << ": " << ExtraText(app, program, extra.front()) << '\n';
@@ -261,6 +266,22 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
     request.simBoard.chip = sim::EpromTypeOf(*request.chip);
   }
   return {request, kExitDone};
+}
+
+bool AsksForJson(const std::vector<std::string>& args) {
+  // --json alone, as CLI11 reads it: before any "--", also as --json=VALUE.
+  CLI::App scan;
+  scan.set_help_flag();
+  scan.allow_extras();
+  bool json = false;
+  scan.add_flag("--json", json);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    scan.parse(reversed);
+  } catch (const CLI::ParseError&) {
+    return true;  // only --json can be wrong here, so it was given, with a value CLI11 refuses
+  }
+  return json;
 }
 
 }  // namespace zelkor::cli
