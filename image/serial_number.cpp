@@ -52,6 +52,16 @@ bool SerialFitsChip(const SerialField& field, std::uint32_t chipSize) {
   return std::uint64_t{field.address} + field.bytes <= chipSize;
 }
 
+std::vector<std::uint32_t> SerialFieldOverData(std::span<const std::uint8_t> image,
+                                               const SerialField& field) {
+  constexpr std::uint8_t kErased = 0xFF;
+  std::vector<std::uint32_t> data;
+  for (std::uint32_t a = field.address; a < field.address + field.bytes; ++a) {
+    if (image[a] != kErased) data.push_back(a);
+  }
+  return data;
+}
+
 void WriteSerial(std::span<std::uint8_t> image, const SerialField& field, std::uint32_t value) {
   for (unsigned i = 0; i < field.bytes; ++i) {
     image[field.address + i] = static_cast<std::uint8_t>(value >> (i * kBitsPerByte));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zelkor {
 
@@ -31,6 +32,11 @@ ParsedSerialField ParseSerialField(const std::string& text);
 
 // The field's bytes all lie inside a chip of chipSize bytes.
 bool SerialFitsChip(const SerialField& field, std::uint32_t chipSize);
+
+// The addresses of the field whose image bytes are not FF: data that the serial number would
+// overwrite. The field must fit the image.
+std::vector<std::uint32_t> SerialFieldOverData(std::span<const std::uint8_t> image,
+                                               const SerialField& field);
 
 // Writes value into image at the field's address, lowest byte first. The field must fit the
 // image and the value its bytes.

@@ -96,6 +96,31 @@ TEST_F(CliReportsTest, EveryRefusedCommandLineThatAsksForJsonGetsOneObject) {
   }
 }
 
+TEST_F(CliReportsTest, ASerialNumberOverImageDataIsRefusedBeforeAnyChip) {
+  std::vector<std::uint8_t> image = Firmware();
+  SaveImage(PathOf("fw.bin"), ImageFormat::Raw, image);
+  const std::string trace = PathOf("trace.txt");
+  const ProcessEnd end = Run({"--sim", "--trace", trace, "--chip", "27c256", "--json", "write",
+                              PathOf("fw.bin"), "--serial", "0x100:1"});
+  EXPECT_EQ(end.exitCode, 2) << end.err;
+  const nlohmann::json json = ObjectOf(end);
+  EXPECT_EQ(json["outcome"], "bad_usage");
+  const std::string message = json["message"];
+  EXPECT_NE(message.find("0x0100 (0x01), 0x0101 (0x08)"), std::string::npos) << message;
+  EXPECT_EQ(ReadFile("trace.txt"), std::vector<std::uint8_t>{}) << "no port was touched";
+
+  // Room made: FF where the number goes. A leading zero is decimal.
+  image[0x100] = image[0x101] = 0xFF;
+  SaveImage(PathOf("room.bin"), ImageFormat::Raw, image);
+  const ProcessEnd written = Run({"--sim", "--state", PathOf("chip.bin"), "--chip", "27c256",
+                                  "write", PathOf("room.bin"), "--serial", "0x100:0123"});
+  ASSERT_EQ(written.exitCode, 0) << written.err;
+  const std::vector<std::uint8_t> chip = ReadFile("chip.bin");
+  ASSERT_EQ(chip.size(), k27C256Size);
+  EXPECT_EQ(chip[0x100], 123);
+  EXPECT_EQ(chip[0x101], 0);
+}
+
 TEST_F(CliReportsTest, DetectSaysWhereTheBoardAnswered) {
   const ProcessEnd json = Run({"--sim", "--base", "0x278", "--json", "detect"});
   ASSERT_EQ(json.exitCode, 0) << json.err;

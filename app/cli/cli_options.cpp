@@ -202,7 +202,8 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   write
       ->add_option("--serial", values.serial,
                    "a serial number at ADDR, lowest byte first in BYTES (1-4, default 2), "
-                   "counting up for each chip that verifies")
+                   "counting up for each chip that verifies; the image's bytes there must be FF "
+                   "(left out of a HEX or S-record file, FF in a raw one)")
       ->option_text("ADDR:START[:BYTES]")
       ->group(run);
   CLI::App* verify = command("verify", Command::Verify, "compare the chip with FILE");

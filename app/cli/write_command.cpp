@@ -178,6 +178,23 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
   }
 }
 
+// The serial number goes only where the image leaves the chip erased; false, with the refusal
+// made, where it would overwrite data.
+bool SerialHasRoom(const CliRun& run, std::span<const std::uint8_t> image,
+                   const SerialField& serial, CommandReport& report) {
+  const std::vector<std::uint32_t> data = SerialFieldOverData(image, serial);
+  if (data.empty()) return true;
+  std::string where;
+  for (const std::uint32_t a : data) {
+    where += (where.empty() ? "" : ", ") + Hex(a, 4) + " (" + Hex(image[a], 2) + ")";
+  }
+  Refuse(run, report, kBadUsageName, kExitBadUsage,
+         "--serial: the image holds data where the number would go, at " + where +
+             "; its bytes must be FF in the image: leave them out of a HEX or S-record file, " +
+             "make them FF in a raw one, or give another ADDR");
+  return false;
+}
+
 }  // namespace
 
 void Write(const CliRun& run, CommandReport& report) {
@@ -189,6 +206,7 @@ void Write(const CliRun& run, CommandReport& report) {
            "--serial: the number's bytes lie beyond the " + UpperChipName(chip));
     return;
   }
+  if (run.request.serial && !SerialHasRoom(run, *image, *run.request.serial, report)) return;
   ChipSession session(run, chip);
   if (run.request.repeat) {
     ProductionRunOf(run, session, std::move(*image), report);
