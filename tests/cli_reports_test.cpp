@@ -136,6 +136,55 @@ TEST_F(CliReportsTest, DetectSaysWhereTheBoardAnswered) {
   EXPECT_EQ(ObjectOf(none)["board"], nullptr);
 }
 
+TEST_F(CliReportsTest, AByteGivenUpAfterItsLastPulseIsReportedAsUncheckedAndVerifyFindsItWritten) {
+  SaveImage(PathOf("fw.bin"), ImageFormat::Raw, Firmware());
+  const std::string state = PathOf("chip.bin");
+  // Ten pulses: phase 1's and phase 2's nine; the ninth check comes before the last of them.
+  const ProcessEnd end = Run({"--sim", "--state", state, "--chip", "27c256", "--weak-byte",
+                              "0x10:10", "--json", "write", PathOf("fw.bin")});
+  EXPECT_EQ(end.exitCode, 1) << end.err;
+  const nlohmann::json json = ObjectOf(end);
+  EXPECT_EQ(json["outcome"], "not_programmable");
+  EXPECT_EQ(json["given_up"]["address"], 0x10);
+  EXPECT_EQ(json["given_up"]["pulses"], 9);
+  EXPECT_NE(end.err.find("still 0xFF at the 9th check; the last pulse was not checked"),
+            std::string::npos)
+      << end.err;
+  EXPECT_NE(end.err.find("verify with the same image"), std::string::npos) << end.err;
+  EXPECT_EQ(end.err.find("after 9 more pulses"), std::string::npos) << end.err;
+
+  const ProcessEnd verify =
+      Run({"--sim", "--state", state, "--chip", "27c256", "verify", PathOf("fw.bin")});
+  EXPECT_EQ(verify.exitCode, 0) << "the last pulse did the work:\n" << verify.out << verify.err;
+}
+
+TEST_F(CliReportsTest, TheAdviceAfterAWriteFitsItsCauseAndItsAlgorithm) {
+  SaveImage(PathOf("erased.bin"), ImageFormat::Raw, std::vector<std::uint8_t>(k27C256Size, 0xFF));
+  SaveImage(PathOf("fw.bin"), ImageFormat::Raw, Firmware());
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+    const char* never;
+  } cases[] = {
+      // The bit read 1 at the blank check and 0 at the verify: unstable, not unerased.
+      {{"--flaky-byte", "0x10:0x01", "write", PathOf("erased.bin")},
+       "so they are unstable",
+       "ultraviolet"},
+      // NORMAL already gave its long pulses: it is not offered again.
+      {{"--dead-byte", "0x10", "--algorithm", "normal", "write", PathOf("fw.bin")},
+       "NORMAL's long pulses did not program",
+       "--algorithm normal"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--sim", "--chip", "27c256"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessEnd end = Run(args);
+    EXPECT_EQ(end.exitCode, 1) << end.err;
+    EXPECT_NE(end.out.find(c.says), std::string::npos) << end.out;
+    EXPECT_EQ(end.out.find(c.never), std::string::npos) << end.out;
+  }
+}
+
 TEST_F(CliReportsTest, ASimulatedTroubleOutsideTheChipNamesItsAddress) {
   const ProcessEnd end = Run({"--sim", "--weak-byte", "0x10000:1", "--chip", "27c256", "blank"});
   EXPECT_EQ(end.exitCode, 2);
