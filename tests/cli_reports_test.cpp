@@ -185,6 +185,22 @@ TEST_F(CliReportsTest, TheAdviceAfterAWriteFitsItsCauseAndItsAlgorithm) {
   }
 }
 
+TEST_F(CliReportsTest, ReadIntoAPipeOrADeviceSaysWhatItIs) {
+  const std::string fifo = PathOf("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{fifo, "is a named pipe"}, {"/dev/full", "is a device"}};
+  for (const auto& c : cases) {
+    const ProcessEnd end = Run({"--sim", "--chip", "27c256", "read", c.path});
+    EXPECT_EQ(end.exitCode, 2) << end.err;
+    EXPECT_NE(end.err.find("zelkor-cli: " + c.path + ": " + c.reason), std::string::npos)
+        << end.err;
+    EXPECT_EQ(end.err.find("ermission denied"), std::string::npos) << end.err;
+  }
+}
+
 TEST_F(CliReportsTest, ASimulatedTroubleOutsideTheChipNamesItsAddress) {
   const ProcessEnd end = Run({"--sim", "--weak-byte", "0x10000:1", "--chip", "27c256", "blank"});
   EXPECT_EQ(end.exitCode, 2);
