@@ -59,8 +59,13 @@ std::optional<struct stat> ExistingFile(FileCalls& calls, const std::string& tar
     ThrowLastFileError();
   }
   if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR);
-  // A device or pipe must not be replaced by a plain file.
-  if (!S_ISREG(info.st_mode)) ThrowFileError(EACCES);
+  // A device or pipe must not be replaced by a plain file; the window has always called that
+  // access denied.
+  if (!S_ISREG(info.st_mode)) {
+    throw InOutError(InOutCodeFor(EACCES), EACCES,
+                     std::string(KindRefusalOf(info.st_mode)) +
+                         ", and an image is saved only into a plain file");
+  }
   // A file the operator may not write stays protected, although the directory would let
   // the new file take its place.
   const OpenFile writable(calls, target, kExistingFlags);
@@ -165,7 +170,11 @@ ImageFileReader::ImageFileReader(const std::string& path, FileCalls& calls)
 }
 
 const char* ImageFileReader::KindRefusal() const {
-  switch (type_) {
+  return KindRefusalOf(type_);
+}
+
+const char* KindRefusalOf(mode_t mode) {
+  switch (mode & S_IFMT) {
     case S_IFREG:
       return nullptr;
     case S_IFIFO:

@@ -11,6 +11,10 @@
 
 namespace zelkor {
 
+// Why a file of this kind (st_mode) holds no image: "is a named pipe", "is a device", "is a
+// socket"; null for a plain file.
+const char* KindRefusalOf(mode_t mode);
+
 // An image file opened for reading only, so that images on read-only media load too.
 class ImageFileReader {
  public:

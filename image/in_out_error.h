@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zelkor {
 
@@ -20,14 +21,20 @@ std::string InOutErrorText(int code);
 class InOutError : public std::runtime_error {
  public:
   // systemError: the errno of the failed call, where there was one.
-  explicit InOutError(int code, int systemError = 0)
-      : std::runtime_error(InOutErrorText(code)), code_(code), systemError_(systemError) {}
+  explicit InOutError(int code, int systemError = 0, std::string reason = {})
+      : std::runtime_error(InOutErrorText(code)),
+        code_(code),
+        systemError_(systemError),
+        reason_(std::move(reason)) {}
   int Code() const { return code_; }
   int SystemError() const { return systemError_; }
+  // Where the program refused and no system call failed: why, for the command line.
+  const std::string& Reason() const { return reason_; }
 
  private:
   int code_;
   int systemError_;
+  std::string reason_;
 };
 
 // The system's own words for what went wrong ("is a directory", "too many levels of symbolic

@@ -1,24 +1,14 @@
 #include "image/serial_number.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <vector>
+
+#include "image/number_text.h"
 
 namespace zelkor {
 
 namespace {
 
 constexpr unsigned kBitsPerByte = 8;
-
-// A whole number in C notation, or nothing when the text holds anything else.
-std::optional<std::uint64_t> Number(const std::string& text) {
-  if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0') return std::nullopt;
-  return value;
-}
 
 std::vector<std::string> Fields(const std::string& text) {
   std::vector<std::string> fields;
@@ -40,9 +30,9 @@ ParsedSerialField ParseSerialField(const std::string& text) {
   const std::vector<std::string> fields = Fields(text);
   const std::string form = "ADDR:START[:BYTES], not \"" + text + "\"";
   if (fields.size() < 2 || fields.size() > 3) return {std::nullopt, "--serial takes " + form};
-  const auto address = Number(fields[0]);
-  const auto start = Number(fields[1]);
-  const auto bytes = fields.size() == 3 ? Number(fields[2]) : kSerialDefaultBytes;
+  const auto address = ParseUnsignedNumber(fields[0]);
+  const auto start = ParseUnsignedNumber(fields[1]);
+  const auto bytes = fields.size() == 3 ? ParseUnsignedNumber(fields[2]) : kSerialDefaultBytes;
   if (!address || !start || !bytes) return {std::nullopt, "--serial takes " + form};
   if (*bytes < 1 || *bytes > kSerialMaxBytes) {
     return {std::nullopt, "--serial: BYTES is 1 to 4, not " + fields[2]};
@@ -60,6 +50,16 @@ ParsedSerialField ParseSerialField(const std::string& text) {
 
 bool SerialFitsChip(const SerialField& field, std::uint32_t chipSize) {
   return std::uint64_t{field.address} + field.bytes <= chipSize;
+}
+
+std::vector<std::uint32_t> SerialFieldOverData(std::span<const std::uint8_t> image,
+                                               const SerialField& field) {
+  constexpr std::uint8_t kErased = 0xFF;
+  std::vector<std::uint32_t> data;
+  for (std::uint32_t a = field.address; a < field.address + field.bytes; ++a) {
+    if (image[a] != kErased) data.push_back(a);
+  }
+  return data;
 }
 
 void WriteSerial(std::span<std::uint8_t> image, const SerialField& field, std::uint32_t value) {

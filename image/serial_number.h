@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zelkor {
 
@@ -21,8 +22,8 @@ struct SerialField {
 // The largest number the field's bytes hold.
 std::uint64_t SerialLimit(unsigned bytes);
 
-// "ADDR:START[:BYTES]", numbers in C notation (0x1234, 42); the error text when the text is
-// not such a field or START does not fit in BYTES.
+// "ADDR:START[:BYTES]", each number decimal or 0x hexadecimal (0x1234, 42); the error text when the
+// text is not such a field or START does not fit in BYTES.
 struct ParsedSerialField {
   std::optional<SerialField> field;
   std::string error;
@@ -31,6 +32,11 @@ ParsedSerialField ParseSerialField(const std::string& text);
 
 // The field's bytes all lie inside a chip of chipSize bytes.
 bool SerialFitsChip(const SerialField& field, std::uint32_t chipSize);
+
+// The addresses of the field whose image bytes are not FF: data that the serial number would
+// overwrite. The field must fit the image.
+std::vector<std::uint32_t> SerialFieldOverData(std::span<const std::uint8_t> image,
+                                               const SerialField& field);
 
 // Writes value into image at the field's address, lowest byte first. The field must fit the
 // image and the value its bytes.

@@ -16,13 +16,6 @@ PortCalls& CallsOf(const HardwarePaths& paths) {
   return paths.calls != nullptr ? *paths.calls : SystemPortCalls();
 }
 
-// The kernel's ppdev device for the port at base, when the kernel has such a port.
-std::optional<std::string> PpdevDeviceFor(const HardwarePaths& paths, std::uint16_t base) {
-  const std::optional<int> number = FindParportNumber(paths.procRoot, base);
-  if (!number) return std::nullopt;
-  return ParportDevice(paths.devDir, *number).string();
-}
-
 struct Backend {
   PortBackend kind = PortBackend::kNone;
   std::unique_ptr<Port> port;
@@ -32,7 +25,7 @@ struct Backend {
 // back: only a port that ppdev cannot offer at all falls back to the port instructions.
 Backend OpenBackend(const HardwarePaths& paths, std::uint16_t base) {
   PortCalls& calls = CallsOf(paths);
-  if (const std::optional<std::string> device = PpdevDeviceFor(paths, base)) {
+  if (const std::optional<std::string> device = PpdevDeviceAt(base, paths)) {
     PpdevPort::Opening opening = PpdevPort::Open(calls, *device, base);
     if (opening.claim == PpdevClaim::kClaimed)
       return {PortBackend::kPpdev, std::move(opening.port)};
@@ -48,7 +41,7 @@ PortAttempt Examine(const HardwarePaths& paths, std::uint16_t base) {
   PortCalls& calls = CallsOf(paths);
   PortAttempt attempt;
   attempt.base = base;
-  if (const std::optional<std::string> device = PpdevDeviceFor(paths, base)) {
+  if (const std::optional<std::string> device = PpdevDeviceAt(base, paths)) {
     attempt.device = *device;
     const PpdevClaim claim = PpdevPort::Probe(calls, *device, &attempt.deviceError);
     attempt.drivable = claim == PpdevClaim::kClaimed;
@@ -61,6 +54,12 @@ PortAttempt Examine(const HardwarePaths& paths, std::uint16_t base) {
 }
 
 }  // namespace
+
+std::optional<std::string> PpdevDeviceAt(std::uint16_t base, const HardwarePaths& paths) {
+  const std::optional<int> number = FindParportNumber(paths.procRoot, base);
+  if (!number) return std::nullopt;
+  return ParportDevice(paths.devDir, *number).string();
+}
 
 HardwarePortSpace::HardwarePortSpace(std::unique_ptr<Port> first, PortBackend firstBackend,
                                      std::unique_ptr<Port> second, PortBackend secondBackend)

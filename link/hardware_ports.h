@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class HardwarePortSpace final : public Port {
 
   std::array<Slot, 2> slots_;
 };
+
+// The kernel's ppdev device (/dev/parport0) for the port at base, when the kernel has one.
+std::optional<std::string> PpdevDeviceAt(std::uint16_t base, const HardwarePaths& paths = {});
 
 std::unique_ptr<HardwarePortSpace> OpenHardwarePortSpace(const HardwarePaths& paths = {});
 std::unique_ptr<Port> OpenHardwarePorts(const HardwarePaths& paths = {});

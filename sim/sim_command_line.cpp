@@ -1,11 +1,14 @@
 #include "sim/sim_command_line.h"
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "image/number_text.h"
 #include "sim/board_fault_names.h"
 
 namespace zelkor::sim {
@@ -21,29 +24,11 @@ const std::map<std::string, std::optional<EpromType>> kSocketContents{
 const std::map<std::string, std::uint16_t> kBases{{"0x378", kFirstBoardBase},
                                                   {"0x278", kSecondBoardBase}};
 
-// A number in C notation (0x... hexadecimal, else decimal) that fills the whole text.
+// A number, decimal or 0x hexadecimal, that fills the whole text and is at most maximum.
 std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long maximum) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::size_t used = 0;
-  try {
-    const unsigned long value = std::stoul(text, &used, 0);
-    if (used != text.size() || value > maximum) return std::nullopt;
-    return value;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-// ADDR:N with N from 1 to maximum, or ADDR alone when N has a default.
-std::optional<std::pair<std::uint32_t, unsigned long>> ParseAddressAnd(
-    const std::string& value, unsigned long maximum, std::optional<unsigned long> byDefault) {
-  const auto colon = value.find(':');
-  const auto address = ParseNumber(value.substr(0, colon), kAddressMax);
-  if (!address) return std::nullopt;
-  const auto n =
-      colon == std::string::npos ? byDefault : ParseNumber(value.substr(colon + 1), maximum);
-  if (!n || *n == 0) return std::nullopt;
-  return std::pair{static_cast<std::uint32_t>(*address), *n};
+  const auto value = ParseUnsignedNumber(text);
+  if (!value || *value > maximum) return std::nullopt;
+  return static_cast<unsigned long>(*value);
 }
 
 // A repeatable option whose every value goes through add, which answers an error text; the
@@ -82,20 +67,53 @@ CLI::Option* AddFile(CLI::App& app, const std::string& name, std::string& path,
 // A production run on the simulated board is a bench test, not a factory.
 constexpr unsigned long kMaxChipNumber = 100000;
 
-// ADDR:N's value checked for one kind of trouble; nothing when it is wrong.
-std::optional<std::pair<std::uint32_t, unsigned long>> ParseTrouble(const std::string& option,
-                                                                    const std::string& value) {
-  if (option == "--weak-byte") return ParseAddressAnd(value, kMaxWeakPulses, std::nullopt);
-  if (option == "--dead-byte") return ParseAddressAnd(value, kAllBits, kAllBits);
-  return ParseAddressAnd(value, kAllBits, std::nullopt);
+// The form of one kind of trouble's value: ADDR, then N from 1 to maximum after a colon.
+struct TroubleForm {
+  const char* usage;
+  const char* n;  // what N is called
+  unsigned long maximum;
+  std::optional<unsigned long> byDefault;  // N when ADDR stands alone
+};
+
+TroubleForm FormOf(const std::string& option) {
+  if (option == "--weak-byte") return {"ADDR:PULSES", "PULSES", kMaxWeakPulses, std::nullopt};
+  if (option == "--dead-byte") return {"ADDR or ADDR:BITS", "BITS", kAllBits, kAllBits};
+  return {"ADDR:MASK", "MASK", kAllBits, std::nullopt};
 }
 
-std::string TroubleUsage(const std::string& option) {
-  if (option == "--weak-byte") {
-    return "--weak-byte takes ADDR:PULSES (pulses 1.." + std::to_string(kMaxWeakPulses) + ")";
+std::string Limit(unsigned long maximum) {
+  return maximum == kAllBits ? "0x01..0xFF" : "1.." + std::to_string(maximum);
+}
+
+// ADDR:N's value checked for one kind of trouble; the text that names the wrong part else.
+struct Trouble {
+  std::uint32_t address = 0;
+  unsigned long n = 0;
+  std::string error;
+};
+
+Trouble ParseTrouble(const std::string& option, const std::string& value) {
+  const TroubleForm form = FormOf(option);
+  const std::string usage = option + " takes " + form.usage + ", not \"" + value + "\"";
+  const auto colon = value.find(':');
+  const std::string addressText = value.substr(0, colon);
+  const auto address = ParseNumber(addressText, UINT32_MAX);
+  if (!address) return {0, 0, usage};
+  if (*address > kAddressMax) {
+    return {0, 0,
+            option + ": the address " + addressText + " lies beyond the last chip address, 0xFFFF"};
   }
-  if (option == "--dead-byte") return "--dead-byte takes ADDR or ADDR:BITS (a mask 0x01..0xFF)";
-  return "--flaky-byte takes ADDR:MASK (a mask 0x01..0xFF)";
+  if (colon == std::string::npos) {
+    if (!form.byDefault) return {0, 0, usage};
+    return {static_cast<std::uint32_t>(*address), *form.byDefault, {}};
+  }
+  const std::string nText = value.substr(colon + 1);
+  const auto n = ParseNumber(nText, ULONG_MAX);
+  if (!n || *n == 0 || *n > form.maximum) {
+    return {0, 0,
+            option + ": " + form.n + " is " + Limit(form.maximum) + ", not \"" + nText + "\""};
+  }
+  return {static_cast<std::uint32_t>(*address), *n, {}};
 }
 
 // A byte's trouble for every chip, or with @N for the Nth chip of a production run alone.
@@ -110,15 +128,14 @@ std::string AddTrouble(const std::string& option, const std::string& text, SimOp
     }
     troubles = &o.troublesOfChip[static_cast<int>(*chipNumber)];
   }
-  const auto trouble = ParseTrouble(option, text.substr(0, at));
-  if (!trouble) return TroubleUsage(option) + ", not \"" + text + "\"";
-  const auto [address, n] = *trouble;
+  const Trouble trouble = ParseTrouble(option, text.substr(0, at));
+  if (!trouble.error.empty()) return trouble.error;
   if (option == "--weak-byte") {
-    troubles->weakBytes[address] = static_cast<unsigned>(n);
+    troubles->weakBytes[trouble.address] = static_cast<unsigned>(trouble.n);
   } else if (option == "--dead-byte") {
-    troubles->deadBytes[address] = static_cast<std::uint8_t>(n);
+    troubles->deadBytes[trouble.address] = static_cast<std::uint8_t>(trouble.n);
   } else {
-    troubles->flakyBytes[address] = static_cast<std::uint8_t>(n);
+    troubles->flakyBytes[trouble.address] = static_cast<std::uint8_t>(trouble.n);
   }
   return {};
 }

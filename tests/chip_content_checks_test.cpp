@@ -72,6 +72,8 @@ TEST(SerialNumber, FieldsAreParsedAndWrittenLowByteFirst) {
       {"0x7FF0:1", true, 0x7FF0, 1, 2},
       {"16:0x10203:3", true, 16, 0x10203, 3},
       {"0:4294967295:4", true, 0, 0xFFFFFFFF, 4},
+      {"0x100:0123", true, 0x100, 123, 2},  // a leading zero is decimal, never octal
+      {"0100:09:01", true, 100, 9, 1},
       {"0:256:1", false, 0, 0, 0},  // does not fit in one byte
       {"0:1:5", false, 0, 0, 0},    // five bytes
       {"0:1:0", false, 0, 0, 0},
@@ -93,6 +95,10 @@ TEST(SerialNumber, FieldsAreParsedAndWrittenLowByteFirst) {
   std::vector<std::uint8_t> image(8, 0xFF);
   WriteSerial(image, {2, 0, 3}, 0x123456);
   EXPECT_EQ(image, (std::vector<std::uint8_t>{0xFF, 0xFF, 0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(SerialFieldOverData(image, {0, 0, 2}), std::vector<std::uint32_t>{})
+      << "FF bytes make room";
+  EXPECT_EQ(SerialFieldOverData(image, {1, 0, 3}), (std::vector<std::uint32_t>{2, 3}));
+  EXPECT_EQ(SerialFieldOverData(image, {4, 0, 4}), (std::vector<std::uint32_t>{4}));
   EXPECT_TRUE(SerialFitsChip({6, 0, 2}, 8));
   EXPECT_FALSE(SerialFitsChip({7, 0, 2}, 8));
 }

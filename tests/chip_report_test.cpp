@@ -16,15 +16,39 @@ TEST(ChipReport, ANotErasedChipIsToldToBeErasedAndEachByteShowsItsBitsOfEitherKi
             "  0x0200: expected 0xFF, read 0x00, not erased 0xFF\n"
             "Mostly not erased (9 bits read 0 where the image has 1, 1 bit read 1 where the "
             "image has 0): no pulse can bring a 0 back to 1; erase the chip with ultraviolet "
-            "light and write it again.\n");
+            "light and write it again. Bits that read 1 before the write are unstable instead: "
+            "read --passes 5 shows them.\n");
 }
 
-TEST(ChipReport, EachDominantKindHasItsOwnAdvice) {
-  MismatchBitCounts counts;
-  counts.unprogrammed = 3;
-  EXPECT_NE(MismatchVerdict(counts).find("weak or dead cells"), std::string::npos);
-  counts.notErased = 3;
-  EXPECT_NE(MismatchVerdict(counts).find("alike"), std::string::npos);
+TEST(ChipReport, TheAdviceFitsTheKindOfBitsAndWhatTheChipWentThrough) {
+  const std::optional<WriteAlgorithm> verified, rapid = WriteAlgorithm::Rapid,
+                                                normal = WriteAlgorithm::Normal;
+  const struct {
+    int notErased, unprogrammed;
+    std::optional<WriteAlgorithm> writtenWith;
+    const char* says;
+    const char* never;
+  } cases[] = {
+      // A chip of unknown past: bits at 0 may be unerased.
+      {3, 0, verified, "erase the chip with ultraviolet light", "--algorithm normal"},
+      // After a write the same bits read 1 a moment before: unstable, and UV would not help.
+      {3, 0, rapid, "unstable: read the chip with --passes 5", "ultraviolet"},
+      {3, 0, normal, "unstable", "ultraviolet"},
+      // Bits left at 1: longer pulses after RAPID, never NORMAL again after NORMAL.
+      {0, 3, rapid, "--force --algorithm normal", "ultraviolet"},
+      {0, 3, verified, "--algorithm normal", "ultraviolet"},
+      {0, 3, normal, "NORMAL's long pulses did not program", "--algorithm normal"},
+      {3, 3, verified, "erase the chip with ultraviolet light", "--algorithm normal"},
+      {3, 3, rapid, "unstable", "ultraviolet"},
+  };
+  for (const auto& c : cases) {
+    MismatchBitCounts counts;
+    counts.notErased = static_cast<std::size_t>(c.notErased);
+    counts.unprogrammed = static_cast<std::size_t>(c.unprogrammed);
+    const std::string verdict = MismatchVerdict(counts, {c.writtenWith});
+    EXPECT_NE(verdict.find(c.says), std::string::npos) << verdict;
+    EXPECT_EQ(verdict.find(c.never), std::string::npos) << verdict;
+  }
 }
 
 }  // namespace

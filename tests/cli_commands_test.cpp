@@ -190,6 +190,25 @@ TEST_F(CliCommandsTest, NoBoardOrAFaultyBoardIsExitCodeThree) {
   EXPECT_FALSE(std::filesystem::exists(Path("out.bin"))) << "a failed read writes no file";
 }
 
+TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
+  CliRequest request;
+  request.command = Command::Detect;
+  cli::TerminalFeedback feedback(err_, false);
+  std::vector<std::uint16_t> asked;
+  cli::CliRun run{request, feedback, timing_, false, out_, err_, "zelkor-cli"};
+  run.portDevice = [&asked](std::uint16_t base) -> std::optional<std::string> {
+    asked.push_back(base);
+    return "/dev/parport0";
+  };
+  const cli::CommandReport report = cli::RunCommand(run);
+  EXPECT_EQ(report.exitCode, cli::kExitDone) << err_.str();
+  EXPECT_EQ(asked, std::vector<std::uint16_t>{0x378}) << "asked for the port that answered";
+  EXPECT_EQ(out_.str(), "board found at 0x378 through /dev/parport0\n");
+  const nlohmann::ordered_json json = cli::ToJson(report);
+  EXPECT_EQ(json["board"]["port"], 0x378);
+  EXPECT_EQ(json["board"]["device"], "/dev/parport0");
+}
+
 TEST_F(CliCommandsTest, AnInterruptedCommandLeavesTheBoardInItsSafeState) {
   SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   for (const Command command : {Command::Blank, Command::Read, Command::Write}) {

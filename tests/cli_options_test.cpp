@@ -91,6 +91,23 @@ TEST(CliOptions, ChipOptionsStandOnEitherSideOfTheCommandAndItsHelpListsThem) {
   }
 }
 
+TEST(CliOptions, PlacementNumbersAreDecimalOr0xHexadecimalNeverOctal) {
+  const struct {
+    const char* offset;
+    long long value;
+  } cases[] = {{"010", 10}, {"-010", -10}, {"0x10", 16}, {"-0x8000", -0x8000}, {"09", 9}};
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed =
+        Parse({"--chip", "27c256", "write", "set.hex", "--offset", c.offset, "--fill", "010"});
+    ASSERT_TRUE(parsed.request) << c.offset;
+    EXPECT_EQ(parsed.request->placement.offset, c.value) << c.offset;
+    EXPECT_EQ(parsed.request->placement.fill, std::uint8_t{10});
+  }
+  std::string err;
+  EXPECT_FALSE(Parse({"--chip", "27c256", "write", "a", "--fill", "-1"}, &err).request);
+  EXPECT_NE(err.find("--fill takes a byte"), std::string::npos) << err;
+}
+
 TEST(CliOptions, PlacementIsReadInCNotationWithANegativeOffset) {
   const ParsedCommandLine parsed = Parse({"--chip", "27c256", "write", "set.hex", "--offset",
                                           "-0x8000", "--fill", "0", "--lane", "1/2"});

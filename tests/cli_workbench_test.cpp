@@ -126,7 +126,10 @@ TEST_F(CliWorkbenchTest, TheLanesOfAPairWrittenThroughTheBoardAreTheSetSplitByHa
 }
 
 TEST_F(CliWorkbenchTest, AProductionRunOfThreeChipsWithADeadByteInTheSecond) {
-  SaveImage(PathOf("fw.bin"), ImageFormat::Raw, Pattern(65536));
+  // The serial number's bytes are left FF in the image.
+  std::vector<std::uint8_t> firmware = Pattern(65536);
+  firmware[0xFFF0] = firmware[0xFFF1] = 0xFF;
+  SaveImage(PathOf("fw.bin"), ImageFormat::Raw, firmware);
   const std::string log = PathOf("run.jsonl");
   const ProcessEnd end =
       Piped("\\n\\n\\n", "--sim --chip 27c512 --dead-byte 0x100@2 write '" + PathOf("fw.bin") +
@@ -139,7 +142,8 @@ TEST_F(CliWorkbenchTest, AProductionRunOfThreeChipsWithADeadByteInTheSecond) {
   EXPECT_EQ(lines[0]["outcome"], "done");
   EXPECT_EQ(lines[0]["serial"], 1);
   EXPECT_NE(lines[1]["outcome"], "done");
-  EXPECT_EQ(lines[1]["serial"], 2);
+  EXPECT_EQ(lines[1]["serial"], nullptr) << "a failed chip's line gives it no number";
+  EXPECT_EQ(lines[1]["serial_unused"], 2);
   EXPECT_EQ(lines[2]["outcome"], "done");
   EXPECT_EQ(lines[2]["serial"], 2) << "the failed chip used no number";
   EXPECT_NE(end.out.find("chips: 3, verified: 2, failed: 1, serials given: 1..2\n"),

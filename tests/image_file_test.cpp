@@ -312,7 +312,9 @@ TEST_F(SaveImageFileTest, DeviceIsNotReplacedByAFile) {
     SaveImageFile(PathOf("pipe.bin"), Pattern(16, 6));
     ADD_FAILURE() << "saved onto a pipe";
   } catch (const InOutError& error) {
-    EXPECT_STREQ(error.what(), "File access denied");
+    EXPECT_STREQ(error.what(), "File access denied") << "the window's text stays";
+    // The command line gives the reason instead of the system's "permission denied".
+    EXPECT_EQ(ReasonOf(error), "is a named pipe, and an image is saved only into a plain file");
   }
   EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "pipe.bin"));
   EXPECT_EQ(Names(), std::vector<std::string>{"pipe.bin"});

@@ -72,11 +72,20 @@ TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["time"], "1970-01-01T00:00:00Z");
   EXPECT_EQ(lines[1]["chip"], 2);
-  EXPECT_EQ(lines[1]["serial"], 0x0102);
+  EXPECT_EQ(lines[1]["serial"], nullptr) << "the failed chip used no number";
+  EXPECT_EQ(lines[1]["serial_unused"], 0x0102);
   EXPECT_EQ(lines[1]["outcome"], "mismatches");
   EXPECT_EQ(lines[1]["mismatches"], 1);
   EXPECT_EQ(lines[2]["serial"], 0x0102);
+  EXPECT_EQ(lines[2]["serial_unused"], nullptr);
   EXPECT_EQ(lines[2]["crc32"], 0x1234ABCD);
+  // The failed chip's line names its number only as unused, the next chip's as given.
+  EXPECT_NE(run.results.str().find("chip 2: failed, mismatches, 1 bytes differ; no serial used "
+                                   "(258 goes to the next chip)\n"),
+            std::string::npos)
+      << run.results.str();
+  EXPECT_NE(run.results.str().find("chip 3, serial 258: verified"), std::string::npos)
+      << run.results.str();
 
   std::ostringstream summary;
   PrintSummary(summary, run.summary);

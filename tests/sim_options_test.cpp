@@ -89,9 +89,13 @@ TEST(SimOptions, RefusesABadCommandLineWithAMessage) {
       {{"extra"}, "extra"},
       {{"--fault", "counter-stuck", "latch-ff-sag"}, "latch-ff-sag"},  // one name to each --fault
       {{"--weak-byte", "0x100"}, "--weak-byte takes ADDR:PULSES"},
-      {{"--weak-byte", "0x100:0"}, "--weak-byte takes ADDR:PULSES"},
-      {{"--weak-byte", "0x10000:3"}, "--weak-byte takes ADDR:PULSES"},
-      {{"--dead-byte", "0x100:0x100"}, "--dead-byte takes ADDR or ADDR:BITS"},
+      // Each refusal names the part of the value that is wrong.
+      {{"--weak-byte", "0x100:0"}, "--weak-byte: PULSES is 1..1000, not \"0\""},
+      {{"--weak-byte", "0x10000:1"}, "--weak-byte: the address 0x10000 lies beyond"},
+      {{"--weak-byte", "0x100:1001"}, "PULSES is 1..1000"},
+      {{"--flaky-byte", "0x10000:1"}, "--flaky-byte: the address 0x10000"},
+      {{"--dead-byte", "0x100:0x100"}, "--dead-byte: BITS is 0x01..0xFF, not \"0x100\""},
+      {{"--weak-byte", "0x100:012x"}, "--weak-byte: PULSES"},
       {{"--dead-byte", "12ab"}, "--dead-byte takes ADDR or ADDR:BITS"},
       {{"--fault", "latch-q2-stuck0", "--fault", "latch-q2-stuck1"}, "contradicts"},
       {{"--fault", "counter-stuck", "--fault", "counter-short-cycle"}, "cannot both be given"},

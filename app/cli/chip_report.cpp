@@ -25,27 +25,59 @@ void PrintChecksums(std::ostream& out, std::span<const std::uint8_t> chip) {
   out << "CRC-32: " << Hex(Crc32(chip), 8) << "\nSum: " << Hex(ByteSum(chip), 4) << '\n';
 }
 
-std::string MismatchVerdict(const MismatchBitCounts& counts) {
+namespace {
+
+// Bits at 1 that the image wants at 0: what to try depends on the pulses they already had.
+std::string UnprogrammedAdvice(const std::optional<WriteAlgorithm>& writtenWith) {
+  if (writtenWith == WriteAlgorithm::Normal) {
+    return "weak or dead cells that NORMAL's long pulses did not program; write it once more "
+           "with --force, and replace the chip if the bits stay at 1.";
+  }
+  return "weak or dead cells, or a chip that needs longer pulses; write it again with --force "
+         "--algorithm normal, and replace the chip if the bits stay at 1.";
+}
+
+// Bits at 0 that the image wants at 1: unerased on a chip of unknown past, unstable after a
+// write that has just read them at 1.
+std::string NotErasedAdvice(const MismatchContext& context) {
+  if (context.writtenWith) {
+    return "these bits read 1 just before the write, which never clears a bit the image has at "
+           "1, so they are unstable: read the chip with --passes 5 to see them, and replace it.";
+  }
+  return "no pulse can bring a 0 back to 1; erase the chip with ultraviolet light and write it "
+         "again. Bits that read 1 before the write are unstable instead: read --passes 5 shows "
+         "them.";
+}
+
+}  // namespace
+
+std::string MismatchVerdict(const MismatchBitCounts& counts, const MismatchContext& context) {
   const std::string notErased = Bits(counts.notErased) + " read 0 where the image has 1";
   const std::string unprogrammed = Bits(counts.unprogrammed) + " read 1 where the image has 0";
   switch (counts.Dominant()) {
     case MismatchKind::NotErased:
       return "Mostly not erased (" + notErased + ", " + unprogrammed +
-             "): no pulse can bring a 0 back to 1; erase the chip with ultraviolet light and "
-             "write it again.";
+             "): " + NotErasedAdvice(context);
     case MismatchKind::Unprogrammed:
       return "Mostly not programmed (" + unprogrammed + ", " + notErased +
-             "): weak or dead cells, or a chip that needs more pulses; write it again with "
-             "--algorithm normal, and replace the chip if the bits stay at 1.";
+             "): " + UnprogrammedAdvice(context.writtenWith);
     case MismatchKind::Both:
       break;
   }
-  return "Not erased and not programmed alike (" + notErased + ", " + unprogrammed +
-         "): erase the chip with ultraviolet light, write it again, and replace it if bits "
-         "stay at 1.";
+  const std::string both =
+      "Not erased and not programmed alike (" + notErased + ", " + unprogrammed + "): ";
+  if (context.writtenWith) {
+    return both +
+           "the bits at 0 read 1 just before the write, so they are unstable, and the bits at 1 "
+           "did not take; read the chip with --passes 5 to see them, and replace it.";
+  }
+  return both +
+         "erase the chip with ultraviolet light, write it again, and replace it if bits stay at "
+         "1.";
 }
 
-void PrintMismatches(std::ostream& out, std::vector<ChipMismatch> mismatches) {
+void PrintMismatches(std::ostream& out, std::vector<ChipMismatch> mismatches,
+                     const MismatchContext& context) {
   std::sort(mismatches.begin(), mismatches.end(),
             [](const ChipMismatch& a, const ChipMismatch& b) { return a.address < b.address; });
   out << mismatches.size() << (mismatches.size() == 1 ? " byte differs" : " bytes differ");
@@ -64,7 +96,7 @@ void PrintMismatches(std::ostream& out, std::vector<ChipMismatch> mismatches) {
     }
     out << '\n';
   }
-  out << MismatchVerdict(CountMismatchBits(mismatches)) << '\n';
+  out << MismatchVerdict(CountMismatchBits(mismatches), context) << '\n';
 }
 
 }  // namespace zelkor::cli

@@ -29,7 +29,12 @@ void Detect(const CliRun& run, CommandReport& report) {
     Failed(run, report, outcome);
     return;
   }
-  run.out << "board found at " << Hex(DataPort, 3) << '\n';
+  BoardPort& board = report.board.emplace();
+  board.base = DataPort;
+  if (run.portDevice) board.device = run.portDevice(DataPort);
+  run.out << "board found at " << Hex(DataPort, 3);
+  if (board.device) run.out << " through " << *board.device;
+  run.out << '\n';
 }
 
 void Blank(const CliRun& run, CommandReport& report) {

@@ -3,7 +3,9 @@
 // standard output (standard error with --json) and the command's report.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -33,6 +35,9 @@ struct CliRun {
   // The simulated board puts a new chip into the socket for each chip of a production run;
   // empty on the parallel port, where the operator does.
   std::function<void(int chipNumber)> insertChip = {};
+  // The kernel's device the port at a base is driven through (/dev/parport0); empty, or
+  // nothing, where no device stands between the program and the port.
+  std::function<std::optional<std::string>(std::uint16_t base)> portDevice = {};
 };
 
 // What the command did, its exit code included. The port space must be bound.

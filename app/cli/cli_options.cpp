@@ -3,12 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <map>
 
 #include "app/cli/exit_codes.h"
 #include "app/shared/program_info.h"
+#include "image/number_text.h"
 #include "sim/sim_command_line.h"
 
 namespace zelkor::cli {
@@ -28,6 +27,8 @@ constexpr const char* kFooter =
     "Image files: raw (exactly the chip's size), Intel HEX (.hex .ihx .ihex .mcs) and\n"
     "S-record (.srec .s19 .s28 .s37 .mot .s), by extension or --format; bytes a HEX or\n"
     "S-record file leaves out are FF.\n"
+    "Numbers are decimal, or hexadecimal after 0x; a leading 0 does not make one octal\n"
+    "(010 is ten).\n"
     "Messages from the board and the chip operations are in Russian, as in the window.";
 
 constexpr const char* kCommandNames = "detect, blank, read, write, verify, checksum, diag";
@@ -109,29 +110,19 @@ void AddPlacementOptions(CLI::App& app, OptionValues& v) {
       ->group(group);
 }
 
-// A whole number in C notation (0x10, -16), or nothing.
-std::optional<long long> Number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0') return std::nullopt;
-  return value;
-}
-
 // The placement the options give; the error text for a bad one.
 std::string ReadPlacement(const OptionValues& v, ImagePlacement& placement) {
   constexpr long long kMaxOffset = 0xFFFFFFFFLL;
   if (!v.offset.empty()) {
-    const auto offset = Number(v.offset);
+    const auto offset = ParseSignedNumber(v.offset);
     if (!offset || *offset < -kMaxOffset || *offset > kMaxOffset) {
       return "--offset takes a number of bytes, e.g. 0x8000 or -0x10000, not \"" + v.offset + "\"";
     }
     placement.offset = *offset;
   }
   if (!v.fill.empty()) {
-    const auto fill = Number(v.fill);
-    if (!fill || *fill < 0 || *fill > 0xFF) {
+    const auto fill = ParseUnsignedNumber(v.fill);
+    if (!fill || *fill > 0xFF) {
       return "--fill takes a byte, 0 to 0xFF, not \"" + v.fill + "\"";
     }
     placement.fill = static_cast<std::uint8_t>(*fill);
@@ -211,7 +202,8 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   write
       ->add_option("--serial", values.serial,
                    "a serial number at ADDR, lowest byte first in BYTES (1-4, default 2), "
-                   "counting up for each chip that verifies")
+                   "counting up for each chip that verifies; the image's bytes there must be FF "
+                   "(left out of a HEX or S-record file, FF in a raw one)")
       ->option_text("ADDR:START[:BYTES]")
       ->group(run);
   CLI::App* verify = command("verify", Command::Verify, "compare the chip with FILE");
@@ -232,8 +224,13 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, out, err);
-    return {std::nullopt, code == 0 ? kExitDone : kExitBadUsage};
+    // Help and the version are the parser's to print; a refusal is a line of ours.
+    if (error.get_exit_code() == 0) {
+      app.exit(error, out, err);
+      return {std::nullopt, kExitDone};
+    }
+    err << program << ": " << error.what() << '\n';
+    return {std::nullopt, kExitBadUsage};
   }
   if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
     err << program << ": " << ExtraText(app, program, extra.front()) << '\n';
@@ -270,6 +267,22 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
     request.simBoard.chip = sim::EpromTypeOf(*request.chip);
   }
   return {request, kExitDone};
+}
+
+bool AsksForJson(const std::vector<std::string>& args) {
+  // --json alone, as CLI11 reads it: before any "--", also as --json=VALUE.
+  CLI::App scan;
+  scan.set_help_flag();
+  scan.allow_extras();
+  bool json = false;
+  scan.add_flag("--json", json);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    scan.parse(reversed);
+  } catch (const CLI::ParseError&) {
+    return true;  // only --json can be wrong here, so it was given, with a value CLI11 refuses
+  }
+  return json;
 }
 
 }  // namespace zelkor::cli

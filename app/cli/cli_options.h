@@ -44,4 +44,7 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args,
                                    std::ostream& out, std::ostream& err);
 
+// Whether the command line asks for the JSON object, also one that ParseCommandLine refuses.
+bool AsksForJson(const std::vector<std::string>& args);
+
 }  // namespace zelkor::cli

@@ -120,7 +120,9 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"pulses", nullptr},
                {"pulse_widths", r.pulseWidths ? PulseWidthsJson(*r.pulseWidths) : Json(nullptr)},
                {"given_up", nullptr},
-               {"run", OrNull(r.run)}};
+               {"run", OrNull(r.run)},
+               {"board", nullptr}};
+  if (r.board) json["board"] = {{"port", r.board->base}, {"device", OrNull(r.board->device)}};
   if (r.firstNonBlank) {
     json["first_non_blank"] = {{"address", *r.firstNonBlank},
                                {"value", OrNull(r.firstNonBlankValue)}};

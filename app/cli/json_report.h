@@ -36,6 +36,12 @@ struct GivenUp {
   int pulses;
 };
 
+// Where the board answered: the port's base and the kernel's device for it, if any.
+struct BoardPort {
+  std::uint16_t base = 0;
+  std::optional<std::string> device;  // "/dev/parport0"
+};
+
 struct CommandReport {
   std::string command;                   // "write"
   std::optional<std::string> chip;       // "27C512"
@@ -56,6 +62,7 @@ struct CommandReport {
   std::optional<ChipChecksums> checksums;
   std::optional<GivenUp> givenUp;             // write, when RAPID gave up on a byte
   std::optional<nlohmann::ordered_json> run;  // write --repeat: the run's summary
+  std::optional<BoardPort> board;             // detect: where the board answered
 };
 
 ChipChecksums ChecksumsOf(std::span<const std::uint8_t> bytes);

@@ -26,11 +26,13 @@ std::string UtcTime(std::chrono::system_clock::time_point when) {
   return text;
 }
 
+// A failed chip used no serial number: the next chip gets the same, so its line names it
+// only as not used.
 std::string ResultLine(int chip, const std::optional<std::uint32_t>& serial,
                        const CommandReport& report) {
   std::string line = "chip " + std::to_string(chip);
-  if (serial) line += ", serial " + std::to_string(*serial);
   if (report.outcome == kVerified) {
+    if (serial) line += ", serial " + std::to_string(*serial);
     line += ": verified";
     if (report.checksums) line += ", CRC-32 " + Hex(report.checksums->crc32, 8);
   } else {
@@ -38,7 +40,7 @@ std::string ResultLine(int chip, const std::optional<std::uint32_t>& serial,
     if (report.mismatches)
       line += ", " + std::to_string(report.mismatches->size()) + " bytes differ";
     if (report.message) line += " (" + *report.message + ")";
-    if (serial) line += "; serial " + std::to_string(*serial) + " not used";
+    if (serial) line += "; no serial used (" + std::to_string(*serial) + " goes to the next chip)";
   }
   return line;
 }
@@ -46,9 +48,11 @@ std::string ResultLine(int chip, const std::optional<std::uint32_t>& serial,
 nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int chip,
                                const std::optional<std::uint32_t>& serial,
                                const CommandReport& report) {
+  const bool verified = report.outcome == kVerified;
   return {{"time", UtcTime(when)},
           {"chip", chip},
-          {"serial", serial ? nlohmann::ordered_json(*serial) : nullptr},
+          {"serial", serial && verified ? nlohmann::ordered_json(*serial) : nullptr},
+          {"serial_unused", serial && !verified ? nlohmann::ordered_json(*serial) : nullptr},
           {"outcome", report.outcome},
           {"mismatches",
            report.mismatches ? nlohmann::ordered_json(report.mismatches->size()) : nullptr},

@@ -70,19 +70,37 @@ void ReportWritten(const CliRun& run, ChipSession& session, std::span<const std:
   }
   ReportChecksums(run, report, content);
   report.mismatches = mismatches;
-  if (!mismatches.empty()) PrintMismatches(run.out, mismatches);
+  if (!mismatches.empty()) PrintMismatches(run.out, mismatches, {run.request.algorithm});
 }
 
+// "9th".
+std::string Ordinal(int n) {
+  constexpr int kTens = 10;
+  constexpr int kHundreds = 100;
+  const char* suffix = "th";
+  if (n % kHundreds < 11 || n % kHundreds > 13) {
+    if (n % kTens == 1) suffix = "st";
+    if (n % kTens == 2) suffix = "nd";
+    if (n % kTens == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
+}
+
+// RAPID checks a byte before each added pulse and gives up after the last pulse without
+// another check: what it read came before that pulse, which may have done the work.
 void ReportGivenUp(const CliRun& run, ChipSession& session, const GivenUpByte& byte,
                    CommandReport& report) {
   report.givenUp =
       GivenUp{session.ChipAddress(byte.bufferOffset), byte.expected, byte.read, byte.pulses};
   const GivenUp& g = *report.givenUp;
+  const std::string lastCheck = "still " + Hex(g.read, 2) + " at the " + Ordinal(g.pulses) +
+                                " check; the last pulse was not checked";
   run.err << run.program << ": RAPID gave up on the byte at " << Hex(g.address, 4) << ": expected "
-          << Hex(g.expected, 2) << ", read " << Hex(g.read, 2) << " after " << g.pulses
-          << " more pulses; not programmed " << Hex(UnprogrammedBits(g.expected, g.read), 2)
-          << ", not erased " << Hex(NotErasedBits(g.expected, g.read), 2) << '\n';
-  report.message = "RAPID gave up on the byte at " + Hex(g.address, 4);
+          << Hex(g.expected, 2) << ", " << lastCheck << " (then not programmed "
+          << Hex(UnprogrammedBits(g.expected, g.read), 2) << ", not erased "
+          << Hex(NotErasedBits(g.expected, g.read), 2) << "); " << run.program
+          << " verify with the same image tells whether the chip took it\n";
+  report.message = "RAPID gave up on the byte at " + Hex(g.address, 4) + ", " + lastCheck;
 }
 
 // The check of --force, the blank check, the programming and the verify pass on the chip in
@@ -173,6 +191,23 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
   }
 }
 
+// The serial number goes only where the image leaves the chip erased; false, with the refusal
+// made, where it would overwrite data.
+bool SerialHasRoom(const CliRun& run, std::span<const std::uint8_t> image,
+                   const SerialField& serial, CommandReport& report) {
+  const std::vector<std::uint32_t> data = SerialFieldOverData(image, serial);
+  if (data.empty()) return true;
+  std::string where;
+  for (const std::uint32_t a : data) {
+    where += (where.empty() ? "" : ", ") + Hex(a, 4) + " (" + Hex(image[a], 2) + ")";
+  }
+  Refuse(run, report, kBadUsageName, kExitBadUsage,
+         "--serial: the image holds data where the number would go, at " + where +
+             "; its bytes must be FF in the image: leave them out of a HEX or S-record file, " +
+             "make them FF in a raw one, or give another ADDR");
+  return false;
+}
+
 }  // namespace
 
 void Write(const CliRun& run, CommandReport& report) {
@@ -184,6 +219,7 @@ void Write(const CliRun& run, CommandReport& report) {
            "--serial: the number's bytes lie beyond the " + UpperChipName(chip));
     return;
   }
+  if (run.request.serial && !SerialHasRoom(run, *image, *run.request.serial, report)) return;
   ChipSession session(run, chip);
   if (run.request.repeat) {
     ProductionRunOf(run, session, std::move(*image), report);

@@ -2,7 +2,7 @@
 // operations; --sim puts the simulated board in place of the parallel port.
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -34,8 +34,13 @@ namespace {
 using zelkor::cli::CliRequest;
 using zelkor::cli::CommandReport;
 
+// A file name or a refused value may hold any bytes: those that are not UTF-8 become U+FFFD,
+// so that the object stays valid JSON.
 void PrintJson(const CommandReport& report) {
-  std::cout << zelkor::cli::ToJson(report).dump(2) << std::endl;
+  constexpr int kIndent = 2;
+  std::cout << zelkor::cli::ToJson(report).dump(kIndent, ' ', false,
+                                                nlohmann::json::error_handler_t::replace)
+            << std::endl;
 }
 
 // With --json, every end prints the object, also one before any command ran.
@@ -62,7 +67,8 @@ int RefuseRun(const std::string& program, const CliRequest& request, const std::
 }
 
 int RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
-               bool realBoard, std::function<void(int)> insertChip = {}) {
+               bool realBoard, std::function<void(int)> insertChip = {},
+               std::function<std::optional<std::string>(std::uint16_t)> portDevice = {}) {
   const zelkor::PortBinding bound(ports);
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
@@ -74,9 +80,9 @@ int RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Po
   zelkor::LinuxTimingServices timing;
   // With --json standard output carries the object alone.
   std::ostream& results = request.json ? std::cerr : std::cout;
-  const CommandReport report =
-      zelkor::cli::RunCommand({request, feedback, timing, realBoard, results, std::cerr, program,
-                               &operatorLines, atTerminal, std::move(insertChip)});
+  const CommandReport report = zelkor::cli::RunCommand(
+      {request, feedback, timing, realBoard, results, std::cerr, program, &operatorLines,
+       atTerminal, std::move(insertChip), std::move(portDevice)});
   return Finish(request, report);
 }
 
@@ -91,7 +97,14 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
     supply.emplace(zelkor::sim::SupplyOfChips(request.simBoard, first->Content()));
     insertChip = [&](int number) { simulated->Board().InsertChip(supply->Make(number)); };
   }
-  const int exitCode = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
+  int exitCode = zelkor::cli::kExitDone;
+  try {
+    exitCode = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
+  } catch (...) {
+    // What the chip went through is kept, whatever ended the command.
+    simulated->SaveState();
+    throw;
+  }
   if (const std::string saveError = simulated->SaveState(); !saveError.empty()) {
     std::cerr << program << ": " << saveError << '\n';
     return zelkor::cli::kExitBadUsage;
@@ -109,32 +122,29 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
                   RunReport(zelkor::cli::OutcomeName(noBoard), zelkor::cli::ExitCodeOf(noBoard),
                             "no parallel port can be reached"));
   }
-  const std::unique_ptr<zelkor::Port> ports = zelkor::OpenHardwarePorts();
+  const std::unique_ptr<zelkor::HardwarePortSpace> ports = zelkor::OpenHardwarePortSpace();
   // A real chip sees every wait: none may be shorter than its units at 5 us.
   zelkor::MonotonicWaitClock clock;
   const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
   const zelkor::RealTimeDiscipline discipline(clock, true);
   zelkor::ReportRealTimeDiscipline(discipline, program, std::cerr);
-  return RunOnPorts(program, request, *ports, true);
+  const auto device = [&ports](std::uint16_t base) -> std::optional<std::string> {
+    if (ports->BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
+    return zelkor::PpdevDeviceAt(base);
+  };
+  return RunOnPorts(program, request, *ports, true, {}, device);
 }
 
 // A command line refused with --json on it still gets its object.
 int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
                        const std::string& errors) {
   std::cerr << errors;
-  if (exitCode == zelkor::cli::kExitDone ||
-      std::find(args.begin(), args.end(), "--json") == args.end()) {
-    return exitCode;
-  }
+  if (exitCode == zelkor::cli::kExitDone || !zelkor::cli::AsksForJson(args)) return exitCode;
   PrintJson(RunReport(zelkor::cli::kBadUsageName, exitCode, errors.substr(0, errors.find('\n'))));
   return exitCode;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  const std::string program = "zelkor-cli";
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::string& program, const std::vector<std::string>& args) {
   std::ostringstream usageErrors;
   const zelkor::cli::ParsedCommandLine parsed =
       zelkor::cli::ParseCommandLine(program, args, std::cout, usageErrors);
@@ -149,4 +159,17 @@ int main(int argc, char* argv[]) {
     return RunOnPorts(program, request, nothing, false);
   }
   return request.sim ? RunOnSimulatedBoard(program, request) : RunOnParallelPort(program, request);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::string program = "zelkor-cli";
+  try {
+    return Run(program, std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& error) {
+    // Whatever reaches here ends the program with a reason rather than an abort.
+    std::cerr << program << ": " << error.what() << '\n';
+    return zelkor::cli::kExitBadUsage;
+  }
 }
