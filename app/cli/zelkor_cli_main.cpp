@@ -17,7 +17,7 @@
 #include "app/cli/exit_codes.h"
 #include "app/cli/json_report.h"
 #include "app/cli/operator_lines.h"
-#include "app/cli/outcome_names.h"
+#include "app/cli/standard_streams.h"
 #include "app/cli/terminal_feedback.h"
 #include "app/shared/platform_gate.h"
 #include "app/shared/priority_notice.h"
@@ -32,24 +32,43 @@
 namespace {
 
 using zelkor::cli::CliRequest;
+using zelkor::cli::CommandOutcome;
 using zelkor::cli::CommandReport;
 
 void PrintJson(const CommandReport& report) {
   std::cout << zelkor::cli::ToJson(report).dump(2) << std::endl;
 }
 
-// With --json, every end prints the object, also one before any command ran.
-int Finish(const CliRequest& request, const CommandReport& report) {
-  if (request.json) PrintJson(report);
-  return report.exitCode;
+// Every end after the command line was read comes here with its report, also one before any
+// command ran: the JSON object and the exit code are both made from its outcome. With --json
+// the object is printed.
+int Finish(const std::string& program, const CliRequest& request, CommandReport report) {
+  const CommandOutcome reported = report.outcome;
+  if (const auto fault = zelkor::cli::StandardOutputFault()) {
+    if (reported != CommandOutcome::OutputFailed) std::cerr << program << ": " << *fault << '\n';
+    // A command that did its work still failed when its results were lost.
+    if (reported == CommandOutcome::Done) {
+      report.outcome = CommandOutcome::OutputFailed;
+      report.message = *fault;
+    }
+  }
+  if (!request.json) return zelkor::cli::ExitCodeOf(report.outcome);
+  PrintJson(report);
+  if (report.outcome == CommandOutcome::Done) {
+    // The object itself was lost: nothing says done.
+    if (const auto fault = zelkor::cli::StandardOutputFault()) {
+      std::cerr << program << ": " << *fault << '\n';
+      return zelkor::cli::ExitCodeOf(CommandOutcome::OutputFailed);
+    }
+  }
+  return zelkor::cli::ExitCodeOf(report.outcome);
 }
 
 // What a run reports that ended before or after its command.
-CommandReport RunReport(std::string outcome, int exitCode, std::string message) {
+CommandReport RunReport(CommandOutcome outcome, std::string message) {
   CommandReport report;
   report.command = "run";
-  report.outcome = std::move(outcome);
-  report.exitCode = exitCode;
+  report.outcome = outcome;
   report.message = std::move(message);
   return report;
 }
@@ -57,12 +76,11 @@ CommandReport RunReport(std::string outcome, int exitCode, std::string message) 
 // A refusal of the whole run before or after the command, as the command's report.
 int RefuseRun(const std::string& program, const CliRequest& request, const std::string& message) {
   std::cerr << program << ": " << message << '\n';
-  return Finish(request,
-                RunReport(zelkor::cli::kBadUsageName, zelkor::cli::kExitBadUsage, message));
+  return Finish(program, request, RunReport(CommandOutcome::BadUsage, message));
 }
 
-int RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
-               bool realBoard, std::function<void(int)> insertChip = {}) {
+CommandReport RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
+                         bool realBoard, std::function<void(int)> insertChip = {}) {
   const zelkor::PortBinding bound(ports);
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
@@ -74,10 +92,8 @@ int RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Po
   zelkor::LinuxTimingServices timing;
   // With --json standard output carries the object alone.
   std::ostream& results = request.json ? std::cerr : std::cout;
-  const CommandReport report =
-      zelkor::cli::RunCommand({request, feedback, timing, realBoard, results, std::cerr, program,
-                               &operatorLines, atTerminal, std::move(insertChip)});
-  return Finish(request, report);
+  return zelkor::cli::RunCommand({request, feedback, timing, realBoard, results, std::cerr, program,
+                                  &operatorLines, atTerminal, std::move(insertChip)});
 }
 
 int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
@@ -91,12 +107,14 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
     supply.emplace(zelkor::sim::SupplyOfChips(request.simBoard, first->Content()));
     insertChip = [&](int number) { simulated->Board().InsertChip(supply->Make(number)); };
   }
-  const int exitCode = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
-  if (const std::string saveError = simulated->SaveState(); !saveError.empty()) {
+  CommandReport report = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
+  // Before the report is written: a chip that was not kept makes the run a failure.
+  if (std::string saveError = simulated->SaveState(); !saveError.empty()) {
     std::cerr << program << ": " << saveError << '\n';
-    return zelkor::cli::kExitBadUsage;
+    report.outcome = CommandOutcome::StateNotSaved;
+    report.message = std::move(saveError);
   }
-  return exitCode;
+  return Finish(program, request, report);
 }
 
 int RunOnParallelPort(const std::string& program, const CliRequest& request) {
@@ -104,10 +122,8 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
   const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
   if (!gate.allowed) {
     std::cerr << gate.refusalHint << std::flush;
-    const zelkor::Outcome noBoard = zelkor::Outcome::NoBoard;
-    return Finish(request,
-                  RunReport(zelkor::cli::OutcomeName(noBoard), zelkor::cli::ExitCodeOf(noBoard),
-                            "no parallel port can be reached"));
+    return Finish(program, request,
+                  RunReport(CommandOutcome::NoBoard, "no parallel port can be reached"));
   }
   const std::unique_ptr<zelkor::Port> ports = zelkor::OpenHardwarePorts();
   // A real chip sees every wait: none may be shorter than its units at 5 us.
@@ -115,7 +131,7 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
   const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
   const zelkor::RealTimeDiscipline discipline(clock, true);
   zelkor::ReportRealTimeDiscipline(discipline, program, std::cerr);
-  return RunOnPorts(program, request, *ports, true);
+  return Finish(program, request, RunOnPorts(program, request, *ports, true));
 }
 
 // A command line refused with --json on it still gets its object.
@@ -126,13 +142,15 @@ int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
       std::find(args.begin(), args.end(), "--json") == args.end()) {
     return exitCode;
   }
-  PrintJson(RunReport(zelkor::cli::kBadUsageName, exitCode, errors.substr(0, errors.find('\n'))));
-  return exitCode;
+  PrintJson(RunReport(CommandOutcome::BadUsage, errors.substr(0, errors.find('\n'))));
+  return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  zelkor::cli::OpenClosedStandardDescriptors();
+  zelkor::cli::IgnoreBrokenPipes();
   const std::string program = "zelkor-cli";
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::ostringstream usageErrors;
@@ -146,7 +164,7 @@ int main(int argc, char* argv[]) {
       !(request.command == zelkor::cli::Command::Checksum && !request.file.empty());
   if (!needsBoard) {
     zelkor::FloatingPort nothing;
-    return RunOnPorts(program, request, nothing, false);
+    return Finish(program, request, RunOnPorts(program, request, nothing, false));
   }
   return request.sim ? RunOnSimulatedBoard(program, request) : RunOnParallelPort(program, request);
 }
