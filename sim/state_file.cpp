@@ -47,16 +47,16 @@ std::string OpenStateFile(const std::string& statePath, EpromType type,
                           std::unique_ptr<StateFileLock>& lock) {
   if (std::string error = CheckStateDirectory(statePath); !error.empty()) return error;
   std::string error;
-  if (StateFileExists(statePath)) {
-    // Locked before it is read: another run may be about to write it.
-    lock = StateFileLock::Take(statePath, error);
-    if (!lock) return error;
-    return LoadChipContent(statePath, "state file", type, content);
+  if (!StateFileExists(statePath)) {
+    bool alreadyThere = false;
+    lock = StateFileLock::Create(statePath, content, alreadyThere, error);
+    if (!alreadyThere) return error;
+    // Another run made it a moment ago: it is taken as one that was there.
   }
-  error = WriteState(statePath, content);
-  if (!error.empty()) return error;
+  // Locked before it is read: another run may be about to write it.
   lock = StateFileLock::Take(statePath, error);
-  return error;
+  if (!lock) return error;
+  return LoadChipContent(statePath, "state file", type, content);
 }
 
 std::string SaveChipState(ProgrammerBoard& board, const std::string& statePath) {

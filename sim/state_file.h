@@ -14,8 +14,10 @@
 namespace zelkor::sim {
 
 // Locks the state file and reads the chip's content from it when it exists. When it does not,
-// makes it at once with content as it is, so that a place where it cannot be written is
-// refused before the run, not after it. An error text when the file cannot be used.
+// makes it at once with content as it is, locked before another run can see it, so that a
+// place where it cannot be written is refused before the run, not after it, and of two runs
+// that start together one holds it and the other is refused. An error text when the file
+// cannot be used.
 std::string OpenStateFile(const std::string& statePath, EpromType type,
                           std::vector<std::uint8_t>& content, std::unique_ptr<StateFileLock>& lock);
 

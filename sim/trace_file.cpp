@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr mode_t kNewFileMode = 0666;
+// O_NONBLOCK: a named pipe that no program reads is refused instead of waited for.
+constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK;
 
 // Only one trace is open at a time; a signal handler reaches it through here alone.
 std::atomic<const TraceFile*> activeTrace{nullptr};
@@ -131,11 +133,15 @@ std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, std::strin
     error = "only one trace file at a time";
     return nullptr;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+  const int fd = ::open(path.c_str(), kOpenFlags, kNewFileMode);
   if (fd < 0) {
-    error = "cannot write the trace \"" + path + "\": " + std::strerror(errno);
+    const std::string reason =
+        errno == ENXIO ? "a named pipe that no program reads" : std::strerror(errno);
+    error = "cannot write the trace \"" + path + "\": " + reason;
     return nullptr;
   }
+  // Once open, a reader that is slow holds the writes back: every access gets into the trace.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<TraceFile>(OpenKey{}, fd);
 }
 

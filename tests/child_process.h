@@ -35,11 +35,20 @@ struct ProcessEnd {
   long peakResidentKiB = 0;  // the most memory the process held at once
 };
 
+// Where the process's standard input and output come from, when not from /dev/null and the
+// file the test reads back.
+struct ChildStreams {
+  enum class Input { Null, Closed, Descriptor };
+  Input input = Input::Null;
+  int inputFd = -1;   // the test's end to read from, with Input::Descriptor
+  int outputFd = -1;  // the test's end to write to instead of the file; -1: the file
+};
+
 class ChildProcess {
  public:
   // env: variables to set (an empty value removes one).
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env = {})
+               const std::map<std::string, std::string>& env = {}, const ChildStreams& streams = {})
       : outPath_(TemporaryName("out")), errPath_(TemporaryName("err")) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -61,9 +70,23 @@ class ChildProcess {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    switch (streams.input) {
+      case ChildStreams::Input::Null:
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        break;
+      case ChildStreams::Input::Closed:
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+        break;
+      case ChildStreams::Input::Descriptor:
+        posix_spawn_file_actions_adddup2(&actions, streams.inputFd, STDIN_FILENO);
+        break;
+    }
+    if (streams.outputFd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, streams.outputFd, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const auto argvPointers = Pointers(argv);
@@ -88,6 +111,14 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  // Whether the process has ended, without taking its end from Wait.
+  bool Ended() const {
+    siginfo_t info{};
+    return pid_ > 0 &&
+           ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid_;
+  }
   void Signal(int signal) const {
     if (pid_ > 0) ::kill(pid_, signal);
   }
@@ -122,8 +153,9 @@ class ChildProcess {
     return end;
   }
 
-  // What the process has written to standard error so far.
+  // What the process has written to standard error and output so far.
   std::string ErrorsSoFar() const { return ReadAll(errPath_); }
+  std::string OutputSoFar() const { return ReadAll(outPath_); }
 
  private:
   static std::string TemporaryName(const char* what) {

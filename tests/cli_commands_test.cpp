@@ -54,7 +54,8 @@ class CliCommandsTest : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    return cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).exitCode;
+    return cli::ExitCodeOf(
+        cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).outcome);
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -201,7 +202,7 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
     return "/dev/parport0";
   };
   const cli::CommandReport report = cli::RunCommand(run);
-  EXPECT_EQ(report.exitCode, cli::kExitDone) << err_.str();
+  EXPECT_EQ(report.outcome, cli::CommandOutcome::Done) << err_.str();
   EXPECT_EQ(asked, std::vector<std::uint16_t>{0x378}) << "asked for the port that answered";
   EXPECT_EQ(out_.str(), "board found at 0x378 through /dev/parport0\n");
   const nlohmann::ordered_json json = cli::ToJson(report);
@@ -234,8 +235,8 @@ TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {
   request.command = Command::Checksum;
   request.file = Path("blank256.bin");
   cli::TerminalFeedback feedback(err_, false);
-  EXPECT_EQ(cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).exitCode,
-            cli::kExitDone);
+  EXPECT_EQ(cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).outcome,
+            cli::CommandOutcome::Done);
   EXPECT_EQ(out_.str(), "CRC-32: 0x1B43EABD\nSum: 0x8000\n");
   EXPECT_TRUE(Accesses().empty());
 }

@@ -1,7 +1,6 @@
 // What a new user of zelkor-cli meets at its edges: a file it cannot use is refused with the
 // system's own reason before the board is touched, and a state file in use names its holder.
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "fifo_reader.h"
+#include "state_lock_probe.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {
@@ -50,29 +51,12 @@ TEST_F(CliEdgesTest, AFileThatCannotBeUsedIsRefusedWithItsRealReasonBeforeTheBoa
   }
 }
 
-// Whether someone holds a whole-file lock on the file: the state file exists a moment before
-// its lock is taken.
-bool Flocked(const std::string& path) {
-  struct stat file {};
-  if (::stat(path.c_str(), &file) != 0) return false;
-  std::ifstream locks("/proc/locks");
-  const std::string inode = std::to_string(file.st_ino);
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream fields(line);
-    std::string number, kind, mode, access, pid, device;
-    fields >> number >> kind >> mode >> access >> pid >> device;
-    if (kind == "FLOCK" && device.substr(device.rfind(':') + 1) == inode) {
-      return true;
-    }
-  }
-  return false;
-}
-
 TEST_F(CliEdgesTest, AStateFileInUseByZelkorCliIsSaidToBeSo) {
-  // zelkor-cli holds its state from the start; its trace, a pipe nobody reads yet, keeps it
-  // waiting there.
+  // zelkor-cli holds its state from the start; its trace, a pipe whose reader takes nothing,
+  // keeps it waiting there.
   const std::string state = PathOf("chip.state"), fifo = PathOf("trace");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const FifoReader unread(fifo);
   ChildProcess holder(ZELKOR_CLI_PATH,
                       {"--sim", "--state", state, "--trace", fifo, "--chip", "27c512", "blank"});
   for (int i = 0; i < 5000 && !Flocked(state); ++i) std::this_thread::sleep_for(1ms);

@@ -173,8 +173,8 @@ class CliExitCodesTest : public BoardFixture {
     cli::TerminalFeedback terminal(err, false);
     RewordingFeedback feedback(terminal, reword);
     if (s.interrupt) feedback.onProgress = [](const PassProgress&) { RequestTermination(); };
-    const int code =
-        cli::RunCommand({request, feedback, timing_, false, out, err, "zelkor-cli"}).exitCode;
+    const int code = cli::ExitCodeOf(
+        cli::RunCommand({request, feedback, timing_, false, out, err, "zelkor-cli"}).outcome);
     ClearTerminationRequest();
     return code;
   }

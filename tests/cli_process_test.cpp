@@ -18,6 +18,7 @@
 
 #include "app/cli/exit_codes.h"
 #include "child_process.h"
+#include "fifo_reader.h"
 #include "image/image_formats.h"
 #include "temp_dir_test.h"
 
@@ -237,15 +238,16 @@ TEST_F(CliProcessTest, AnInterruptEndsTheCommandAtAnAddressStepWithExitCodeFour)
   // the interrupt arrives in the middle of the blank check's scan.
   const std::string fifo = PathOf("trace");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const FifoReader trace(fifo);
+  ASSERT_TRUE(trace.Opened());
   std::size_t traceBytes = 0;
   const Finished run =
       Run({"--sim", "--trace", fifo, "--chip", "27c512", "blank"}, [&](ChildProcess& cli) {
-        std::ifstream trace(fifo, std::ios::binary);
         std::vector<char> block(4096);
         const auto readBlock = [&] {
-          trace.read(block.data(), static_cast<std::streamsize>(block.size()));
-          traceBytes += static_cast<std::size_t>(trace.gcount());
-          return trace.gcount() > 0;
+          const std::size_t got = trace.Read(block.data(), block.size(), kRunLimit);
+          traceBytes += got;
+          return got > 0;
         };
         while (traceBytes < (1u << 20) && readBlock()) {
         }

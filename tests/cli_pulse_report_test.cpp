@@ -49,7 +49,7 @@ class CliPulseReport : public BoardFixture {
     cli::TerminalFeedback feedback(err_, false);
     report_ = cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
     chipPulses_ = Board().Chip()->Pulses();
-    return report_.exitCode;
+    return cli::ExitCodeOf(report_.outcome);
   }
 
   const std::string imagePath_ = std::filesystem::temp_directory_path() /
@@ -103,7 +103,7 @@ TEST_F(CliPulseReport, WithoutAClockTheJsonHasNoPulseWidths) {
   cli::TerminalFeedback feedback(err_, false);
   const cli::CommandReport report =
       cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
-  ASSERT_EQ(report.exitCode, cli::kExitDone) << err_.str();
+  ASSERT_EQ(report.outcome, cli::CommandOutcome::Done) << err_.str();
   EXPECT_TRUE(cli::ToJson(report)["pulse_widths"].is_null());
   EXPECT_EQ(out_.str().find("pulses, all"), std::string::npos);
 }

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/cli/exit_codes.h"
+#include "app/cli/outcome_names.h"
+#include "app/cli/production_run.h"
+
 namespace zelkor::cli {
 namespace {
 
@@ -10,8 +19,7 @@ TEST(JsonReport, AFailedVerifyCarriesItsCountsKindsAndTheFirstSixteen) {
   report.command = "verify";
   report.chip = "27C256";
   report.file = "fw.bin";
-  report.outcome = "mismatches";
-  report.exitCode = 1;
+  report.outcome = CommandOutcome::Mismatches;
   report.duration = std::chrono::milliseconds(1500);
   std::vector<ChipMismatch> dead;
   for (std::uint32_t a = 20; a-- > 0;) dead.push_back({0x100 + a, 0x00, 0xFF});
@@ -37,8 +45,7 @@ TEST(JsonReport, AFailedVerifyCarriesItsCountsKindsAndTheFirstSixteen) {
 TEST(JsonReport, WhatACommandDidNotReachIsNullUnderTheSameNames) {
   CommandReport report;
   report.command = "write";
-  report.outcome = "refused";
-  report.exitCode = 1;
+  report.outcome = CommandOutcome::Refused;
   report.pulses = PulsesGiven{};
   report.needErasure = std::vector<std::uint32_t>{1, 2, 3};
   report.firstNonBlank = 0x0123;
@@ -53,6 +60,63 @@ TEST(JsonReport, WhatACommandDidNotReachIsNullUnderTheSameNames) {
   EXPECT_EQ(json["first_non_blank"]["address"], 0x123);
   EXPECT_EQ(json["first_non_blank"]["value"], 0x5A);
   EXPECT_EQ(json["pulses"]["rapid_phase2"], 0);
+}
+
+// Every outcome with the exit code the man page gives it.
+struct DocumentedOutcome {
+  const char* name;
+  int exitCode;
+};
+constexpr DocumentedOutcome kDocumented[] = {
+    {"done", 0},
+    {"not_blank", 1},
+    {"mismatches", 1},
+    {"not_programmable", 1},
+    {"refused", 1},
+    {"unstable", 1},
+    {"chips_failed", 1},
+    {"no_chips", 1},
+    {"bad_usage", 2},
+    {"bad_file", 2},
+    {"log_failed", 2},
+    {"output_failed", 2},
+    {"state_not_saved", 2},
+    {"no_board", 3},
+    {"latch_fault", 3},
+    {"count_error", 3},
+    {"interrupted", 4},
+};
+
+std::string ManPageJsonSection() {
+  std::ifstream in(ZELKOR_MAN_PAGE_PATH);
+  const std::string page{std::istreambuf_iterator<char>(in), {}};
+  const auto start = page.find(".SH JSON RESULT");
+  return start == std::string::npos ? std::string()
+                                    : page.substr(start, page.find(".SH", start + 1) - start);
+}
+
+TEST(JsonReport, EveryOutcomeGivesTheObjectItsNameAndExitCodeAsTheManPageLists) {
+  const std::string section = ManPageJsonSection();
+  ASSERT_FALSE(section.empty());
+  int outcomes = 0;
+  for (int i = 0; std::string(OutcomeName(static_cast<CommandOutcome>(i))) != "unknown"; ++i) {
+    CommandReport report;
+    report.outcome = static_cast<CommandOutcome>(i);
+    const nlohmann::json json = nlohmann::json::parse(ToJson(report).dump());
+    const std::string name = json["outcome"];
+    const auto documented = std::find_if(std::begin(kDocumented), std::end(kDocumented),
+                                         [&](const auto& d) { return name == d.name; });
+    ASSERT_NE(documented, std::end(kDocumented)) << name << " is not documented";
+    EXPECT_EQ(json["exit_code"], documented->exitCode) << name;
+    EXPECT_EQ(json["exit_code"], ExitCodeOf(report.outcome)) << name;
+    EXPECT_NE(section.find(name), std::string::npos) << name << " is not in the man page";
+    ++outcomes;
+  }
+  EXPECT_EQ(outcomes, static_cast<int>(std::size(kDocumented)));
+  for (int i = 0; std::string(RunEndName(static_cast<RunEnd>(i))) != "unknown"; ++i) {
+    const std::string name = RunEndName(static_cast<RunEnd>(i));
+    EXPECT_NE(section.find(name), std::string::npos) << "stopped_by " << name;
+  }
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <sstream>
-
-#include "app/cli/exit_codes.h"
 
 namespace zelkor::cli {
 namespace {
@@ -25,12 +25,13 @@ class ScriptedLines final : public OperatorLines {
   std::deque<std::string> lines_;
 };
 
-CommandReport Report(const std::string& outcome, int exitCode) {
+CommandReport Report(CommandOutcome outcome) {
   CommandReport report;
   report.command = "write";
   report.outcome = outcome;
-  report.exitCode = exitCode;
-  if (outcome == "mismatches") report.mismatches = std::vector<ChipMismatch>{{0x10, 0x00, 0xFF}};
+  if (outcome == CommandOutcome::Mismatches) {
+    report.mismatches = std::vector<ChipMismatch>{{0x10, 0x00, 0xFF}};
+  }
   report.checksums = ChipChecksums{0x1234ABCD, 0};
   return report;
 }
@@ -41,9 +42,14 @@ struct ScriptedRun {
   ProductionSummary summary;
 
   ScriptedRun(std::deque<std::string> lines, std::vector<CommandReport> outcomes,
-              std::optional<SerialField> serial) {
+              std::optional<SerialField> serial,
+              std::function<std::string(const std::string&)> appendLog = {}) {
     ScriptedLines input(std::move(lines));
-    ProductionSetup setup{input, false, results, messages, serial, &log};
+    ProductionSetup setup{input, false, results, messages, serial};
+    setup.log = appendLog ? appendLog : [this](const std::string& line) {
+      log << line << '\n';
+      return std::string();
+    };
     setup.now = [] { return std::chrono::system_clock::from_time_t(0); };
     summary = RunProduction(setup, std::vector<std::uint8_t>(8, 0xFF),
                             [&](std::span<const std::uint8_t> image, int chip) {
@@ -54,7 +60,9 @@ struct ScriptedRun {
 };
 
 TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
-  ScriptedRun run({"", "", ""}, {Report("done", 0), Report("mismatches", 1), Report("done", 0)},
+  ScriptedRun run({"", "", ""},
+                  {Report(CommandOutcome::Done), Report(CommandOutcome::Mismatches),
+                   Report(CommandOutcome::Done)},
                   SerialField{2, 0x0101, 2});
   ASSERT_EQ(run.images.size(), 3u);
   EXPECT_EQ(run.images[0][2], 0x01);
@@ -64,7 +72,7 @@ TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
   EXPECT_EQ(run.summary.serialsGiven, (std::vector<std::uint32_t>{0x0101, 0x0102}));
   EXPECT_EQ(run.summary.chips, 3);
   EXPECT_EQ(run.summary.verified, 2);
-  EXPECT_EQ(run.summary.exitCode, kExitDiffers);
+  EXPECT_EQ(RunOutcome(run.summary), CommandOutcome::ChipsFailed);
 
   std::istringstream log(run.log.str());
   std::vector<nlohmann::json> lines;
@@ -92,24 +100,111 @@ TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
   EXPECT_EQ(summary.str(), "chips: 3, verified: 2, failed: 1, serials given: 257..258\n");
 }
 
-TEST(ProductionRun, QTheEndOfInputABoardFaultOrTheLastSerialEndTheRun) {
-  ScriptedRun quit({"", "q", ""}, {Report("done", 0)}, std::nullopt);
-  EXPECT_EQ(quit.summary.chips, 1);
-  EXPECT_EQ(quit.summary.exitCode, 0);
+struct EndCase {
+  const char* what;
+  std::deque<std::string> lines;
+  std::vector<CommandReport> chips;
+  std::optional<SerialField> serial;
+  int chipsProgrammed;
+  const char* stoppedBy;
+  CommandOutcome outcome;
+};
 
-  ScriptedRun fault({"", "", ""}, {Report("done", 0), Report("no_board", kExitBoardFault)},
-                    std::nullopt);
-  EXPECT_EQ(fault.summary.chips, 2);
-  EXPECT_EQ(fault.summary.exitCode, kExitBoardFault);
-  EXPECT_EQ(fault.summary.stoppedBy, "no_board");
+TEST(ProductionRun, EveryEndOfARunIsNamedAndGivesTheRunItsOutcome) {
+  const CommandReport done = Report(CommandOutcome::Done);
+  const CommandReport differs = Report(CommandOutcome::Mismatches);
+  const EndCase cases[] = {
+      {"q", {"", "q", ""}, {done}, std::nullopt, 1, "quit", CommandOutcome::Done},
+      {"the end of input",
+       {"", ""},
+       {done, done},
+       std::nullopt,
+       2,
+       "end_of_input",
+       CommandOutcome::Done},
+      {"a failed chip, then q",
+       {"", "Q"},
+       {differs},
+       std::nullopt,
+       1,
+       "quit",
+       CommandOutcome::ChipsFailed},
+      {"q before any chip", {"q"}, {}, std::nullopt, 0, "quit", CommandOutcome::NoChips},
+      {"no input at all", {}, {}, std::nullopt, 0, "end_of_input", CommandOutcome::NoChips},
+      {"no board at the second chip",
+       {"", "", ""},
+       {done, Report(CommandOutcome::NoBoard)},
+       std::nullopt,
+       2,
+       "no_board",
+       CommandOutcome::NoBoard},
+      {"a faulty latch",
+       {""},
+       {Report(CommandOutcome::LatchFault)},
+       std::nullopt,
+       1,
+       "latch_fault",
+       CommandOutcome::LatchFault},
+      {"an interrupted chip",
+       {"", ""},
+       {Report(CommandOutcome::Interrupted)},
+       std::nullopt,
+       1,
+       "interrupted",
+       CommandOutcome::Interrupted},
+      {"the last serial number",
+       {"", "", ""},
+       {done, done},
+       SerialField{0, 0xFE, 1},
+       2,
+       "serials_used_up",
+       CommandOutcome::Done},
+  };
+  for (const EndCase& c : cases) {
+    ScriptedRun run(c.lines, c.chips, c.serial);
+    EXPECT_EQ(run.summary.chips, c.chipsProgrammed) << c.what;
+    EXPECT_STREQ(RunEndName(run.summary.stoppedBy), c.stoppedBy) << c.what;
+    EXPECT_EQ(RunOutcome(run.summary), c.outcome) << c.what;
+    EXPECT_EQ(SummaryJson(run.summary)["stopped_by"], c.stoppedBy) << c.what;
+  }
+}
 
-  ScriptedRun used({"", "", ""}, {Report("done", 0), Report("done", 0)}, SerialField{0, 0xFE, 1});
-  EXPECT_EQ(used.summary.serialsGiven, (std::vector<std::uint32_t>{0xFE, 0xFF}));
-  EXPECT_EQ(used.summary.stoppedBy, "serial numbers used up");
-  EXPECT_EQ(used.summary.exitCode, 0);
+TEST(ProductionRun, ALineTheLogCannotTakeStopsTheRunAtOnceWithItsReason) {
+  int asked = 0;
+  ScriptedRun run({"", "", ""}, {Report(CommandOutcome::Done), Report(CommandOutcome::Done)},
+                  SerialField{0, 7, 1}, [&](const std::string&) {
+                    return ++asked == 1 ? std::string() : "run.jsonl: no space left on device";
+                  });
+  EXPECT_EQ(run.summary.chips, 2) << "no chip after the one whose line was lost";
+  EXPECT_EQ(run.summary.stoppedBy, RunEnd::LogFailed);
+  EXPECT_EQ(run.summary.failure, "run.jsonl: no space left on device");
+  EXPECT_EQ(RunOutcome(run.summary), CommandOutcome::LogFailed);
+  EXPECT_EQ(run.summary.serialsGiven, (std::vector<std::uint32_t>{7, 8}))
+      << "the second chip verified and holds its number";
+}
 
-  ScriptedRun none({}, {}, std::nullopt);
-  EXPECT_EQ(none.summary.chips, 0);
+TEST(ProductionRun, ResultsThatCannotBeWrittenEndTheRunAfterTheChipsLogLine) {
+  ScriptedLines input({"", "", ""});
+  std::ostringstream results, messages, log;
+  results.setstate(std::ios::badbit);  // as standard output is once its reader has gone
+  ProductionSetup setup{input, false, results, messages, std::nullopt};
+  setup.log = [&](const std::string& line) {
+    log << line << '\n';
+    return std::string();
+  };
+  int programmed = 0;
+  const ProductionSummary summary = RunProduction(setup, std::vector<std::uint8_t>(8, 0xFF),
+                                                  [&](std::span<const std::uint8_t>, int) {
+                                                    ++programmed;
+                                                    return Report(CommandOutcome::Done);
+                                                  });
+  EXPECT_EQ(programmed, 1);
+  const std::string logged = log.str();
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << "its line is kept";
+  EXPECT_EQ(summary.stoppedBy, RunEnd::OutputFailed);
+  EXPECT_EQ(RunOutcome(summary), CommandOutcome::OutputFailed);
+  ASSERT_TRUE(summary.failure);
+  EXPECT_EQ(summary.failure->rfind("cannot write the results: ", 0), 0u) << *summary.failure;
 }
 
 TEST(DescriptorLines, TakesLineAfterLineAndALastOneWithoutItsLineFeed) {

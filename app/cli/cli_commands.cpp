@@ -7,8 +7,6 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/chip_session.h"
 #include "app/cli/command_support.h"
-#include "app/cli/exit_codes.h"
-#include "app/cli/outcome_names.h"
 #include "app/cli/write_command.h"
 #include "image/image_file.h"
 #include "image/image_formats.h"
@@ -95,7 +93,7 @@ void Read(const CliRun& run, CommandReport& report) {
   try {
     CheckImageFileSavable(run.request.file);
   } catch (const InOutError& error) {
-    Refuse(run, report, kBadFileName, kExitBadUsage, run.request.file + ": " + ReasonOf(error));
+    Refuse(run, report, CommandOutcome::BadFile, run.request.file + ": " + ReasonOf(error));
     return;
   }
   ChipSession session(run, *run.request.chip);
@@ -105,15 +103,14 @@ void Read(const CliRun& run, CommandReport& report) {
   try {
     SaveImage(run.request.file, FormatFor(run.request), session.ChipBytes());
   } catch (const BadImageFile& error) {
-    Refuse(run, report, kBadFileName, kExitBadUsage, error.what());
+    Refuse(run, report, CommandOutcome::BadFile, error.what());
     return;
   }
   if (run.request.passes > 1) {
     report.unstable = *unstable;
     if (!unstable->empty()) {
       PrintUnstable(run.out, *unstable);
-      report.outcome = kUnstableName;
-      report.exitCode = kExitDiffers;
+      report.outcome = CommandOutcome::Unstable;
     }
   }
 }
@@ -162,7 +159,7 @@ std::optional<Chip> ChipForFile(const CliRun& run, CommandReport& report) {
       why = ReasonOf(error);
     }
   }
-  Refuse(run, report, kBadFileName, kExitBadUsage, file + ": " + why);
+  Refuse(run, report, CommandOutcome::BadFile, file + ": " + why);
   return std::nullopt;
 }
 

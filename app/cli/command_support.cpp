@@ -1,8 +1,6 @@
 #include "app/cli/command_support.h"
 
 #include "app/cli/chip_report.h"
-#include "app/cli/exit_codes.h"
-#include "app/cli/outcome_names.h"
 #include "image/image_formats.h"
 
 namespace zelkor::cli {
@@ -55,16 +53,14 @@ CommandReport StartReport(const CliRun& run) {
 }
 
 void SetOutcome(CommandReport& report, Outcome outcome) {
-  report.outcome = OutcomeName(outcome);
-  report.exitCode = ExitCodeOf(outcome);
+  report.outcome = CommandOutcomeOf(outcome);
 }
 
-void Refuse(const CliRun& run, CommandReport& report, const char* outcome, int exitCode,
+void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome,
             const std::string& message) {
   run.feedback.Finish();
   run.err << run.program << ": " << message << '\n';
   report.outcome = outcome;
-  report.exitCode = exitCode;
   report.message = message;
 }
 
@@ -74,7 +70,7 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
     return LoadImage(run.request.file, FormatFor(run.request), ChipSize(chip),
                      run.request.placement);
   } catch (const BadImageFile& error) {
-    Refuse(run, report, kBadFileName, kExitBadUsage, error.what());
+    Refuse(run, report, CommandOutcome::BadFile, error.what());
     return std::nullopt;
   }
 }

@@ -21,10 +21,10 @@ std::string UpperChipName(Chip chip);
 // The report with what the command line asked for and no result yet.
 CommandReport StartReport(const CliRun& run);
 
-// Sets the outcome and the exit code that goes with it.
+// The chip operation's outcome as the command's.
 void SetOutcome(CommandReport& report, Outcome outcome);
-// A refusal of zelkor-cli itself: the line on standard error, the outcome and exit code.
-void Refuse(const CliRun& run, CommandReport& report, const char* outcome, int exitCode,
+// A refusal of zelkor-cli itself: the line on standard error, the outcome and the message.
+void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome,
             const std::string& message);
 
 // The image the command line names, placed in a chip of this type; a refusal otherwise.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/cli/chip_report.h"
+#include "app/cli/exit_codes.h"
+#include "app/cli/outcome_names.h"
 #include "image/chip_checksums.h"
 
 namespace zelkor::cli {
@@ -106,8 +108,8 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"chip", OrNull(r.chip)},
                {"algorithm", OrNull(r.algorithm)},
                {"file", OrNull(r.file)},
-               {"outcome", r.outcome},
-               {"exit_code", r.exitCode},
+               {"outcome", OutcomeName(r.outcome)},
+               {"exit_code", ExitCodeOf(r.outcome)},
                {"duration_s", r.duration.count()},
                {"message", OrNull(r.message)},
                {"counts", CountsJson(r)},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/command_outcome.h"
 #include "image/mismatch_bits.h"
 #include "image/unstable_bits.h"
 #include "link/pulse_audit.h"
@@ -47,8 +48,8 @@ struct CommandReport {
   std::optional<std::string> chip;       // "27C512"
   std::optional<std::string> algorithm;  // "rapid", for write
   std::optional<std::string> file;
-  std::string outcome;  // "done", "mismatches", ... (see the man page)
-  int exitCode = 0;
+  // Its name and the exit code are made from it only where the object is written.
+  CommandOutcome outcome = CommandOutcome::Done;
   std::chrono::duration<double> duration{0};
   std::optional<std::string> message;          // why it failed, in one line, where it did
   std::optional<int> bytesNotErased;           // read, verify, checksum of the chip: bytes not FF

@@ -1,36 +1,46 @@
 // The names zelkor-cli gives outcomes in its JSON and its log lines.
 #pragma once
 
-#include "operations/operation_outcome.h"
+#include "app/cli/command_outcome.h"
 
 namespace zelkor::cli {
 
-// Outcomes of zelkor-cli itself, beyond those of the chip operations.
-inline constexpr const char* kBadUsageName = "bad_usage";
-inline constexpr const char* kBadFileName = "bad_file";
-inline constexpr const char* kUnstableName = "unstable";
-inline constexpr const char* kChipsFailedName = "chips_failed";
-
-constexpr const char* OutcomeName(Outcome outcome) {
+constexpr const char* OutcomeName(CommandOutcome outcome) {
   switch (outcome) {
-    case Outcome::Done:
+    case CommandOutcome::Done:
       return "done";
-    case Outcome::NoBoard:
+    case CommandOutcome::NoBoard:
       return "no_board";
-    case Outcome::LatchFault:
+    case CommandOutcome::LatchFault:
       return "latch_fault";
-    case Outcome::CountError:
+    case CommandOutcome::CountError:
       return "count_error";
-    case Outcome::NotBlank:
+    case CommandOutcome::NotBlank:
       return "not_blank";
-    case Outcome::Mismatches:
+    case CommandOutcome::Mismatches:
       return "mismatches";
-    case Outcome::NotProgrammable:
+    case CommandOutcome::NotProgrammable:
       return "not_programmable";
-    case Outcome::Refused:
+    case CommandOutcome::Refused:
       return "refused";
-    case Outcome::Interrupted:
+    case CommandOutcome::Interrupted:
       return "interrupted";
+    case CommandOutcome::Unstable:
+      return "unstable";
+    case CommandOutcome::ChipsFailed:
+      return "chips_failed";
+    case CommandOutcome::NoChips:
+      return "no_chips";
+    case CommandOutcome::BadUsage:
+      return "bad_usage";
+    case CommandOutcome::BadFile:
+      return "bad_file";
+    case CommandOutcome::LogFailed:
+      return "log_failed";
+    case CommandOutcome::OutputFailed:
+      return "output_failed";
+    case CommandOutcome::StateNotSaved:
+      return "state_not_saved";
   }
   return "unknown";
 }

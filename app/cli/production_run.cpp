@@ -1,19 +1,27 @@
 #include "app/cli/production_run.h"
 
+#include <cerrno>
 #include <ctime>
 
 #include "app/cli/chip_report.h"
-#include "app/cli/exit_codes.h"
+#include "app/cli/outcome_names.h"
+#include "app/cli/system_reason.h"
+#include "link/termination.h"
 
 namespace zelkor::cli {
 
 namespace {
 
 constexpr const char* kPrompt = "insert the next chip and press Enter (q or end of input stops)";
-constexpr const char* kVerified = "done";
+constexpr const char* kInterruptedWaiting = "interrupted while waiting for the next chip";
 
-bool Stops(const std::optional<std::string>& line) {
-  return !line || *line == "q" || *line == "Q";
+// What the operator's answer to the prompt ends, if anything; a termination signal ends the
+// run wherever it lands, also while the run waits.
+std::optional<RunEnd> EndBeforeChip(const std::optional<std::string>& line) {
+  if (TerminationRequested()) return RunEnd::Interrupted;
+  if (!line) return RunEnd::EndOfInput;
+  if (*line == "q" || *line == "Q") return RunEnd::Quit;
+  return std::nullopt;
 }
 
 // "2026-12-12T20:40:00Z".
@@ -31,12 +39,12 @@ std::string UtcTime(std::chrono::system_clock::time_point when) {
 std::string ResultLine(int chip, const std::optional<std::uint32_t>& serial,
                        const CommandReport& report) {
   std::string line = "chip " + std::to_string(chip);
-  if (report.outcome == kVerified) {
+  if (report.outcome == CommandOutcome::Done) {
     if (serial) line += ", serial " + std::to_string(*serial);
     line += ": verified";
     if (report.checksums) line += ", CRC-32 " + Hex(report.checksums->crc32, 8);
   } else {
-    line += ": failed, " + report.outcome;
+    line += ": failed, " + std::string(OutcomeName(report.outcome));
     if (report.mismatches)
       line += ", " + std::to_string(report.mismatches->size()) + " bytes differ";
     if (report.message) line += " (" + *report.message + ")";
@@ -48,12 +56,12 @@ std::string ResultLine(int chip, const std::optional<std::uint32_t>& serial,
 nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int chip,
                                const std::optional<std::uint32_t>& serial,
                                const CommandReport& report) {
-  const bool verified = report.outcome == kVerified;
+  const bool verified = report.outcome == CommandOutcome::Done;
   return {{"time", UtcTime(when)},
           {"chip", chip},
           {"serial", serial && verified ? nlohmann::ordered_json(*serial) : nullptr},
           {"serial_unused", serial && !verified ? nlohmann::ordered_json(*serial) : nullptr},
-          {"outcome", report.outcome},
+          {"outcome", OutcomeName(report.outcome)},
           {"mismatches",
            report.mismatches ? nlohmann::ordered_json(report.mismatches->size()) : nullptr},
           {"duration_s", report.duration.count()},
@@ -62,8 +70,40 @@ nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int c
 
 // A board that is missing or faulty, or an interrupt, ends the run: the next chip would meet
 // the same.
-bool EndsTheRun(const CommandReport& report) {
-  return report.exitCode == kExitBoardFault || report.exitCode == kExitInterrupted;
+std::optional<RunEnd> EndOfChip(const CommandReport& report) {
+  switch (report.outcome) {
+    case CommandOutcome::NoBoard:
+      return RunEnd::NoBoard;
+    case CommandOutcome::LatchFault:
+      return RunEnd::LatchFault;
+    case CommandOutcome::CountError:
+      return RunEnd::CountError;
+    case CommandOutcome::Interrupted:
+      return RunEnd::Interrupted;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The chip's line to the results and the log; what ends the run when either fails.
+std::optional<RunEnd> RecordChip(const ProductionSetup& setup, const std::string& resultLine,
+                                 const std::string& logLine, ProductionSummary& summary) {
+  errno = 0;
+  setup.results << resultLine << std::endl;
+  const int resultsError = errno;
+  // A closed output never costs the chip its log line.
+  if (setup.log) {
+    if (std::string failed = setup.log(logLine); !failed.empty()) {
+      summary.failure = std::move(failed);
+      return TerminationRequested() ? RunEnd::Interrupted : RunEnd::LogFailed;
+    }
+  }
+  if (!setup.results) {
+    summary.failure = "cannot write the results: " +
+                      (resultsError != 0 ? SystemReason(resultsError) : "write error");
+    return RunEnd::OutputFailed;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -75,29 +115,85 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
   if (setup.serial) serial = setup.serial->start;
   for (;;) {
     if (setup.prompt) setup.messages << kPrompt << std::endl;
-    if (Stops(setup.operatorLines.Next())) break;
+    if (const auto end = EndBeforeChip(setup.operatorLines.Next())) {
+      summary.stoppedBy = *end;
+      if (*end == RunEnd::Interrupted) summary.failure = kInterruptedWaiting;
+      break;
+    }
     const int chip = ++summary.chips;
     if (serial) WriteSerial(image, *setup.serial, *serial);
     const CommandReport report = programChip(image, chip);
-    setup.results << ResultLine(chip, serial, report) << std::endl;
-    if (setup.log) *setup.log << LogLine(setup.now(), chip, serial, report).dump() << std::endl;
-    if (EndsTheRun(report)) {
-      summary.stoppedBy = report.outcome;
-      summary.exitCode = report.exitCode;
+    const bool verified = report.outcome == CommandOutcome::Done;
+    if (verified) {
+      ++summary.verified;
+      if (serial) summary.serialsGiven.push_back(*serial);
+    }
+    const auto recordEnd = RecordChip(setup, ResultLine(chip, serial, report),
+                                      LogLine(setup.now(), chip, serial, report).dump(), summary);
+    if (const auto end = EndOfChip(report)) {
+      summary.stoppedBy = *end;
       break;
     }
-    if (report.outcome != kVerified) continue;
-    ++summary.verified;
-    if (!serial) continue;
-    summary.serialsGiven.push_back(*serial);
+    if (recordEnd) {
+      summary.stoppedBy = *recordEnd;
+      break;
+    }
+    if (!verified || !serial) continue;
     if (*serial == SerialLimit(setup.serial->bytes)) {
-      summary.stoppedBy = "serial numbers used up";
+      summary.stoppedBy = RunEnd::SerialsUsedUp;
       break;
     }
     ++*serial;
   }
-  if (summary.exitCode == 0 && summary.verified != summary.chips) summary.exitCode = kExitDiffers;
   return summary;
+}
+
+const char* RunEndName(RunEnd end) {
+  switch (end) {
+    case RunEnd::Quit:
+      return "quit";
+    case RunEnd::EndOfInput:
+      return "end_of_input";
+    case RunEnd::SerialsUsedUp:
+      return "serials_used_up";
+    case RunEnd::NoBoard:
+      return OutcomeName(CommandOutcome::NoBoard);
+    case RunEnd::LatchFault:
+      return OutcomeName(CommandOutcome::LatchFault);
+    case RunEnd::CountError:
+      return OutcomeName(CommandOutcome::CountError);
+    case RunEnd::Interrupted:
+      return OutcomeName(CommandOutcome::Interrupted);
+    case RunEnd::LogFailed:
+      return OutcomeName(CommandOutcome::LogFailed);
+    case RunEnd::OutputFailed:
+      return OutcomeName(CommandOutcome::OutputFailed);
+  }
+  return "unknown";
+}
+
+CommandOutcome RunOutcome(const ProductionSummary& summary) {
+  switch (summary.stoppedBy) {
+    case RunEnd::NoBoard:
+      return CommandOutcome::NoBoard;
+    case RunEnd::LatchFault:
+      return CommandOutcome::LatchFault;
+    case RunEnd::CountError:
+      return CommandOutcome::CountError;
+    case RunEnd::Interrupted:
+      return CommandOutcome::Interrupted;
+    case RunEnd::LogFailed:
+      return CommandOutcome::LogFailed;
+    case RunEnd::OutputFailed:
+      return CommandOutcome::OutputFailed;
+    case RunEnd::Quit:
+    case RunEnd::EndOfInput:
+    case RunEnd::SerialsUsedUp:
+      break;
+  }
+  // A run that programmed no chip did not do what it was started for.
+  if (summary.chips == 0) return CommandOutcome::NoChips;
+  return summary.verified == summary.chips ? CommandOutcome::Done : CommandOutcome::ChipsFailed;
 }
 
 void PrintSummary(std::ostream& out, const ProductionSummary& summary) {
@@ -107,7 +203,17 @@ void PrintSummary(std::ostream& out, const ProductionSummary& summary) {
     out << ", serials given: " << summary.serialsGiven.front();
     if (summary.serialsGiven.size() > 1) out << ".." << summary.serialsGiven.back();
   }
-  if (summary.stoppedBy) out << "; stopped: " << *summary.stoppedBy;
+  switch (summary.stoppedBy) {
+    case RunEnd::Quit:
+    case RunEnd::EndOfInput:
+      break;
+    case RunEnd::SerialsUsedUp:
+      out << "; stopped: serial numbers used up";
+      break;
+    default:
+      out << "; stopped: " << RunEndName(summary.stoppedBy);
+  }
+  if (summary.chips == 0) out << "; no chip was programmed";
   out << '\n';
 }
 
@@ -116,7 +222,7 @@ nlohmann::ordered_json SummaryJson(const ProductionSummary& summary) {
           {"verified", summary.verified},
           {"failed", summary.chips - summary.verified},
           {"serials", summary.serialsGiven},
-          {"stopped_by", summary.stoppedBy ? nlohmann::ordered_json(*summary.stoppedBy) : nullptr}};
+          {"stopped_by", RunEndName(summary.stoppedBy)}};
 }
 
 }  // namespace zelkor::cli

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 
 #include "app/cli/chip_report.h"
 #include "app/cli/chip_session.h"
 #include "app/cli/command_support.h"
-#include "app/cli/exit_codes.h"
-#include "app/cli/outcome_names.h"
 #include "app/cli/production_run.h"
+#include "app/cli/run_log.h"
 #include "app/shared/pulse_report.h"
 #include "operations/blank_check_read.h"
 #include "operations/write_verify.h"
@@ -32,7 +30,7 @@ bool ImageOnlyClearsBits(const CliRun& run, ChipSession& session,
   if (need.empty()) return true;
   report.needErasure = need;
   const std::string chip = UpperChipName(session.ChipType());
-  Refuse(run, report, OutcomeName(Outcome::Refused), kExitDiffers,
+  Refuse(run, report, CommandOutcome::Refused,
          "the " + chip + " needs erasure for this image: " + std::to_string(need.size()) +
              (need.size() == 1 ? " address needs" : " addresses need") +
              " a bit at 0 set back to 1, which only ultraviolet light does; nothing was written");
@@ -155,21 +153,22 @@ void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std:
 
 void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::uint8_t> image,
                      CommandReport& report) {
-  std::ofstream log;
+  std::unique_ptr<RunLog> log;
   if (!run.request.logPath.empty()) {
-    log.open(run.request.logPath, std::ios::app);
+    std::string error;
+    log = RunLog::Open(run.request.logPath, error);
     if (!log) {
-      Refuse(run, report, kBadFileName, kExitBadUsage,
-             run.request.logPath + ": the log cannot be written");
+      Refuse(run, report, CommandOutcome::BadFile, error);
       return;
     }
   }
   if (!run.operatorLines) {
-    Refuse(run, report, kBadUsageName, kExitBadUsage, "--repeat needs the operator's input");
+    Refuse(run, report, CommandOutcome::BadUsage, "--repeat needs the operator's input");
     return;
   }
-  const ProductionSetup setup{*run.operatorLines, run.operatorAtTerminal,        run.out, run.err,
-                              run.request.serial, log.is_open() ? &log : nullptr};
+  ProductionSetup setup{*run.operatorLines, run.operatorAtTerminal, run.out, run.err,
+                        run.request.serial};
+  if (log) setup.log = [&](const std::string& line) { return log->Append(line); };
   const ProductionSummary summary =
       RunProduction(setup, std::move(image), [&](std::span<const std::uint8_t> chipImage, int n) {
         if (run.insertChip) run.insertChip(n);
@@ -179,16 +178,11 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
         chip.duration = std::chrono::steady_clock::now() - start;
         return chip;
       });
+  if (summary.failure) run.err << run.program << ": " << *summary.failure << '\n';
   PrintSummary(run.out, summary);
   report.run = SummaryJson(summary);
-  report.exitCode = summary.exitCode;
-  if (summary.exitCode == kExitDone) {
-    report.outcome = OutcomeName(Outcome::Done);
-  } else if (summary.exitCode == kExitDiffers || !summary.stoppedBy) {
-    report.outcome = kChipsFailedName;
-  } else {
-    report.outcome = *summary.stoppedBy;  // the board fault or the interrupt that ended it
-  }
+  report.outcome = RunOutcome(summary);
+  report.message = summary.failure;
 }
 
 // The serial number goes only where the image leaves the chip erased; false, with the refusal
@@ -201,7 +195,7 @@ bool SerialHasRoom(const CliRun& run, std::span<const std::uint8_t> image,
   for (const std::uint32_t a : data) {
     where += (where.empty() ? "" : ", ") + Hex(a, 4) + " (" + Hex(image[a], 2) + ")";
   }
-  Refuse(run, report, kBadUsageName, kExitBadUsage,
+  Refuse(run, report, CommandOutcome::BadUsage,
          "--serial: the image holds data where the number would go, at " + where +
              "; its bytes must be FF in the image: leave them out of a HEX or S-record file, " +
              "make them FF in a raw one, or give another ADDR");
@@ -215,7 +209,7 @@ void Write(const CliRun& run, CommandReport& report) {
   auto image = LoadFile(run, chip, report);
   if (!image) return;
   if (run.request.serial && !SerialFitsChip(*run.request.serial, ChipSize(chip))) {
-    Refuse(run, report, kBadUsageName, kExitBadUsage,
+    Refuse(run, report, CommandOutcome::BadUsage,
            "--serial: the number's bytes lie beyond the " + UpperChipName(chip));
     return;
   }

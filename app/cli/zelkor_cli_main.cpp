@@ -17,7 +17,7 @@
 #include "app/cli/exit_codes.h"
 #include "app/cli/json_report.h"
 #include "app/cli/operator_lines.h"
-#include "app/cli/outcome_names.h"
+#include "app/cli/standard_streams.h"
 #include "app/cli/terminal_feedback.h"
 #include "app/shared/platform_gate.h"
 #include "app/shared/priority_notice.h"
@@ -32,6 +32,7 @@
 namespace {
 
 using zelkor::cli::CliRequest;
+using zelkor::cli::CommandOutcome;
 using zelkor::cli::CommandReport;
 
 // A file name or a refused value may hold any bytes: those that are not UTF-8 become U+FFFD,
@@ -43,18 +44,36 @@ void PrintJson(const CommandReport& report) {
             << std::endl;
 }
 
-// With --json, every end prints the object, also one before any command ran.
-int Finish(const CliRequest& request, const CommandReport& report) {
-  if (request.json) PrintJson(report);
-  return report.exitCode;
+// Every end after the command line was read comes here with its report, also one before any
+// command ran: the JSON object and the exit code are both made from its outcome. With --json
+// the object is printed.
+int Finish(const std::string& program, const CliRequest& request, CommandReport report) {
+  const CommandOutcome reported = report.outcome;
+  if (const auto fault = zelkor::cli::StandardOutputFault()) {
+    if (reported != CommandOutcome::OutputFailed) std::cerr << program << ": " << *fault << '\n';
+    // A command that did its work still failed when its results were lost.
+    if (reported == CommandOutcome::Done) {
+      report.outcome = CommandOutcome::OutputFailed;
+      report.message = *fault;
+    }
+  }
+  if (!request.json) return zelkor::cli::ExitCodeOf(report.outcome);
+  PrintJson(report);
+  if (report.outcome == CommandOutcome::Done) {
+    // The object itself was lost: nothing says done.
+    if (const auto fault = zelkor::cli::StandardOutputFault()) {
+      std::cerr << program << ": " << *fault << '\n';
+      return zelkor::cli::ExitCodeOf(CommandOutcome::OutputFailed);
+    }
+  }
+  return zelkor::cli::ExitCodeOf(report.outcome);
 }
 
 // What a run reports that ended before or after its command.
-CommandReport RunReport(std::string outcome, int exitCode, std::string message) {
+CommandReport RunReport(CommandOutcome outcome, std::string message) {
   CommandReport report;
   report.command = "run";
-  report.outcome = std::move(outcome);
-  report.exitCode = exitCode;
+  report.outcome = outcome;
   report.message = std::move(message);
   return report;
 }
@@ -62,13 +81,12 @@ CommandReport RunReport(std::string outcome, int exitCode, std::string message) 
 // A refusal of the whole run before or after the command, as the command's report.
 int RefuseRun(const std::string& program, const CliRequest& request, const std::string& message) {
   std::cerr << program << ": " << message << '\n';
-  return Finish(request,
-                RunReport(zelkor::cli::kBadUsageName, zelkor::cli::kExitBadUsage, message));
+  return Finish(program, request, RunReport(CommandOutcome::BadUsage, message));
 }
 
-int RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
-               bool realBoard, std::function<void(int)> insertChip = {},
-               std::function<std::optional<std::string>(std::uint16_t)> portDevice = {}) {
+CommandReport RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
+                         bool realBoard, std::function<void(int)> insertChip = {},
+                         std::function<std::optional<std::string>(std::uint16_t)> portDevice = {}) {
   const zelkor::PortBinding bound(ports);
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
@@ -80,10 +98,9 @@ int RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Po
   zelkor::LinuxTimingServices timing;
   // With --json standard output carries the object alone.
   std::ostream& results = request.json ? std::cerr : std::cout;
-  const CommandReport report = zelkor::cli::RunCommand(
-      {request, feedback, timing, realBoard, results, std::cerr, program, &operatorLines,
-       atTerminal, std::move(insertChip), std::move(portDevice)});
-  return Finish(request, report);
+  return zelkor::cli::RunCommand({request, feedback, timing, realBoard, results, std::cerr, program,
+                                  &operatorLines, atTerminal, std::move(insertChip),
+                                  std::move(portDevice)});
 }
 
 int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
@@ -97,19 +114,21 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
     supply.emplace(zelkor::sim::SupplyOfChips(request.simBoard, first->Content()));
     insertChip = [&](int number) { simulated->Board().InsertChip(supply->Make(number)); };
   }
-  int exitCode = zelkor::cli::kExitDone;
+  CommandReport report;
   try {
-    exitCode = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
+    report = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
   } catch (...) {
     // What the chip went through is kept, whatever ended the command.
     simulated->SaveState();
     throw;
   }
-  if (const std::string saveError = simulated->SaveState(); !saveError.empty()) {
+  // Before the report is written: a chip that was not kept makes the run a failure.
+  if (std::string saveError = simulated->SaveState(); !saveError.empty()) {
     std::cerr << program << ": " << saveError << '\n';
-    return zelkor::cli::kExitBadUsage;
+    report.outcome = CommandOutcome::StateNotSaved;
+    report.message = std::move(saveError);
   }
-  return exitCode;
+  return Finish(program, request, report);
 }
 
 int RunOnParallelPort(const std::string& program, const CliRequest& request) {
@@ -117,10 +136,8 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
   const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
   if (!gate.allowed) {
     std::cerr << gate.refusalHint << std::flush;
-    const zelkor::Outcome noBoard = zelkor::Outcome::NoBoard;
-    return Finish(request,
-                  RunReport(zelkor::cli::OutcomeName(noBoard), zelkor::cli::ExitCodeOf(noBoard),
-                            "no parallel port can be reached"));
+    return Finish(program, request,
+                  RunReport(CommandOutcome::NoBoard, "no parallel port can be reached"));
   }
   const std::unique_ptr<zelkor::HardwarePortSpace> ports = zelkor::OpenHardwarePortSpace();
   // A real chip sees every wait: none may be shorter than its units at 5 us.
@@ -132,7 +149,7 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
     if (ports->BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
     return zelkor::PpdevDeviceAt(base);
   };
-  return RunOnPorts(program, request, *ports, true, {}, device);
+  return Finish(program, request, RunOnPorts(program, request, *ports, true, {}, device));
 }
 
 // A command line refused with --json on it still gets its object.
@@ -140,8 +157,8 @@ int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
                        const std::string& errors) {
   std::cerr << errors;
   if (exitCode == zelkor::cli::kExitDone || !zelkor::cli::AsksForJson(args)) return exitCode;
-  PrintJson(RunReport(zelkor::cli::kBadUsageName, exitCode, errors.substr(0, errors.find('\n'))));
-  return exitCode;
+  PrintJson(RunReport(CommandOutcome::BadUsage, errors.substr(0, errors.find('\n'))));
+  return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
 }
 
 int Run(const std::string& program, const std::vector<std::string>& args) {
@@ -156,7 +173,7 @@ int Run(const std::string& program, const std::vector<std::string>& args) {
       !(request.command == zelkor::cli::Command::Checksum && !request.file.empty());
   if (!needsBoard) {
     zelkor::FloatingPort nothing;
-    return RunOnPorts(program, request, nothing, false);
+    return Finish(program, request, RunOnPorts(program, request, nothing, false));
   }
   return request.sim ? RunOnSimulatedBoard(program, request) : RunOnParallelPort(program, request);
 }
@@ -164,12 +181,14 @@ int Run(const std::string& program, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  zelkor::cli::OpenClosedStandardDescriptors();
+  zelkor::cli::IgnoreBrokenPipes();
   const std::string program = "zelkor-cli";
   try {
     return Run(program, std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {
     // Whatever reaches here ends the program with a reason rather than an abort.
     std::cerr << program << ": " << error.what() << '\n';
-    return zelkor::cli::kExitBadUsage;
+    return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
   }
 }

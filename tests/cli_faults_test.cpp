@@ -1,0 +1,339 @@
+// zelkor-cli under the faults of its surroundings, run as a script runs it on the simulated
+// board: a full disk, a closed descriptor, a pipe nobody reads, a signal between chips, two
+// runs on one new state file. Whatever happens, the exit code says it, the JSON object says
+// the same, and every programmed chip keeps its log line and its state.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "fifo_reader.h"
+#include "image/image_formats.h"
+#include "state_lock_probe.h"
+#include "temp_dir_test.h"
+
+namespace zelkor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far more than a few writes of the simulated chip take, even in a sanitizer build.
+constexpr std::chrono::seconds kRunLimit{300};
+// A refusal before the board is touched takes milliseconds; this catches a wait for ever.
+constexpr auto kRefusalLimit = 10s;
+
+// A pipe of the test's: the child gets one end, the test keeps the other.
+class Pipe {
+ public:
+  Pipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+      read_ = ends[0];
+      write_ = ends[1];
+    }
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  int ReadEnd() const { return read_; }
+  int WriteEnd() const { return write_; }
+  void Send(const std::string& text) const {
+    [[maybe_unused]] const ssize_t put = ::write(write_, text.data(), text.size());
+  }
+  void CloseRead() { Close(read_); }
+  void CloseWrite() { Close(write_); }
+
+ private:
+  static void Close(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  int read_ = -1;
+  int write_ = -1;
+};
+
+// Waits at most limit for check to hold.
+bool Eventually(const std::function<bool()>& check, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!check()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class CliFaultsTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    image_.resize(65536);
+    for (std::size_t a = 0; a < image_.size(); ++a) {
+      image_[a] = static_cast<std::uint8_t>(a * 7 + (a >> 8));
+    }
+    SaveImage(PathOf("fw.bin"), ImageFormat::Raw, image_);
+  }
+
+  // A production run of the image with input from the test's pipe.
+  std::vector<std::string> RunArgs(std::vector<std::string> extra) const {
+    std::vector<std::string> args{"--sim", "--chip",         "27c512",  "--json",
+                                  "write", PathOf("fw.bin"), "--repeat"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
+  static nlohmann::json Object(const ProcessEnd& end) {
+    return nlohmann::json::parse(end.out, nullptr, false);
+  }
+
+  std::vector<std::uint8_t> image_;
+};
+
+TEST_F(CliFaultsTest, ALogThatCannotTakeAChipsLineStopsTheRunAtOnceWithTheReason) {
+  Pipe input;
+  input.Send("\n\n\n");
+  input.CloseWrite();
+  ChildProcess cli(ZELKOR_CLI_PATH, RunArgs({"--log", "/dev/full"}), {},
+                   {ChildStreams::Input::Descriptor, input.ReadEnd()});
+  input.CloseRead();
+  const ProcessEnd end = cli.Wait(kRunLimit);
+  ASSERT_TRUE(end.finished);
+  EXPECT_EQ(end.exitCode, 2) << end.err;
+  const std::string reason = "/dev/full: cannot write the log: no space left on device";
+  EXPECT_NE(end.err.find("zelkor-cli: " + reason + "\n"), std::string::npos) << end.err;
+  const nlohmann::json json = Object(end);
+  EXPECT_EQ(json["outcome"], "log_failed") << end.out;
+  EXPECT_EQ(json["exit_code"], 2);
+  EXPECT_EQ(json["message"], reason);
+  EXPECT_EQ(json["run"]["chips"], 1) << "no chip after the one whose line was lost";
+  EXPECT_EQ(json["run"]["stopped_by"], "log_failed");
+}
+
+TEST_F(CliFaultsTest, ASignalBeforeOrBetweenChipsEndsTheRunWithExitCodeFour) {
+  struct Case {
+    const char* what;
+    int signal;
+    int chipsBefore;
+  } cases[] = {
+      {"SIGTERM before the first chip", SIGTERM, 0},
+      {"SIGINT while the run waits for the second chip", SIGINT, 1},
+      {"SIGHUP while the run waits for the second chip", SIGHUP, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string state = PathOf("chip.state"), log = PathOf("run.jsonl");
+    std::filesystem::remove(state);
+    std::filesystem::remove(log);
+    Pipe input;
+    ChildProcess cli(ZELKOR_CLI_PATH, RunArgs({"--state", state, "--log", log}), {},
+                     {ChildStreams::Input::Descriptor, input.ReadEnd()});
+    // The state file is locked once signals are only noted.
+    ASSERT_TRUE(Eventually([&] { return Flocked(state); }, kRunLimit));
+    if (c.chipsBefore > 0) {
+      input.Send("\n");
+      ASSERT_TRUE(Eventually([&] { return Lines(log).size() == 1; }, kRunLimit));
+    }
+    cli.Signal(c.signal);
+    const ProcessEnd end = cli.Wait(kRunLimit);
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.exitCode, 4) << end.err;
+    const nlohmann::json json = Object(end);
+    EXPECT_EQ(json["outcome"], "interrupted") << end.out;
+    EXPECT_EQ(json["exit_code"], 4);
+    EXPECT_EQ(json["run"]["chips"], c.chipsBefore);
+    EXPECT_EQ(json["run"]["stopped_by"], "interrupted");
+    EXPECT_NE(end.err.find("zelkor-cli: interrupted while waiting for the next chip\n"),
+              std::string::npos)
+        << end.err;
+  }
+}
+
+TEST_F(CliFaultsTest, AClosedStandardInputIsTheEndOfInput) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* outcome;
+  } cases[] = {
+      {"a production run", RunArgs({}), 1, "no_chips"},
+      {"the diagnostics", {"--sim", "--empty-socket", "--json", "diag"}, 0, "done"},
+  };
+  for (const Case& c : cases) {
+    ChildProcess cli(ZELKOR_CLI_PATH, c.args, {}, {ChildStreams::Input::Closed});
+    const ProcessEnd end = cli.Wait(60s);
+    ASSERT_TRUE(end.finished) << c.what << ": still waiting for input";
+    EXPECT_EQ(end.exitCode, c.exitCode) << c.what << "\n" << end.err;
+    const nlohmann::json json = Object(end);
+    EXPECT_EQ(json["outcome"], c.outcome) << c.what << "\n" << end.out;
+    if (json["run"].is_object()) {
+      EXPECT_EQ(json["run"]["stopped_by"], "end_of_input");
+    }
+  }
+}
+
+TEST_F(CliFaultsTest, ANamedPipeThatNoProgramReadsIsRefusedAtOnce) {
+  const std::string fifo = PathOf("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string refusal;
+  } cases[] = {
+      {RunArgs({"--log", fifo}),
+       fifo + ": cannot open the log: a named pipe that no program reads"},
+      {{"--sim", "--trace", fifo, "--chip", "27c512", "blank"},
+       "cannot write the trace \"" + fifo + "\": a named pipe that no program reads"},
+      {{"--sim", "--state", fifo, "--chip", "27c512", "blank"},
+       "state file \"" + fifo + "\" is not a plain file"},
+  };
+  for (const Case& c : cases) {
+    ChildProcess cli(ZELKOR_CLI_PATH, c.args);
+    const ProcessEnd end = cli.Wait(kRefusalLimit);
+    ASSERT_TRUE(end.finished) << c.refusal << ": still waiting in open";
+    EXPECT_EQ(end.exitCode, 2) << end.err;
+    EXPECT_NE(end.err.find("zelkor-cli: " + c.refusal + "\n"), std::string::npos) << end.err;
+  }
+}
+
+TEST_F(CliFaultsTest, ASignalEndsTheWaitForALogsReaderThatTakesNothing) {
+  const std::string fifo = PathOf("log");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The test's end reads nothing and has filled the pipe already.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string filler(4096, 'f');
+  while (::write(held, filler.data(), filler.size()) > 0) {
+  }
+  Pipe input;
+  input.Send("\n\n");
+  std::vector<std::string> args = RunArgs({"--log", fifo});
+  args.erase(std::find(args.begin(), args.end(), "--json"));
+  ChildProcess cli(ZELKOR_CLI_PATH, args, {}, {ChildStreams::Input::Descriptor, input.ReadEnd()});
+  // The chip's result comes before its log line.
+  ASSERT_TRUE(Eventually(
+      [&] { return cli.OutputSoFar().find("chip 1: verified") != std::string::npos; }, kRunLimit));
+  cli.Signal(SIGTERM);
+  const ProcessEnd end = cli.Wait(60s);
+  ::close(held);
+  ASSERT_TRUE(end.finished) << "still waiting for the log's reader";
+  EXPECT_EQ(end.exitCode, 4) << end.err;
+  EXPECT_NE(end.err.find(fifo + ": cannot write the log: interrupted"), std::string::npos)
+      << end.err;
+}
+
+TEST_F(CliFaultsTest, AClosedOutputCostsNoChipItsLogLineNorTheState) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {"a production run",
+       {"--sim", "--chip", "27c512", "write", PathOf("fw.bin"), "--repeat", "--log",
+        PathOf("run.jsonl")},
+       "zelkor-cli: cannot write the results: broken pipe\n"},
+      {"one write",
+       {"--sim", "--chip", "27c512", "write", PathOf("fw.bin")},
+       "zelkor-cli: standard output: broken pipe\n"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string state = PathOf("chip.state");
+    std::filesystem::remove(state);
+    std::filesystem::remove(PathOf("run.jsonl"));
+    c.args.insert(c.args.begin() + 1, {"--state", state});
+    Pipe input, output;
+    input.Send("\n\n\n");
+    input.CloseWrite();
+    output.CloseRead();  // as `| head -c 10` once it has its bytes
+    ChildProcess cli(ZELKOR_CLI_PATH, c.args, {},
+                     {ChildStreams::Input::Descriptor, input.ReadEnd(), output.WriteEnd()});
+    const ProcessEnd end = cli.Wait(kRunLimit);
+    ASSERT_TRUE(end.finished);
+    EXPECT_FALSE(end.signal) << "ended by signal " << end.signal.value_or(0);
+    EXPECT_EQ(end.exitCode, 2) << end.err;
+    EXPECT_NE(end.err.find(c.reason), std::string::npos) << end.err;
+    EXPECT_EQ(ReadFile("chip.state"), image_) << "the programmed chip was not saved";
+    if (c.args.back() == PathOf("run.jsonl")) {
+      const std::vector<std::string> lines = Lines(PathOf("run.jsonl"));
+      ASSERT_EQ(lines.size(), 1u) << "the run ends after the chip whose result was lost";
+      EXPECT_EQ(nlohmann::json::parse(lines[0])["outcome"], "done");
+    }
+  }
+}
+
+TEST_F(CliFaultsTest, AStateThatCannotBeSavedMakesTheObjectAndTheExitCodeSaySo) {
+  std::filesystem::create_directory(dir_ / "gone");
+  const std::string state = PathOf("gone/chip.state");
+  Pipe input;
+  ChildProcess cli(ZELKOR_CLI_PATH, RunArgs({"--state", state}), {},
+                   {ChildStreams::Input::Descriptor, input.ReadEnd()});
+  input.Send("\n");
+  ASSERT_TRUE(Eventually(
+      [&] { return cli.ErrorsSoFar().find("chip 1: verified") != std::string::npos; }, kRunLimit));
+  std::filesystem::remove_all(dir_ / "gone");
+  input.CloseWrite();
+  const ProcessEnd end = cli.Wait(kRunLimit);
+  ASSERT_TRUE(end.finished);
+  EXPECT_EQ(end.exitCode, 2) << end.err;
+  const nlohmann::json json = Object(end);
+  EXPECT_EQ(json["exit_code"], 2) << end.out;
+  EXPECT_EQ(json["outcome"], "state_not_saved");
+  EXPECT_NE(json["message"].get<std::string>().find("cannot write the state file"),
+            std::string::npos)
+      << json["message"];
+  EXPECT_EQ(json["run"]["verified"], 1);
+}
+
+TEST_F(CliFaultsTest, OfTwoRunsOnANewStateFileOneHoldsItAndTheOtherIsRefused) {
+  // Each run's trace goes into a pipe whose reader takes nothing: a run that holds the state
+  // waits there, one that is refused ends at once. Two runs that both hold it both wait.
+  constexpr int kTries = 20;
+  const std::string traceA = PathOf("trace-a"), traceB = PathOf("trace-b");
+  ASSERT_EQ(::mkfifo(traceA.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(traceB.c_str(), 0600), 0);
+  const FifoReader unreadA(traceA), unreadB(traceB);
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt));
+    const std::string state = PathOf("chip" + std::to_string(attempt) + ".state");
+    ChildProcess a(ZELKOR_CLI_PATH,
+                   {"--sim", "--state", state, "--trace", traceA, "--chip", "27c512", "blank"});
+    ChildProcess b(ZELKOR_CLI_PATH,
+                   {"--sim", "--state", state, "--trace", traceB, "--chip", "27c512", "blank"});
+    ASSERT_TRUE(Eventually([&] { return a.Ended() || b.Ended(); }, kRefusalLimit))
+        << "both runs hold the state file";
+    ChildProcess& refused = a.Ended() ? a : b;
+    ChildProcess& holder = a.Ended() ? b : a;
+    const pid_t holderPid = holder.Pid();
+    holder.Signal(SIGKILL);
+    EXPECT_FALSE(holder.Wait(kRunLimit).exitCode) << "both runs ended";
+    const ProcessEnd end = refused.Wait(kRunLimit);
+    EXPECT_EQ(end.exitCode, 2) << end.err;
+    EXPECT_NE(end.err.find("\"" + state + "\" is in use by zelkor-cli (process " +
+                           std::to_string(holderPid) + ")"),
+              std::string::npos)
+        << end.err;
+  }
+}
+
+}  // namespace
+}  // namespace zelkor::testing
