@@ -85,10 +85,7 @@ void StandIn::Start() {
 
 void StandIn::StartDriver() {
   if (driver_) return;
-  std::string error;
-  board_ = BoardBehindPort::Assemble(settings_, *trace_, error);
-  if (!board_) Refuse(error);
-  driver_ = std::make_unique<PpdevDriver>(*board_, *this, settings_.mode == Mode::kIrq,
+  driver_ = std::make_unique<PpdevDriver>(*this, *this, settings_.mode == Mode::kIrq,
                                           settings_.mode == Mode::kPrinterHolds);
 }
 
@@ -191,6 +188,23 @@ int StandIn::RefusePortInstructions(const std::string& call) {
   }
   errno = EPERM;
   return -1;
+}
+
+BoardBehindPort& StandIn::Board() {
+  if (!board_) {
+    std::string error;
+    board_ = BoardBehindPort::Assemble(settings_, *trace_, error);
+    if (!board_) Refuse(error);
+  }
+  return *board_;
+}
+
+void StandIn::Write(std::uint16_t offset, std::uint8_t value, Writer writer) {
+  Board().Write(offset, value, writer);
+}
+
+std::uint8_t StandIn::Read(std::uint16_t offset) {
+  return Board().Read(offset);
 }
 
 void StandIn::Note(const std::string& line) {

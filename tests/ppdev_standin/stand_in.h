@@ -18,7 +18,7 @@
 
 namespace zelkor::ppdev_standin {
 
-class StandIn final : public DriverLog {
+class StandIn final : public DriverLog, public RegisterSink {
  public:
   explicit StandIn(Settings settings);
   // The process's exit: the kernel's release of what the program left open, the chip saved,
@@ -43,10 +43,14 @@ class StandIn final : public DriverLog {
   int RefusePortInstructions(const std::string& call);
 
   void Note(const std::string& line) override;
+  // The board is assembled at the first register access: a port never reached has none.
+  void Write(std::uint16_t offset, std::uint8_t value, Writer writer) override;
+  std::uint8_t Read(std::uint16_t offset) override;
 
  private:
   void Start();
   void StartDriver();
+  BoardBehindPort& Board();
   void Forget(int fd);
 
   Settings settings_;
