@@ -71,8 +71,8 @@ ended() { # PID
 }
 
 close_window() { # HOW PID WINDOW
+  # shellcheck disable=SC2086
   case "$1" in
-    # shellcheck disable=SC2086
     button) xdotool mousemove --window "$3" $kCloseButton click 1 ;;
     wm-delete) "$send_wm_delete" "$3" ;;
     sigterm) kill -TERM "$2" ;;
