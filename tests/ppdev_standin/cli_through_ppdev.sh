@@ -7,6 +7,7 @@
 # Usage: cli_through_ppdev.sh ZELKOR_CLI STANDIN_LIBRARY
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 ZELKOR_CLI STANDIN_LIBRARY" >&2; exit 2; }
+# shellcheck source-path=SCRIPTDIR source=standin_common.sh
 . "$(dirname "$0")/standin_common.sh"
 setup_workspace "$1" "$2"
 cli="$work/bin/$(basename "$1")"
@@ -63,6 +64,7 @@ for entry in "${commands[@]}"; do
   end=$(date +%s.%N)
   check "$name: the program's register accesses are those of --sim" \
     same_sequence "$chip/$name.trace" "$chip/$name.sim.trace"
+  check "$name: no request refused for want of the claim" nothing_refused "$chip/$name.log"
   check "$name: VCC and VPP off, the port released and closed" \
     released_and_closed "$chip/$name.log"
   awk -v name="$name" -v a="$start" -v b="$middle" -v c="$end" \
@@ -92,6 +94,7 @@ check "interrupt: the write is still running when Ctrl+C comes" kill -INT "$pid"
 wait "$pid"
 rc=$?
 check "interrupt: exit $kExitInterrupted" test "$rc" -eq "$kExitInterrupted"
+check "interrupt: no request refused" nothing_refused "$interrupted/driver.log"
 check "interrupt: VCC and VPP off, the port released and closed" \
   released_and_closed "$interrupted/driver.log"
 check "interrupt: the chip was left part-written" \

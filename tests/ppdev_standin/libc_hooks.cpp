@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "image/file_calls.h"
 #include "tests/ppdev_standin/stand_in.h"
 
 namespace {
@@ -56,7 +57,11 @@ class Installed {
       std::fprintf(stderr, "ppdev stand-in: %s\n", error.c_str());
       std::_Exit(EXIT_FAILURE);
     }
-    if (settings) standIn_ = std::make_unique<StandIn>(std::move(*settings));
+    if (!settings) return;
+    // The file calls that save the chip at the exit must outlive the stand-in: made first,
+    // they go last.
+    zelkor::ActiveFileCalls();
+    standIn_ = std::make_unique<StandIn>(std::move(*settings));
   }
   // The stand-in is out of reach before it goes: its own last calls go straight on.
   ~Installed() { const std::unique_ptr<StandIn> going = std::move(standIn_); }

@@ -79,13 +79,18 @@ left_at_exit() { # LOG
   tail -n 1 "$1"
 }
 
-# The program released every claim it made, itself, and closed the device.
+# No request was refused: every register access came after the claim.
+nothing_refused() { # LOG
+  ! grep -E ' (EINVAL|EBADF)$' "$1" >&2
+}
+
+# The program released every claim it made itself, closed the device, and left the board with
+# both supplies off.
 released_and_closed() { # LOG
   local claims releases
   claims=$(grep -c 'PPCLAIM 0$' "$1")
   releases=$(grep -c 'PPRELEASE 0$' "$1")
-  if ((claims == 0 || claims != releases)) || grep -q 'user-space forgot' "$1" ||
-    grep -q ' EINVAL$' "$1"; then
+  if ((claims == 0 || claims != releases)) || grep -q 'user-space forgot' "$1"; then
     echo "  $1: $claims claims, $releases releases:" >&2
     sed 's/^/    /' "$1" >&2
     return 1

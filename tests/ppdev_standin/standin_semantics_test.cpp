@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PpdevDriverTest, PprcontrolIsTheSoftCopyNotTheRegister) {
   ClaimExclusively();
-  std::uint8_t direction = 1;
+  int direction = 1;
   ASSERT_EQ(driver.Ioctl(file, PPDATADIR, &direction), 0);
   ASSERT_EQ(Request(PPWCONTROL, 0x0A), 0);
   std::uint8_t control = 0;

@@ -16,6 +16,7 @@ if [ -z "${ZELKOR_PPDEV_XVFB:-}" ]; then
 fi
 unset XAUTHORITY
 
+# shellcheck source-path=SCRIPTDIR source=standin_common.sh
 . "$(dirname "$0")/standin_common.sh"
 setup_workspace "$1" "$2" "$3" "$4"
 zelkor="$work/bin/$(basename "$1")"
@@ -112,6 +113,7 @@ for how in button wm-delete sigterm; do
   check "$how: closes with exit 0" test "$rc" -eq 0 || sed 's/^/  /' "$dir/err"
   check "$how: the register accesses of zelkor-sim's start-up and close" \
     same_sequence "$dir/trace" "$reference/sim.trace"
+  check "$how: no request refused for want of the claim" nothing_refused "$dir/driver.log"
   check "$how: VCC and VPP off, the port released and closed" released_and_closed "$dir/driver.log"
 done
 
