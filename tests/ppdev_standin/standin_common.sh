@@ -64,7 +64,12 @@ fail() {
 check() { # NAME COMMAND...
   local name=$1
   shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
+  if "$@"; then
+    pass "$name"
+  else
+    fail "$name"
+    return 1
+  fi
 }
 
 same_sequence() { # PPDEV_TRACE SIM_TRACE

@@ -18,7 +18,7 @@ unset XAUTHORITY
 
 # shellcheck source-path=SCRIPTDIR source=standin_common.sh
 . "$(dirname "$0")/standin_common.sh"
-setup_workspace "$1" "$2" "$3" "$4"
+setup_workspace "$1" "$2" "$3" "$4" "$(dirname "$0")/window_leaks.supp"
 zelkor="$work/bin/$(basename "$1")"
 zelkor_sim="$work/bin/$(basename "$2")"
 send_wm_delete="$work/bin/$(basename "$4")"
@@ -83,7 +83,8 @@ close_window() { # HOW PID WINDOW
 user_env() { # DIR
   mkdir -m 700 "$1/runtime"
   [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$1/runtime"
-  echo "XDG_RUNTIME_DIR=$1/runtime" "DISPLAY=$DISPLAY"
+  echo "XDG_RUNTIME_DIR=$1/runtime" "DISPLAY=$DISPLAY" \
+    "LSAN_OPTIONS=suppressions=$work/bin/window_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
 
 # zelkor-sim's start-up and close, by its button, as the reference.
@@ -96,7 +97,7 @@ window=$(main_window "$pid")
 check "zelkor-sim: starts" test -n "$window"
 close_window button "$pid" "$window"
 ended "$pid"
-check "zelkor-sim: closes by its button with exit 0" test $? -eq 0
+check "zelkor-sim: closes by its button with exit 0" test $? -eq 0 || sed 's/^/  /' "$reference/err"
 
 for how in button wm-delete sigterm; do
   dir=$(case_dir "$how")
