@@ -79,6 +79,16 @@ std::string BoardBehindPort::Supplies() const {
          ProgrammingName(board.ProgrammingVoltage()) + (board.ShortSeen() ? " short-seen" : "");
 }
 
+std::optional<std::string> BoardBehindPort::ChangedSupplies() {
+  const sim::ProgrammerBoard& board = *assembled_.board;
+  if (board.SupplyVoltage() == supply_ && board.ProgrammingVoltage() == programming_) {
+    return std::nullopt;
+  }
+  supply_ = board.SupplyVoltage();
+  programming_ = board.ProgrammingVoltage();
+  return Supplies();
+}
+
 std::string BoardBehindPort::SaveChip() {
   return sim::SaveChipState(*assembled_.board, statePath_);
 }

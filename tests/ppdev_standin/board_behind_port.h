@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sim/board_assembly.h"
@@ -35,6 +36,8 @@ class BoardBehindPort final : public RegisterSink {
 
   // "vcc off vpp off": the two supplies as the board's switches decode them.
   std::string Supplies() const;
+  // The supplies' text when a write has just changed them, else none.
+  std::optional<std::string> ChangedSupplies();
   // An empty text once the chip is in the state file.
   std::string SaveChip();
 
@@ -42,6 +45,8 @@ class BoardBehindPort final : public RegisterSink {
   sim::AssembledBoard assembled_;
   LineFile& trace_;
   std::string statePath_;
+  sim::Supply supply_ = sim::Supply::Volts5;
+  sim::Programming programming_ = sim::Programming::Volts5;
 };
 
 }  // namespace zelkor::ppdev_standin

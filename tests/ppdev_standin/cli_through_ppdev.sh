@@ -84,12 +84,12 @@ cp "$chip/image.bin" "$interrupted/"
 (cd "$interrupted" && exec "${as_user_prefix[@]}" env $(standin_env "$interrupted" normal) \
   "$cli" --chip 27c256 --force write image.bin >"$interrupted/out" 2>"$interrupted/err") &
 pid=$!
-for _ in $(seq 100); do
-  grep -q PPDATADIR "$interrupted/driver.log" 2>/dev/null && break
+# Well into the programming: the programming voltage is on and pulses are being given.
+for _ in $(seq 600); do
+  grep -q 'vpp 12.75V' "$interrupted/driver.log" 2>/dev/null && break
   sleep 0.1
 done
-# Well into the programming: the supply has settled and pulses are being given.
-sleep 1.5
+sleep 1
 check "interrupt: the write is still running when Ctrl+C comes" kill -INT "$pid"
 wait "$pid"
 rc=$?
@@ -97,8 +97,11 @@ check "interrupt: exit $kExitInterrupted" test "$rc" -eq "$kExitInterrupted"
 check "interrupt: no request refused" nothing_refused "$interrupted/driver.log"
 check "interrupt: VCC and VPP off, the port released and closed" \
   released_and_closed "$interrupted/driver.log"
+part_written() { # CHIP IMAGE
+  ! cmp -s "$1" "$2" && ! cmp -s "$1" <(head -c 32768 /dev/zero | tr '\0' '\377')
+}
 check "interrupt: the chip was left part-written" \
-  test "$(cmp "$interrupted/chip.state" "$interrupted/image.bin" | wc -l)" -eq 1
+  part_written "$interrupted/chip.state" "$interrupted/image.bin"
 
 # The port at 0x378 with an IRQ: the interrupt enable bit stays set under every control write.
 irq=$(case_dir irq)

@@ -201,6 +201,9 @@ BoardBehindPort& StandIn::Board() {
 
 void StandIn::Write(std::uint16_t offset, std::uint8_t value, Writer writer) {
   Board().Write(offset, value, writer);
+  // Where a run stands: the supplies switched on for a read, the programming voltage for a
+  // write, and off again.
+  if (const std::optional<std::string> supplies = board_->ChangedSupplies()) Note(*supplies);
 }
 
 std::uint8_t StandIn::Read(std::uint16_t offset) {
