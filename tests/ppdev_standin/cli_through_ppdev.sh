@@ -113,6 +113,7 @@ check "irq: with that bit cleared, the register accesses are those of --sim" \
   cmp -s <(program_sequence "$irq/trace" |
     perl -pe 's/^W 37A (..)$/sprintf("W 37A %02X", hex($1) & ~0x10)/e') \
   <(sim_sequence "$chip/blank.sim.trace")
+check "irq: no request refused" nothing_refused "$irq/driver.log"
 check "irq: VCC and VPP off, the port released and closed" released_and_closed "$irq/driver.log"
 
 # Each way the port cannot be had: what happened and what to do, and no register touched.
