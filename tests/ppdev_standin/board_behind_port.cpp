@@ -1,0 +1,96 @@
+#include "tests/ppdev_standin/board_behind_port.h"
+
+#include "link/delay_unit.h"
+#include "link/recording_port.h"
+#include "sim/state_file.h"
+
+namespace zelkor::ppdev_standin {
+
+namespace {
+
+const char* SupplyName(sim::Supply supply) {
+  switch (supply) {
+    case sim::Supply::Off:
+      return "off";
+    case sim::Supply::Volts5:
+      return "5V";
+    case sim::Supply::Volts6:
+      return "6V";
+    case sim::Supply::Short:
+      return "short";
+  }
+  return "?";
+}
+
+const char* ProgrammingName(sim::Programming programming) {
+  switch (programming) {
+    case sim::Programming::Off:
+      return "off";
+    case sim::Programming::Volts5:
+      return "5V";
+    case sim::Programming::Volts12_75:
+      return "12.75V";
+    case sim::Programming::Short:
+      return "short";
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::unique_ptr<BoardBehindPort> BoardBehindPort::Assemble(const Settings& settings,
+                                                           LineFile& trace, std::string& error) {
+  sim::SimOptions options;
+  options.chip = settings.chip;
+  options.imagePath = settings.image;
+  options.statePath = settings.StatePath();
+  options.base = kPortBase;
+  sim::AssembledBoard assembled = sim::AssembleBoard(options);
+  if (!assembled.board) {
+    error = assembled.error;
+    return nullptr;
+  }
+  return std::make_unique<BoardBehindPort>(AssembleKey{}, std::move(assembled), trace,
+                                           settings.StatePath());
+}
+
+BoardBehindPort::BoardBehindPort(AssembleKey, sim::AssembledBoard assembled, LineFile& trace,
+                                 std::string statePath)
+    : assembled_(std::move(assembled)), trace_(trace), statePath_(std::move(statePath)) {}
+
+void BoardBehindPort::Write(std::uint16_t offset, std::uint8_t value, Writer writer) {
+  const auto port = static_cast<std::uint16_t>(kPortBase + offset);
+  assembled_.board->Out(port, value);
+  std::string line = FormatAccess({BoardTime(), Direction::Write, port, value});
+  if (writer == Writer::kKernel) line += kKernelMark;
+  trace_.Add(line);
+}
+
+std::uint8_t BoardBehindPort::Read(std::uint16_t offset) {
+  const auto port = static_cast<std::uint16_t>(kPortBase + offset);
+  const std::uint8_t value = assembled_.board->In(port);
+  trace_.Add(FormatAccess({BoardTime(), Direction::Read, port, value}));
+  return value;
+}
+
+std::string BoardBehindPort::Supplies() const {
+  const sim::ProgrammerBoard& board = *assembled_.board;
+  return std::string("vcc ") + SupplyName(board.SupplyVoltage()) + " vpp " +
+         ProgrammingName(board.ProgrammingVoltage()) + (board.ShortSeen() ? " short-seen" : "");
+}
+
+std::optional<std::string> BoardBehindPort::ChangedSupplies() {
+  const sim::ProgrammerBoard& board = *assembled_.board;
+  if (board.SupplyVoltage() == supply_ && board.ProgrammingVoltage() == programming_) {
+    return std::nullopt;
+  }
+  supply_ = board.SupplyVoltage();
+  programming_ = board.ProgrammingVoltage();
+  return Supplies();
+}
+
+std::string BoardBehindPort::SaveChip() {
+  return sim::SaveChipState(*assembled_.board, statePath_);
+}
+
+}  // namespace zelkor::ppdev_standin

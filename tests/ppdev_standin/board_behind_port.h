@@ -1,0 +1,52 @@
+// The simulated programmer board on the stand-in's port at 0x378, with its chip kept in the
+// stand-in's state file between runs, and every register access in the trace: the program's
+// own as zelkor-sim --trace writes them, the kernel's with " kernel" after them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "sim/board_assembly.h"
+#include "tests/ppdev_standin/line_file.h"
+#include "tests/ppdev_standin/port_registers_sink.h"
+#include "tests/ppdev_standin/standin_settings.h"
+
+namespace zelkor::ppdev_standin {
+
+inline constexpr std::uint16_t kPortBase = 0x378;
+inline constexpr const char* kKernelMark = " kernel";
+
+class BoardBehindPort final : public RegisterSink {
+  struct AssembleKey {
+    explicit AssembleKey() = default;
+  };
+
+ public:
+  // None, with the reason in error, when the chip's files cannot be used.
+  static std::unique_ptr<BoardBehindPort> Assemble(const Settings& settings, LineFile& trace,
+                                                   std::string& error);
+
+  BoardBehindPort(AssembleKey, sim::AssembledBoard assembled, LineFile& trace,
+                  std::string statePath);
+
+  void Write(std::uint16_t offset, std::uint8_t value, Writer writer) override;
+  std::uint8_t Read(std::uint16_t offset) override;
+
+  // "vcc off vpp off": the two supplies as the board's switches decode them.
+  std::string Supplies() const;
+  // The supplies' text when a write has just changed them, else none.
+  std::optional<std::string> ChangedSupplies();
+  // An empty text once the chip is in the state file.
+  std::string SaveChip();
+
+ private:
+  sim::AssembledBoard assembled_;
+  LineFile& trace_;
+  std::string statePath_;
+  sim::Supply supply_ = sim::Supply::Volts5;
+  sim::Programming programming_ = sim::Programming::Volts5;
+};
+
+}  // namespace zelkor::ppdev_standin

@@ -1,0 +1,66 @@
+// The stand-in for the kernel in one process: the files the kernel publishes about its parallel
+// ports, the /dev/parport0 node with the ppdev driver behind it, the refused port instructions,
+// and what the process left behind at its exit.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "tests/ppdev_standin/board_behind_port.h"
+#include "tests/ppdev_standin/line_file.h"
+#include "tests/ppdev_standin/ppdev_driver.h"
+#include "tests/ppdev_standin/standin_settings.h"
+
+namespace zelkor::ppdev_standin {
+
+class StandIn final : public DriverLog, public RegisterSink {
+ public:
+  explicit StandIn(Settings settings);
+  // The process's exit: the kernel's release of what the program left open, the chip saved,
+  // and one "exit ..." line in the log with what the program left.
+  ~StandIn() override;
+  StandIn(const StandIn&) = delete;
+  StandIn& operator=(const StandIn&) = delete;
+
+  // Where a path under /proc/sys/dev/parport lives in the stand-in's kernel files; none for
+  // every other path.
+  std::optional<std::string> KernelPath(const char* path);
+  static bool IsDeviceNode(const char* path);
+  // A descriptor of a new open file of the node, or -1 with errno set.
+  int OpenDevice(const char* path, int flags);
+  bool Owns(int fd);
+  // The ioctl's result: 0, or -1 with errno set.
+  int Ioctl(int fd, unsigned long request, void* argument);
+  // newFd now shares the open file of fd; a descriptor of ours that newFd replaced is gone.
+  void Duplicated(int fd, int newFd);
+  // Forgets fd, releasing its file at its last descriptor; closeCall then closes it.
+  int Close(int fd, int (*closeCall)(int));
+  int RefusePortInstructions(const std::string& call);
+
+  void Note(const std::string& line) override;
+  // The board is assembled at the first register access: a port never reached has none.
+  void Write(std::uint16_t offset, std::uint8_t value, Writer writer) override;
+  std::uint8_t Read(std::uint16_t offset) override;
+
+ private:
+  void Start();
+  void StartDriver();
+  BoardBehindPort& Board();
+  void Forget(int fd);
+
+  Settings settings_;
+  std::recursive_mutex mutex_;
+  bool started_ = false;
+  std::unique_ptr<LineFile> log_;
+  std::unique_ptr<LineFile> trace_;
+  std::unique_ptr<BoardBehindPort> board_;
+  std::unique_ptr<PpdevDriver> driver_;
+  std::map<int, std::shared_ptr<PpdevFile>> files_;
+};
+
+}  // namespace zelkor::ppdev_standin

@@ -1,0 +1,331 @@
+// The stand-in against the kernel's ppdev and parport_pc: first its driver alone, register by
+// register, then the C library calls of a process that has it preloaded, as the programs do.
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <stdlib.h>
+#include <sys/io.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/ppdev_standin/ppdev_driver.h"
+
+namespace zelkor::ppdev_standin {
+namespace {
+
+struct Access {
+  bool write;
+  std::uint16_t offset;
+  std::uint8_t value;
+  Writer writer;
+  bool operator==(const Access&) const = default;
+};
+
+void PrintTo(const Access& a, std::ostream* out) {
+  *out << (a.write ? "W " : "R ") << a.offset << " " << std::hex << int{a.value}
+       << (a.writer == Writer::kKernel ? " kernel" : "");
+}
+
+class RecordingSink final : public RegisterSink, public DriverLog {
+ public:
+  void Write(std::uint16_t offset, std::uint8_t value, Writer writer) override {
+    accesses.push_back({true, offset, value, writer});
+  }
+  std::uint8_t Read(std::uint16_t offset) override {
+    accesses.push_back({false, offset, kStatusValue, Writer::kProgram});
+    return kStatusValue;
+  }
+  void Note(const std::string& line) override { notes.push_back(line); }
+
+  static constexpr std::uint8_t kStatusValue = 0x5A;
+  std::vector<Access> accesses;
+  std::vector<std::string> notes;
+};
+
+constexpr Access Kernel(std::uint8_t control) {
+  return {true, kControlOffset, control, Writer::kKernel};
+}
+constexpr Access Program(std::uint16_t offset, std::uint8_t value) {
+  return {true, offset, value, Writer::kProgram};
+}
+
+class PpdevDriverTest : public ::testing::Test {
+ protected:
+  explicit PpdevDriverTest(bool irq = false, bool printer = false)
+      : driver(sink, sink, irq, printer) {}
+
+  int Request(unsigned long request, std::uint8_t value = 0) {
+    std::uint8_t byte = value;
+    return driver.Ioctl(file, request, &byte);
+  }
+  void ClaimExclusively() {
+    ASSERT_EQ(driver.Ioctl(file, PPEXCL, nullptr), 0);
+    ASSERT_EQ(driver.Ioctl(file, PPCLAIM, nullptr), 0);
+    sink.accesses.clear();
+  }
+
+  RecordingSink sink;
+  PpdevDriver driver;
+  PpdevFile file;
+};
+
+TEST_F(PpdevDriverTest, EveryRequestButTheClaimsIsRefusedWithoutTheClaimAndTouchesNothing) {
+  for (const unsigned long request :
+       std::initializer_list<unsigned long>{PPWDATA, PPRDATA, PPRSTATUS, PPWCONTROL, PPRCONTROL,
+                                            PPFCONTROL, PPDATADIR, PPRELEASE, PPYIELD}) {
+    std::uint8_t argument[4] = {};
+    EXPECT_EQ(driver.Ioctl(file, request, argument), EINVAL) << RequestName(request);
+  }
+  EXPECT_TRUE(sink.accesses.empty());
+  EXPECT_FALSE(file.registered);
+}
+
+TEST_F(PpdevDriverTest, TheClaimRegistersRestoresTheControlValueAndEnablesTheInterrupt) {
+  ASSERT_EQ(driver.Ioctl(file, PPEXCL, nullptr), 0);
+  EXPECT_FALSE(file.registered);
+  ASSERT_EQ(driver.Ioctl(file, PPCLAIM, nullptr), 0);
+  EXPECT_TRUE(file.registered);
+  EXPECT_EQ(sink.accesses, (std::vector<Access>{Kernel(0x0C), Kernel(0x0C)}));
+  EXPECT_EQ(driver.Ioctl(file, PPCLAIM, nullptr), EINVAL) << "already claimed";
+  EXPECT_EQ(driver.Ioctl(file, PPEXCL, nullptr), 0) << "exclusive already, not an error";
+}
+
+TEST_F(PpdevDriverTest, PpexclOnceRegisteredWithoutItIsRefused) {
+  ASSERT_EQ(driver.Ioctl(file, PPCLAIM, nullptr), 0);
+  EXPECT_EQ(driver.Ioctl(file, PPEXCL, nullptr), EINVAL);
+}
+
+TEST_F(PpdevDriverTest, DataAndStatusAreTheRawRegisters) {
+  ClaimExclusively();
+  EXPECT_EQ(Request(PPWDATA, 0xA5), 0);
+  std::uint8_t status = 0;
+  EXPECT_EQ(driver.Ioctl(file, PPRSTATUS, &status), 0);
+  EXPECT_EQ(status, RecordingSink::kStatusValue);
+  std::uint8_t data = 0;
+  EXPECT_EQ(driver.Ioctl(file, PPRDATA, &data), 0);
+  EXPECT_EQ(sink.accesses, (std::vector<Access>{Program(kDataOffset, 0xA5),
+                                                {false, kStatusOffset, 0x5A, Writer::kProgram},
+                                                {false, kDataOffset, 0x5A, Writer::kProgram}}));
+}
+
+struct ControlCase {
+  const char* name;
+  bool irq;
+  std::uint8_t value;
+  std::vector<Access> writes;
+};
+
+class ControlWrite : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(ControlWrite, ReachesBitsZeroToThreeOnlyAndBitFiveTurnsTheDataLinesRoundFirst) {
+  const ControlCase& c = GetParam();
+  RecordingSink sink;
+  PpdevDriver driver(sink, sink, c.irq, false);
+  PpdevFile file;
+  ASSERT_EQ(driver.Ioctl(file, PPCLAIM, nullptr), 0);
+  sink.accesses.clear();
+  std::uint8_t value = c.value;
+  ASSERT_EQ(driver.Ioctl(file, PPWCONTROL, &value), 0);
+  EXPECT_EQ(sink.accesses, c.writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, ControlWrite,
+    ::testing::Values(
+        ControlCase{"lines", false, 0x05, {Program(kControlOffset, 0x05)}},
+        ControlCase{"upperBitsDropped", false, 0xD3, {Program(kControlOffset, 0x03)}},
+        ControlCase{"noIrqBitFour", false, 0x15, {Program(kControlOffset, 0x05)}},
+        ControlCase{"irqBitFourStays", true, 0x05, {Program(kControlOffset, 0x15)}},
+        ControlCase{"bitFiveReverses", false, 0x2F, {Kernel(0x2C), Program(kControlOffset, 0x2F)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PpdevDriverTest, PprcontrolIsTheSoftCopyNotTheRegister) {
+  ClaimExclusively();
+  int direction = 1;
+  ASSERT_EQ(driver.Ioctl(file, PPDATADIR, &direction), 0);
+  ASSERT_EQ(Request(PPWCONTROL, 0x0A), 0);
+  std::uint8_t control = 0;
+  ASSERT_EQ(driver.Ioctl(file, PPRCONTROL, &control), 0);
+  EXPECT_EQ(control, 0x0A) << "bits 0-3 of the soft copy 0x2A";
+  EXPECT_EQ(sink.accesses, (std::vector<Access>{Kernel(0x2C), Program(kControlOffset, 0x2A)}))
+      << "no register read";
+}
+
+TEST_F(PpdevDriverTest, DataDirectionIsTheKernelsWriteOfBitFive) {
+  ClaimExclusively();
+  int reverse = 1, forward = 0;
+  ASSERT_EQ(driver.Ioctl(file, PPDATADIR, &reverse), 0);
+  ASSERT_EQ(driver.Ioctl(file, PPDATADIR, &forward), 0);
+  EXPECT_EQ(sink.accesses, (std::vector<Access>{Kernel(0x2C), Kernel(0x0C)}));
+}
+
+TEST_F(PpdevDriverTest, ReleaseKeepsTheControlValueForTheNextClaimAndWritesNothing) {
+  ClaimExclusively();
+  ASSERT_EQ(Request(PPWCONTROL, 0x05), 0);
+  ASSERT_EQ(driver.Ioctl(file, PPRELEASE, nullptr), 0);
+  EXPECT_EQ(sink.accesses, (std::vector<Access>{Program(kControlOffset, 0x05)}));
+  EXPECT_EQ(Request(PPWDATA, 1), EINVAL);
+  ASSERT_EQ(driver.Ioctl(file, PPCLAIM, nullptr), 0);
+  EXPECT_EQ(sink.accesses.back(), Kernel(0x05));
+}
+
+TEST_F(PpdevDriverTest, TheLastCloseReleasesAForgottenClaimAndUnregisters) {
+  ClaimExclusively();
+  driver.Release(file);
+  EXPECT_EQ(driver.Claims(), 0);
+  EXPECT_EQ(sink.notes, (std::vector<std::string>{"released pardevice because user-space forgot"}));
+  PpdevFile next;
+  ASSERT_EQ(driver.Ioctl(next, PPEXCL, nullptr), 0);
+  EXPECT_EQ(driver.Ioctl(next, PPCLAIM, nullptr), 0) << "the first device is gone";
+}
+
+TEST_F(PpdevDriverTest, NoSecondDeviceBesideAnExclusiveOne) {
+  ClaimExclusively();
+  PpdevFile second;
+  EXPECT_EQ(driver.Ioctl(second, PPCLAIM, nullptr), ENXIO);
+}
+
+class PrinterHoldsThePort : public PpdevDriverTest {
+ protected:
+  PrinterHoldsThePort() : PpdevDriverTest(false, true) {}
+};
+
+TEST_F(PrinterHoldsThePort, TheExclusiveClaimIsRefusedWithEnxioBeforeAnyRegisterAccess) {
+  ASSERT_EQ(driver.Ioctl(file, PPEXCL, nullptr), 0) << "PPEXCL is only remembered";
+  EXPECT_EQ(driver.Ioctl(file, PPCLAIM, nullptr), ENXIO);
+  EXPECT_TRUE(sink.accesses.empty());
+  EXPECT_EQ(Request(PPWDATA, 0), EINVAL);
+  PpdevFile shared;
+  EXPECT_EQ(driver.Ioctl(shared, PPCLAIM, nullptr), 0) << "a shared claim while lp is idle";
+}
+
+// The library preloaded into this process, as into the programs.
+class Preloaded : public ::testing::Test {
+ protected:
+  static std::string Log() {
+    std::ifstream in(std::string(std::getenv("ZELKOR_PPDEV_DIR")) + "/driver.log");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static int OpenDevice() { return ::open("/dev/parport0", O_RDWR | O_CLOEXEC); }
+  static int Claim(int fd) {
+    if (::ioctl(fd, PPEXCL) != 0) return errno;
+    return ::ioctl(fd, PPCLAIM) == 0 ? 0 : errno;
+  }
+  static int WriteData(int fd) {
+    unsigned char byte = 0x21;
+    return ::ioctl(fd, PPWDATA, &byte) == 0 ? 0 : errno;
+  }
+  static std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++count;
+    return count;
+  }
+};
+
+TEST_F(Preloaded, TheKernelPublishesParport0At0x378) {
+  std::ifstream base("/proc/sys/dev/parport/parport0/base-addr");
+  unsigned address = 0;
+  ASSERT_TRUE(base >> address);
+  EXPECT_EQ(address, 0x378u);
+  EXPECT_LT(::open("/dev/parport1", O_RDWR), 0);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(Preloaded, ThePortInstructionsAreNeverGranted) {
+  EXPECT_EQ(::ioperm(0x378, 3, 1), -1);
+  EXPECT_EQ(errno, EPERM);
+  EXPECT_EQ(::iopl(3), -1);
+  EXPECT_EQ(errno, EPERM);
+}
+
+struct Duplication {
+  const char* name;
+  int (*duplicate)(int);
+};
+
+class DuplicatedDescriptor : public Preloaded, public ::testing::WithParamInterface<Duplication> {};
+
+TEST_P(DuplicatedDescriptor, SharesOneClaimThatGoesWithTheLastDescriptor) {
+  const std::size_t forgottenBefore = Count(Log(), "user-space forgot");
+  const int fd = OpenDevice();
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(Claim(fd), 0);
+  const int copy = GetParam().duplicate(fd);
+  ASSERT_GE(copy, 0);
+  EXPECT_EQ(WriteData(copy), 0) << "the copy holds the same claim";
+  ASSERT_EQ(::close(fd), 0);
+  EXPECT_EQ(WriteData(copy), 0) << "the claim outlives the first descriptor";
+  const int other = OpenDevice();
+  EXPECT_EQ(Claim(other), ENXIO) << "the port is still held exclusively";
+  ASSERT_EQ(::close(other), 0);
+  EXPECT_EQ(Count(Log(), "user-space forgot"), forgottenBefore);
+  ASSERT_EQ(::close(copy), 0);
+  EXPECT_EQ(Count(Log(), "user-space forgot"), forgottenBefore + 1);
+  const int after = OpenDevice();
+  EXPECT_EQ(Claim(after), 0) << "the last close released and unregistered";
+  EXPECT_EQ(::ioctl(after, PPRELEASE), 0);
+  ::close(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DuplicatedDescriptor,
+    ::testing::Values(Duplication{"dup", [](int fd) { return ::dup(fd); }},
+                      Duplication{"dup2", [](int fd) { return ::dup2(fd, fd + 10); }},
+                      Duplication{"dup3", [](int fd) { return ::dup3(fd, fd + 11, O_CLOEXEC); }},
+                      Duplication{"fcntlDupfd",
+                                  [](int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Preloaded, Dup2OverTheDeviceClosesItsDescriptor) {
+  const int fd = OpenDevice();
+  ASSERT_EQ(Claim(fd), 0);
+  const int plain = ::open("/dev/null", O_RDONLY);
+  ASSERT_EQ(::dup2(plain, fd), fd);
+  ::close(plain);
+  const int other = OpenDevice();
+  EXPECT_EQ(Claim(other), 0) << "the replaced descriptor released the port";
+  ::ioctl(other, PPRELEASE);
+  ::close(other);
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace zelkor::ppdev_standin
+
+// Runs the tests in a child with the stand-in preloaded and a directory of its own, which goes
+// when the child has ended.
+int main(int argc, char** argv) {
+  if (std::getenv("ZELKOR_PPDEV_DIR") != nullptr) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+  }
+  char dir[] = "/tmp/zelkor-ppdev-XXXXXX";
+  if (::mkdtemp(dir) == nullptr) return EXIT_FAILURE;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("ZELKOR_PPDEV_DIR", dir, 1);
+    ::setenv("LD_PRELOAD", ZELKOR_PPDEV_STANDIN, 1);
+    // Under the address sanitizer the stand-in comes before its run-time library.
+    std::string asan = "verify_asan_link_order=0";
+    if (const char* earlier = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + earlier;
+    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    ::execv("/proc/self/exe", argv);
+    ::_exit(EXIT_FAILURE);
+  }
+  int status = 0;
+  const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+  std::filesystem::remove_all(dir);
+  return waited && WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILURE;
+}
