@@ -32,7 +32,8 @@ void Eprom::SetDeadByte(std::uint32_t address, std::uint8_t stuckBits) {
 
 void Eprom::SetFlakyByte(std::uint32_t address, std::uint8_t mask) {
   flakyMasks_[address % Size()] = mask;
-  flakyDrawn_[address % Size()] = 0;
+  // Drawn already, so that the first read of the byte is as random as every later one.
+  flakyDrawn_[address % Size()] = static_cast<std::uint8_t>(flakyRandom_());
 }
 
 std::uint8_t Eprom::Stored(std::uint32_t address) const {

@@ -167,7 +167,7 @@ TEST_F(CliReportsTest, TheAdviceAfterAWriteFitsItsCauseAndItsAlgorithm) {
     const char* never;
   } cases[] = {
       // The bit read 1 at the blank check and 0 at the verify: unstable, not unerased.
-      {{"--flaky-byte", "0x10:0x01", "write", PathOf("erased.bin")},
+      {{"--flaky-byte", "0x10:0x02", "write", PathOf("erased.bin")},
        "so they are unstable",
        "ultraviolet"},
       // NORMAL already gave its long pulses: it is not offered again.
