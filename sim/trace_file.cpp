@@ -1,6 +1,7 @@
 #include "sim/trace_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,14 +10,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include "link/termination.h"
+
 namespace zelkor::sim {
 
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr mode_t kNewFileMode = 0666;
-// O_NONBLOCK: a named pipe that no program reads is refused instead of waited for.
+// O_NONBLOCK: a named pipe that no program reads is refused instead of waited for, and a
+// reader that takes nothing holds the run only until a termination request.
 constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK;
+// How often a wait for a pipe's reader looks at the termination note.
+constexpr int kSignalLookMilliseconds = 100;
+// How long a reader may take nothing once the run is to end.
+constexpr int kStalledReaderMilliseconds = 2000;
 
 // Only one trace is open at a time; a signal handler reaches it through here alone.
 std::atomic<const TraceFile*> activeTrace{nullptr};
@@ -25,11 +33,27 @@ static_assert(std::atomic<const TraceFile*>::is_always_lock_free);
 pthread_t traceThread;
 std::array<struct sigaction, _NSIG> earlierActions{};
 
-// Appends, so that the trace may as well be a pipe that another program reads.
+// False once a termination request came and the pipe's reader then took nothing for a while:
+// a slow reader still gets the whole trace, a stalled one no longer holds the run. Async-signal-
+// safe.
+bool AwaitReader(int fd) {
+  int stalledSinceRequest = 0;
+  for (;;) {
+    pollfd output{fd, POLLOUT, 0};
+    // Ready, or an error that the next write names.
+    if (::poll(&output, 1, kSignalLookMilliseconds) > 0) return true;
+    if (TerminationRequested()) stalledSinceRequest += kSignalLookMilliseconds;
+    if (stalledSinceRequest >= kStalledReaderMilliseconds) return false;
+  }
+}
+
+// Appends, so that the trace may as well be a pipe that another program reads. A slow reader
+// holds the writes back, so that every access gets into the trace, unless the run is to end.
 bool WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t put = ::write(fd, bytes, count);
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EAGAIN && AwaitReader(fd)) continue;
     if (put <= 0) return false;
     bytes += put;
     count -= static_cast<std::size_t>(put);
@@ -140,8 +164,6 @@ std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, std::strin
     error = "cannot write the trace \"" + path + "\": " + reason;
     return nullptr;
   }
-  // Once open, a reader that is slow holds the writes back: every access gets into the trace.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<TraceFile>(OpenKey{}, fd);
 }
 
@@ -154,12 +176,12 @@ TraceFile::TraceFile(OpenKey, int fd) : fd_(fd), buffer_(kBufferBytes), stream_(
 TraceFile::~TraceFile() {
   RestoreDyingSignals();
   activeTrace.store(nullptr);
-  WriteAll(fd_, buffer_.data(), used_);
+  if (!givenUp_.load()) WriteAll(fd_, buffer_.data(), used_);
   ::close(fd_);
 }
 
 void TraceFile::WriteWholeLines() const {
-  WriteAll(fd_, buffer_.data(), wholeLines_.load());
+  if (!givenUp_.load()) WriteAll(fd_, buffer_.data(), wholeLines_.load());
 }
 
 TraceFile::int_type TraceFile::overflow(int_type ch) {
@@ -202,7 +224,8 @@ void TraceFile::MakeRoom(std::size_t count) {
   static const sigset_t dying = DyingSignals();
   sigset_t earlier;
   pthread_sigmask(SIG_BLOCK, &dying, &earlier);
-  WriteAll(fd_, buffer_.data(), written);
+  // The rest of a trace whose reader held a run that is to end is not waited for again.
+  if (!givenUp_.load() && !WriteAll(fd_, buffer_.data(), written)) givenUp_.store(true);
   wholeLines_.store(0);
   pthread_sigmask(SIG_SETMASK, &earlier, nullptr);
   std::memmove(buffer_.data(), buffer_.data() + written, used_ - written);

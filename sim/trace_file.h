@@ -1,8 +1,10 @@
 // The --trace file of the simulated board, a plain file or a pipe. Lines are gathered in
-// memory and appended whole. A signal that would end the process on the spot (a quit, an abort, a
-// crash, a user or timer signal) first writes every whole line gathered so far, never a torn one,
-// and then takes its usual course. Ctrl+C, a hang-up and a plain kill never come here: the program
-// closes on them and the file is written out when it goes.
+// memory and appended whole; a pipe's reader that takes nothing holds the run back until it
+// reads or a termination request comes, which gives up the rest of the trace. A signal that would
+// end the process on the spot (a quit, an abort, a crash, a user or timer signal) first writes
+// every whole line gathered so far, never a torn one, and then takes its usual course. Ctrl+C, a
+// hang-up and a plain kill never come here: the program closes on them and the file is written out
+// when it goes.
 #pragma once
 
 #include <sys/types.h>
@@ -51,6 +53,8 @@ class TraceFile final : public std::streambuf {
   std::size_t used_ = 0;
   // The buffer's first bytes that make whole lines, not yet written.
   std::atomic<std::size_t> wholeLines_{0};
+  // Set when a write failed or a termination request ended the wait for a pipe's reader.
+  std::atomic<bool> givenUp_{false};
   std::ostream stream_;
 };
 

@@ -241,6 +241,20 @@ TEST_F(CliFaultsTest, ASignalEndsTheWaitForALogsReaderThatTakesNothing) {
       << end.err;
 }
 
+TEST_F(CliFaultsTest, ASignalEndsTheWaitForATracesReaderThatTakesNothing) {
+  const std::string fifo = PathOf("trace");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const FifoReader unread(fifo);
+  ASSERT_TRUE(unread.Opened());
+  // A blank check's trace is many times what the pipe holds: the run soon waits for its reader.
+  ChildProcess cli(ZELKOR_CLI_PATH, {"--sim", "--trace", fifo, "--chip", "27c512", "blank"});
+  std::this_thread::sleep_for(500ms);
+  cli.Signal(SIGTERM);
+  const ProcessEnd end = cli.Wait(60s);
+  ASSERT_TRUE(end.finished) << "still waiting for the trace's reader";
+  EXPECT_EQ(end.exitCode, 4) << end.err;
+}
+
 TEST_F(CliFaultsTest, AClosedOutputCostsNoChipItsLogLineNorTheState) {
   struct Case {
     const char* what;
