@@ -199,16 +199,11 @@ std::optional<std::uint64_t> LineProtocol::ProgramPulse(std::uint16_t width) {
   return widthNs;
 }
 
+// The power-down, with the chip-type line set between the latch load and the rest.
 void LineProtocol::EnterSafeState() {
   LoadDataLatch(0);
   ApplyChipTypeLine();
-  SetOeDrive(true);
-  SetA15(false);
-  SetVpp(kVolts0);
-  SetCeLine(false);
-  SetA14(false);
-  SyncCounter();
-  SetVcc(kVolts0);
+  PowerDown(false);
 }
 
 void LineProtocol::PowerDown(bool loadLatch) {

@@ -41,6 +41,9 @@ class OperationFeedback {
   // Modal; returns once the operator has closed it.
   virtual void ShowMessage(const std::string& text) = 0;
   virtual ConfirmAnswer Confirm(const std::string& question) = 0;
+  // A question the front end answered before the operation began: told, not asked. Only a
+  // front end that gives answers in advance has anything to show for it.
+  virtual void AnsweredInAdvance(const std::string& /*question*/, ConfirmAnswer /*answer*/) {}
 
   virtual void Stage(OperationStage stage) = 0;
 };

@@ -25,6 +25,7 @@ OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBl
     if (scanned == ScanOutcome::Completed) {
       if (interactive) op.feedback.ShowMessage(kBlankText);
       isBlank = true;
+      result.blank = true;
     }
     result.outcome = result.firstNonBlank ? Outcome::NotBlank : OutcomeOf(scanned);
   }

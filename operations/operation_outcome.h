@@ -54,7 +54,9 @@ struct PulseCounts {
 struct OperationResult {
   Outcome outcome = Outcome::Done;
   int bytesNotErased = 0;  // a read: the bytes other than FF
-  // A blank check (the write's silent one included): the byte that ended it.
+  // A blank check (the write's silent one included): whether the board answered, every byte
+  // read FF and the scan counted right; else the byte that ended it, if a byte did.
+  bool blank = false;
   std::optional<NonBlankByte> firstNonBlank;
   PulseCounts pulses;
   // A write's pulse widths, where the bound clock measured them.

@@ -4,6 +4,7 @@
 
 #include "link/termination.h"
 #include "link/wait_clock.h"
+#include "operations/blank_check_read.h"
 
 namespace zelkor {
 
@@ -13,14 +14,28 @@ std::uint8_t ImageByte(const ImageBytes& image, std::uint16_t scanValue) {
   return image[ScrambleAddress(scanValue)];
 }
 
-// After the silent blank check: false ends the write before anything is programmed. A board
-// the check did not find, where it is left alone, ends it without the question.
-bool OperatorAllowsWrite(OperationContext& op, bool isBlank) {
-  if (TerminationRequested() || !op.line.MayDrive()) return false;
-  return isBlank || op.feedback.Confirm(kOverwriteQuestion) == ConfirmAnswer::Yes;
+// The answer given in advance to the question before a chip that is not blank is written over.
+ConfirmAnswer AnswerInAdvance(OverwriteChoice choice, const OperationResult& check) {
+  const bool chipAnsweredWithData = check.firstNonBlank.has_value();
+  return choice == OverwriteChoice::Always && chipAnsweredWithData ? ConfirmAnswer::Yes
+                                                                   : ConfirmAnswer::No;
 }
 
-WriteAlgorithm PowerUpForProgramming(OperationContext& op, const WriteRequest& request) {
+// After the silent blank check: false ends the write before anything is programmed. A board
+// the check did not find, where it is left alone, ends it without the question.
+bool OperatorAllowsWrite(OperationContext& op, const OperationResult& check,
+                         OverwriteChoice choice) {
+  if (TerminationRequested() || !op.line.MayDrive()) return false;
+  if (check.blank) return true;
+  if (choice == OverwriteChoice::Ask) {
+    return op.feedback.Confirm(kOverwriteQuestion) == ConfirmAnswer::Yes;
+  }
+  const ConfirmAnswer answer = AnswerInAdvance(choice, check);
+  op.feedback.AnsweredInAdvance(kOverwriteQuestion, answer);
+  return answer == ConfirmAnswer::Yes;
+}
+
+void PowerUpForProgramming(OperationContext& op) {
   op.line.SetVcc(kVolts6);
   if (Is27C512(op.chipType)) {
     op.line.SetCeLine(false);
@@ -29,7 +44,6 @@ WriteAlgorithm PowerUpForProgramming(OperationContext& op, const WriteRequest& r
   }
   op.line.SyncCounter();
   op.feedback.SetGaugeMax(kLastScanIndex);
-  return request.algorithm();
 }
 
 // Gives the byte at the scan value one pulse and notes its width where the clock measured one.
@@ -111,9 +125,9 @@ Outcome Stopped(ScanOutcome outcome, const std::optional<GivenUpByte>& givenUp) 
 // it has completed.
 Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
                          OperationResult& result) {
-  const WriteAlgorithm algorithm = PowerUpForProgramming(op, request);
+  PowerUpForProgramming(op);
   ScanOutcome outcome;
-  if (algorithm == WriteAlgorithm::Normal) {
+  if (request.algorithm == WriteAlgorithm::Normal) {
     PulseAudit audit(kNormalPulseUnits);
     outcome =
         PulsePass(op, request.image, {Pass::Programming, kNormalPrefix, kNormalPulseUnits, true},
@@ -145,12 +159,14 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
 
 OperationResult WriteChip(OperationContext& op, const WriteRequest& request) {
   op.line.ForgetFaults();
-  const OperationResult check = request.silentBlankCheck();
+  bool isBlank = false;
+  const OperationResult check = BlankCheck(op, BlankCheckMode::Silent, isBlank);
   OperationResult result;
+  result.blank = check.blank;
   result.firstNonBlank = check.firstNonBlank;
   op.feedback.Stage(OperationStage::Opening);
   Outcome outcome = Outcome::Refused;
-  if (OperatorAllowsWrite(op, request.isBlank)) {
+  if (OperatorAllowsWrite(op, check, request.overwrite)) {
     op.feedback.Stage(OperationStage::LongStretch);
     outcome = ProgramAndVerify(op, request, result);
   }

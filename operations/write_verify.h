@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "image/image_buffer.h"
 #include "operations/operation_frame.h"
@@ -27,17 +26,19 @@ inline constexpr int kRapidGiveUpAttempt = 10;
 
 enum class WriteAlgorithm { Normal, Rapid };
 
+// What the write does with a chip its silent blank check did not find blank. Always answers
+// yes only where the check read a byte other than FF: a board that did not answer, or did not
+// count right, is never written over.
+enum class OverwriteChoice { Ask, Always, Never };
+
 struct WriteRequest {
   const ImageBytes& image;
-  // Read once, at the end of the programming power-up.
-  std::function<WriteAlgorithm()> algorithm;
-  // The blank check in its silent mode, which leaves its verdict in isBlank.
-  std::function<OperationResult()> silentBlankCheck;
-  const bool& isBlank;
+  WriteAlgorithm algorithm = WriteAlgorithm::Rapid;
+  OverwriteChoice overwrite = OverwriteChoice::Ask;
 };
 
-// The result carries the silent check's first byte other than FF, the pulses of each pass and
-// every byte the verify pass found different.
+// Runs its own silent blank check first. The result carries that check's verdict and first
+// byte other than FF, the pulses of each pass and every byte the verify pass found different.
 OperationResult WriteChip(OperationContext& op, const WriteRequest& request);
 
 }  // namespace zelkor

@@ -128,6 +128,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   Insert(Chip::C27C512, content);
   SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex")), cli::kExitDiffers);
+  EXPECT_NE(err_.str().find("все равно записывать? -- no\n"), std::string::npos) << err_.str();
   EXPECT_NE(err_.str().find("the byte at 0x0123 reads 0x5A; --force writes it anyway"),
             std::string::npos)
       << err_.str();
@@ -151,6 +152,8 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   patch[0x0123] = 0x12;
   SaveImage(Path("patch.hex"), ImageFormat::IntelHex, patch);
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("patch.hex"), true), cli::kExitDone)
+      << err_.str();
+  EXPECT_NE(err_.str().find("все равно записывать? -- yes (--force)\n"), std::string::npos)
       << err_.str();
   EXPECT_EQ(Board().Chip()->Content(), patch);
 }

@@ -79,6 +79,9 @@ class RewordingFeedback final : public cli::CliFeedback {
   ConfirmAnswer Confirm(const std::string& question) override {
     return terminal_.Confirm(reword_(question));
   }
+  void AnsweredInAdvance(const std::string& question, ConfirmAnswer answer) override {
+    terminal_.AnsweredInAdvance(reword_(question), answer);
+  }
   void Stage(OperationStage stage) override { terminal_.Stage(stage); }
   void AnswerQuestions(ConfirmAnswer answer) override { terminal_.AnswerQuestions(answer); }
   void Finish() override { terminal_.Finish(); }

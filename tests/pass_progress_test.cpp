@@ -68,10 +68,7 @@ TEST_F(PassProgressTest, ARapidWriteReportsItsCheckBothPhasesAndTheVerifyInOrder
   Insert({});
   auto image = std::make_unique<ImageBytes>();
   image->fill(0x5A);
-  bool isBlank = false;
-  const WriteRequest request{*image, [] { return WriteAlgorithm::Rapid; },
-                             [&] { return BlankCheck(op_, BlankCheckMode::Silent, isBlank); },
-                             isBlank};
+  const WriteRequest request{*image, WriteAlgorithm::Rapid, OverwriteChoice::Ask};
   const OperationResult result = WriteChip(op_, request);
   ASSERT_EQ(result.outcome, Outcome::Done);
   EXPECT_EQ(Runs(feedback_.passes),

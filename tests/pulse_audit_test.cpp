@@ -7,7 +7,6 @@
 
 #include "board_fixture.h"
 #include "link/wait_clock.h"
-#include "operations/blank_check_read.h"
 #include "operations/write_verify.h"
 #include "support/pulse_tap.h"
 #include "support/stepping_clock.h"
@@ -111,9 +110,7 @@ class PulseAuditWrite : public BoardFixture {
     PulseTap tap(RecordedBoard(), clock_);
     tap.stretch = stretch_;
     const PortBinding tapped(tap);
-    const WriteRequest request{image_, [algorithm] { return algorithm; },
-                               [this] { return BlankCheck(op_, BlankCheckMode::Silent, isBlank_); },
-                               isBlank_};
+    const WriteRequest request{image_, algorithm, OverwriteChoice::Ask};
     const std::optional<PulseFigures> figures = WriteChip(op_, request).pulseWidths;
     starts_ = tap.starts;
     ends_ = tap.ends;
@@ -125,7 +122,6 @@ class PulseAuditWrite : public BoardFixture {
   std::vector<std::uint64_t> starts_;
   std::vector<std::uint64_t> ends_;
   ImageBytes image_{};
-  bool isBlank_ = false;
   bool lastStepChanged_ = false;
   OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
 };

@@ -5,7 +5,6 @@
 #include "board_fixture.h"
 #include "link/linux_timing_services.h"
 #include "link/rt_throttle.h"
-#include "operations/blank_check_read.h"
 #include "operations/diagnostics.h"
 #include "operations/operation_frame.h"
 #include "operations/write_verify.h"
@@ -228,9 +227,7 @@ class PausedWrite : public BoardFixture {
       returnedAt_.push_back(
           {clock_.now, Accesses().size(), feedback_.events.size(), tap.InPulse()});
     };
-    WriteRequest request{image_, [] { return WriteAlgorithm::Rapid; },
-                         [this] { return BlankCheck(op_, BlankCheckMode::Silent, isBlank_); },
-                         isBlank_};
+    const WriteRequest request{image_, WriteAlgorithm::Rapid, OverwriteChoice::Ask};
     WriteChip(op_, request);
     return Accesses();
   }
@@ -248,7 +245,6 @@ class PausedWrite : public BoardFixture {
   std::vector<PausedAt> pausedAt_;
   std::vector<PausedAt> returnedAt_;
   ImageBytes image_{};
-  bool isBlank_ = false;
   bool lastStepChanged_ = false;
   OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
 };

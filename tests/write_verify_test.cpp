@@ -58,16 +58,8 @@ class WriteTest : public BoardFixture {
     }
   }
 
-  Outcome Write(WriteAlgorithm algorithm) {
-    algorithmReads_ = 0;
-    const WriteRequest request{image_,
-                               [this, algorithm] {
-                                 ++algorithmReads_;
-                                 return algorithm;
-                               },
-                               [this] { return BlankCheck(op_, BlankCheckMode::Silent, isBlank_); },
-                               isBlank_};
-    result_ = WriteChip(op_, request);
+  Outcome Write(WriteAlgorithm algorithm, OverwriteChoice overwrite = OverwriteChoice::Ask) {
+    result_ = WriteChip(op_, {image_, algorithm, overwrite});
     return result_.outcome;
   }
 
@@ -109,11 +101,9 @@ class WriteTest : public BoardFixture {
     EXPECT_EQ(Board().ControlRegister(), Is27C512(chipType_) ? 0x05 : 0x04);
   }
 
-  bool isBlank_ = false;
   bool lastStepChanged_ = false;
   OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
   ImageBytes image_{};
-  int algorithmReads_ = 0;
   std::map<std::string, Mark> marks_;
 };
 
@@ -146,7 +136,7 @@ TEST_F(WriteTest, BlankChipsTakeTheImageWithEitherAlgorithmAndTheirOwnStatusSequ
     EXPECT_EQ(Board().Chip()->Content(), ChipPartOfImage());
     EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{"ПЗУ записана без ошибок."});
     EXPECT_EQ(feedback_.bufferStatus, "Буфер пустой (0FFh), записаны в ПЗУ");
-    EXPECT_EQ(algorithmReads_, 1);
+    EXPECT_TRUE(result_.blank);
     // A blank chip is written without a question.
     EXPECT_TRUE(feedback_.Of("confirm").empty());
 
@@ -238,14 +228,25 @@ TEST_F(WriteTest, AnImageOfOnlyFFLoadsAndPulsesNothingButStillStepsAndVerifies) 
   }
 }
 
-TEST_F(WriteTest, AChipThatIsNotBlankIsWrittenOnlyOnYes) {
+TEST_F(WriteTest, AChipThatIsNotBlankIsWrittenOnlyWhereTheOperatorOrTheRequestSaysYes) {
+  const std::string question = "Микросхема содержит информацию, все равно записывать?";
   struct Case {
-    ConfirmAnswer answer;
+    OverwriteChoice overwrite;
+    ConfirmAnswer answer;  // the operator's, where the write asks
     Outcome outcome;
   };
-  for (const Case& c :
-       {Case{ConfirmAnswer::Yes, Outcome::Done}, Case{ConfirmAnswer::No, Outcome::Refused},
-        Case{ConfirmAnswer::Cancel, Outcome::Refused}}) {
+  const Case cases[] = {
+      {OverwriteChoice::Ask, ConfirmAnswer::Yes, Outcome::Done},
+      {OverwriteChoice::Ask, ConfirmAnswer::No, Outcome::Refused},
+      {OverwriteChoice::Ask, ConfirmAnswer::Cancel, Outcome::Refused},
+      {OverwriteChoice::Always, ConfirmAnswer::Cancel, Outcome::Done},
+      {OverwriteChoice::Never, ConfirmAnswer::Yes, Outcome::Refused},
+  };
+  for (const Case& c : cases) {
+    const bool asked = c.overwrite == OverwriteChoice::Ask;
+    const bool written = c.outcome == Outcome::Done;
+    SCOPED_TRACE(::testing::Message()
+                 << static_cast<int>(c.overwrite) << " " << static_cast<int>(c.answer));
     Attach(std::make_unique<ProgrammerBoard>());
     FillPattern();
     std::vector<std::uint8_t> content(65536, 0xFF);
@@ -255,18 +256,26 @@ TEST_F(WriteTest, AChipThatIsNotBlankIsWrittenOnlyOnYes) {
     feedback_.answers = {c.answer};
     feedback_.bufferStatus = "В буфере данные, считанные из ПЗУ";
 
-    EXPECT_EQ(Write(WriteAlgorithm::Rapid), c.outcome);
+    EXPECT_EQ(Write(WriteAlgorithm::Rapid, c.overwrite), c.outcome);
 
+    EXPECT_FALSE(result_.blank);
+    ASSERT_TRUE(result_.firstNonBlank);
+    EXPECT_EQ(result_.firstNonBlank->bufferOffset, 0x1236);
     EXPECT_EQ(feedback_.Of("confirm"),
-              std::vector<std::string>{"Микросхема содержит информацию, все равно записывать?"});
+              asked ? std::vector<std::string>{question} : std::vector<std::string>{});
+    // An answer given in advance is told at the moment the question would have come.
+    EXPECT_EQ(feedback_.Of("answered"),
+              asked ? std::vector<std::string>{}
+                    : std::vector<std::string>{question + (written ? " -- yes" : " -- no")});
     // The question comes with the window disabled and the hourglass already up.
     const auto& e = feedback_.events;
-    const auto question = std::find(
-        e.begin(), e.end(), "confirm:Микросхема содержит информацию, все равно записывать?");
-    ASSERT_GE(question - e.begin(), 2);
-    EXPECT_EQ(*(question - 2), "enabled:0");
-    EXPECT_EQ(*(question - 1), "hourglass:1");
-    if (c.answer == ConfirmAnswer::Yes) {
+    const auto at = std::find_if(e.begin(), e.end(), [&](const std::string& event) {
+      return event.find(question) != std::string::npos;
+    });
+    ASSERT_GE(at - e.begin(), 2);
+    EXPECT_EQ(*(at - 2), "enabled:0");
+    EXPECT_EQ(*(at - 1), "hourglass:1");
+    if (written) {
       EXPECT_EQ(Board().Chip()->Content(), ChipPartOfImage());
       EXPECT_EQ(feedback_.bufferStatus, "В буфере данные, считанные из ПЗУ, записаны в ПЗУ");
     } else {
@@ -274,7 +283,7 @@ TEST_F(WriteTest, AChipThatIsNotBlankIsWrittenOnlyOnYes) {
       EXPECT_TRUE(Board().Chip()->Pulses().empty());
       EXPECT_TRUE(feedback_.Of("message").empty());
       EXPECT_EQ(feedback_.bufferStatus, "В буфере данные, считанные из ПЗУ");
-      EXPECT_EQ(*(question + 1), "hourglass:0") << "straight to the closing, no repaint before";
+      EXPECT_EQ(*(at + 1), "hourglass:0") << "straight to the closing, no repaint before";
     }
     ExpectClosingAndSafeState();
   }
@@ -453,37 +462,57 @@ TEST_F(WriteTest, ATerminationRequestDuringTheBlankCheckOrTheQuestionProgramsNot
 }
 
 TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
+  const std::string refusedInAdvance =
+      "Микросхема содержит информацию, все равно записывать? -- no";
   struct Case {
     UnfoundBoard unfound;
+    OverwriteChoice overwrite;
     std::vector<std::string> messages;
     std::size_t questions;
+    std::vector<std::string> answeredInAdvance;
     bool dataWritten;
   };
   // The window asks and, refused, puts the second address into the safe state; a board left
-  // alone ends the write with its search.
+  // alone ends the write with its search. An overwrite allowed in advance is for a chip that
+  // answered with data, never for a board that did not answer.
   const Case cases[] = {
-      {UnfoundBoard::Driven, {kNotFoundText, kLatchErrorText, kLatchErrorText}, 1, true},
-      {UnfoundBoard::LeftAlone, {kNotFoundText}, 0, false},
+      {UnfoundBoard::Driven,
+       OverwriteChoice::Ask,
+       {kNotFoundText, kLatchErrorText, kLatchErrorText},
+       1,
+       {},
+       true},
+      {UnfoundBoard::Driven,
+       OverwriteChoice::Always,
+       {kNotFoundText, kLatchErrorText, kLatchErrorText},
+       0,
+       {refusedInAdvance},
+       true},
+      {UnfoundBoard::LeftAlone, OverwriteChoice::Ask, {kNotFoundText}, 0, {}, false},
+      {UnfoundBoard::LeftAlone, OverwriteChoice::Always, {kNotFoundText}, 0, {}, false},
   };
   feedback_.onEvent = nullptr;  // the pass marks need a board
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << static_cast<int>(c.unfound) << " " << static_cast<int>(c.overwrite));
     Attach(std::make_unique<ProgrammerBoard>());
     Insert(Chip::C27C256);
     FillPattern();
     LineProtocol line(feedback_, chipType_, c.unfound);
     OperationContext op{line, feedback_, chipType_, lastStepChanged_};
-    const WriteRequest request{image_, [] { return WriteAlgorithm::Rapid; },
-                               [&] { return BlankCheck(op, BlankCheckMode::Silent, isBlank_); },
-                               isBlank_};
+    const WriteRequest request{image_, WriteAlgorithm::Rapid, c.overwrite};
     ASSERT_EQ(WriteChip(op, request).outcome, Outcome::Done);
     EXPECT_TRUE(line.MayDrive());
     Attach(nullptr);
     feedback_.events.clear();
     feedback_.answers = {ConfirmAnswer::No};
-    EXPECT_EQ(WriteChip(op, request).outcome, Outcome::NoBoard);
+    const OperationResult result = WriteChip(op, request);
+    EXPECT_EQ(result.outcome, Outcome::NoBoard);
+    EXPECT_FALSE(result.blank);
     EXPECT_EQ(line.MayDrive(), c.unfound == UnfoundBoard::Driven);
     EXPECT_EQ(feedback_.Of("message"), c.messages);
     EXPECT_EQ(feedback_.Of("confirm").size(), c.questions);
+    EXPECT_EQ(feedback_.Of("answered"), c.answeredInAdvance);
     EXPECT_EQ(!WritesTo(kSecondPortBase).empty(), c.dataWritten);
     EXPECT_TRUE(WritesTo(kFirstPortBase).empty()) << "the search never writes the data register";
   }

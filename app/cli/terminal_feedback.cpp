@@ -55,8 +55,12 @@ void TerminalFeedback::ShowMessage(const std::string& text) {
 }
 
 ConfirmAnswer TerminalFeedback::Confirm(const std::string& question) {
-  WriteLine(question + (answer_ == ConfirmAnswer::Yes ? " -- yes (--force)" : " -- no"));
+  AnsweredInAdvance(question, answer_);
   return answer_;
+}
+
+void TerminalFeedback::AnsweredInAdvance(const std::string& question, ConfirmAnswer answer) {
+  WriteLine(question + (answer == ConfirmAnswer::Yes ? " -- yes (--force)" : " -- no"));
 }
 
 // An operation's end ends the output of its last pass, even one that stopped half way.

@@ -42,6 +42,7 @@ class TerminalFeedback final : public CliFeedback {
   void Progress(const PassProgress& progress) override;
   void ShowMessage(const std::string& text) override;
   ConfirmAnswer Confirm(const std::string& question) override;
+  void AnsweredInAdvance(const std::string& question, ConfirmAnswer answer) override;
   void Stage(OperationStage stage) override;
 
  private:

@@ -10,7 +10,6 @@
 #include "app/cli/production_run.h"
 #include "app/cli/run_log.h"
 #include "app/shared/pulse_report.h"
-#include "operations/blank_check_read.h"
 #include "operations/write_verify.h"
 
 namespace zelkor::cli {
@@ -108,17 +107,9 @@ void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std:
                    CommandReport& report) {
   if (run.request.force && !ImageOnlyClearsBits(run, session, image, report)) return;
   std::copy(image.begin(), image.end(), session.ChipBytes().begin());
-  bool isBlank = false;
-  const WriteRequest request{
-      session.Buffer(), [&] { return run.request.algorithm; },
-      [&] {
-        const OperationResult check = BlankCheck(session.Op(), BlankCheckMode::Silent, isBlank);
-        // --force overwrites a chip that answered with data, never a board that did not.
-        run.feedback.AnswerQuestions(run.request.force && check.firstNonBlank ? ConfirmAnswer::Yes
-                                                                              : ConfirmAnswer::No);
-        return check;
-      },
-      isBlank};
+  // --force overwrites a chip that answered with data, never a board that did not.
+  const WriteRequest request{session.Buffer(), run.request.algorithm,
+                             run.request.force ? OverwriteChoice::Always : OverwriteChoice::Never};
   const OperationResult result = WriteChip(session.Op(), request);
   run.feedback.Finish();
   report.pulses =

@@ -10,7 +10,7 @@
 namespace zelkor {
 
 void ZelkorLogic::bBlancClick(Sender sender) {
-  // The write runs the check first, silently, and decides by IsBlank.
+  // The write button's sender makes the check silent, as the write's own check is.
   const BlankCheckMode mode =
       sender == Sender::bWrite ? BlankCheckMode::Silent : BlankCheckMode::Interactive;
   OperationContext op{line_, feedback_, ChipType, LastStepChanged};
@@ -24,15 +24,13 @@ void ZelkorLogic::bReadClick(Sender) {
 
 void ZelkorLogic::bWriteClick(Sender) {
   OperationContext op{line_, feedback_, ChipType, LastStepChanged};
-  const WriteRequest request{
-      ImageBuffer,
-      [this] { return normalAlgorithm_ ? WriteAlgorithm::Normal : WriteAlgorithm::Rapid; },
-      [this] {
-        OperationContext check{line_, feedback_, ChipType, LastStepChanged};
-        return BlankCheck(check, BlankCheckMode::Silent, IsBlank);
-      },
-      IsBlank};
-  lastWritePulses_ = WriteChip(op, request).pulseWidths;
+  // The radio buttons cannot change while the write keeps the window busy.
+  const WriteRequest request{ImageBuffer,
+                             normalAlgorithm_ ? WriteAlgorithm::Normal : WriteAlgorithm::Rapid,
+                             OverwriteChoice::Ask};
+  const OperationResult result = WriteChip(op, request);
+  IsBlank = result.blank;
+  lastWritePulses_ = result.pulseWidths;
   // The window's texts stay as they are; the pulses are told on standard error.
   if (lastWritePulses_ && lastWritePulses_->count > 0) {
     std::cerr << FileNameOf(programPath_) << ": " << PulseReport(*lastWritePulses_) << '\n';

@@ -56,6 +56,9 @@ class RecordingFeedback : public WindowFeedback {
     answers.pop_front();
     return answer;
   }
+  void AnsweredInAdvance(const std::string& question, ConfirmAnswer answer) override {
+    Note("answered:" + question + (answer == ConfirmAnswer::Yes ? " -- yes" : " -- no"));
+  }
   void ShowError(const std::string& text) override { Note("error:" + text); }
   void SetWindowEnabled(bool enabled) override {
     Note(std::string("enabled:") + (enabled ? "1" : "0"));
