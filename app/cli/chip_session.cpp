@@ -1,7 +1,5 @@
 #include "app/cli/chip_session.h"
 
-#include "link/delay_unit.h"
-#include "link/termination.h"
 #include "operations/blank_check_read.h"
 
 namespace zelkor::cli {
@@ -11,24 +9,18 @@ ChipSession::ChipSession(const CliRun& run, Chip chip)
       chipType_(chip),
       line_(run.feedback, chipType_, UnfoundBoard::LeftAlone),
       op_{line_, run.feedback, chipType_, lastStepChanged_},
-      buffer_(std::make_unique<ImageBytes>()) {
+      buffer_(std::make_unique<ImageBytes>()),
+      board_(line_, run.timing, run.realBoard ? HostTuning::Tuned : HostTuning::LeftAlone,
+             SafeStateAtEnd::AfterTermination) {
   buffer_->fill(kErasedByte);
-  if (run.realBoard) {
-    CalibrateDelay(run.timing);
-    run.timing.SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
-    run.timing.SetPriorityClass(HIGH_PRIORITY_CLASS);
-  }
+  board_.RaisePriority();
 }
 
 ChipSession::~ChipSession() {
   run_.feedback.Finish();
-  // As the window closes on a termination signal: the board ends in its safe state, when a
-  // search has found one.
-  if (TerminationRequested() && line_.MayDrive() && !line_.FirstFault()) line_.EnterSafeState();
-  if (run_.realBoard) {
-    run_.timing.SetPriorityClass(NORMAL_PRIORITY_CLASS);
-    run_.timing.SetThreadPriority(THREAD_PRIORITY_NORMAL);
-  }
+  // After the last feedback, the board goes back: in its safe state after a termination signal
+  // when a search has found one, as the window closes on one.
+  board_.GiveBack();
 }
 
 OperationResult ChipSession::ReadWholeChip() {

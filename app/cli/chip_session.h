@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/cli_commands.h"
+#include "app/shared/board_session.h"
 #include "image/image_buffer.h"
 #include "link/line_protocol.h"
 #include "operations/operation_frame.h"
@@ -41,6 +42,7 @@ class ChipSession {
   LineProtocol line_;
   OperationContext op_;
   std::unique_ptr<ImageBytes> buffer_;
+  BoardSession board_;
 };
 
 }  // namespace zelkor::cli

@@ -19,14 +19,12 @@
 #include "app/cli/operator_lines.h"
 #include "app/cli/standard_streams.h"
 #include "app/cli/terminal_feedback.h"
+#include "app/shared/hardware_start_up.h"
 #include "app/shared/platform_gate.h"
-#include "app/shared/priority_notice.h"
 #include "app/shared/signal_catcher.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
 #include "link/port_registers.h"
-#include "link/real_time_discipline.h"
-#include "link/wait_clock.h"
 #include "sim/simulated_board.h"
 
 namespace {
@@ -139,17 +137,13 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
     return Finish(program, request,
                   RunReport(CommandOutcome::NoBoard, "no parallel port can be reached"));
   }
-  const std::unique_ptr<zelkor::HardwarePortSpace> ports = zelkor::OpenHardwarePortSpace();
-  // A real chip sees every wait: none may be shorter than its units at 5 us.
-  zelkor::MonotonicWaitClock clock;
-  const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
-  const zelkor::RealTimeDiscipline discipline(clock, true);
-  zelkor::ReportRealTimeDiscipline(discipline, program, std::cerr);
+  zelkor::HardwareStartUp hardware(gate, program, std::cerr);
+  const zelkor::HardwarePortSpace& ports = *hardware.Opened();
   const auto device = [&ports](std::uint16_t base) -> std::optional<std::string> {
-    if (ports->BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
+    if (ports.BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
     return zelkor::PpdevDeviceAt(base);
   };
-  return Finish(program, request, RunOnPorts(program, request, *ports, true, {}, device));
+  return Finish(program, request, RunOnPorts(program, request, hardware.Ports(), true, {}, device));
 }
 
 // A command line refused with --json on it still gets its object.

@@ -6,7 +6,6 @@
 
 #include "app/shared/priority_notice.h"
 #include "image/file_paths.h"
-#include "link/delay_unit.h"
 
 namespace zelkor {
 
@@ -18,15 +17,14 @@ ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, std::
 
 void ZelkorLogic::FormCreate() {
   feedback_.ShowNotice(kCalibrationNoticeText);
-  CalibrateDelay(timing_);
+  board_.emplace(line_, timing_, HostTuning::Tuned, SafeStateAtEnd::Always);
   feedback_.CloseNotice();
   LastDir = DirectoryOf(programPath_);
   ChipType = Chip::C27C512;
   ImageBuffer.fill(kErasedByte);
   feedback_.SetBufferStatus(kBufferEmptyText);
   feedback_.SetStatusCaption("");
-  timing_.SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
-  timing_.SetPriorityClass(HIGH_PRIORITY_CLASS);
+  board_->RaisePriority();
   ReportPriorityRefusal(timing_, programPath_, std::cerr);
   line_.DetectProgrammer();
   feedback_.SetStatusCaption(kReadyText);
@@ -34,9 +32,7 @@ void ZelkorLogic::FormCreate() {
 
 void ZelkorLogic::FormClose() {
   feedback_.SetHourglass(true);
-  line_.EnterSafeState();
-  timing_.SetPriorityClass(NORMAL_PRIORITY_CLASS);
-  timing_.SetThreadPriority(THREAD_PRIORITY_NORMAL);
+  if (board_) board_->GiveBack();
   feedback_.SetHourglass(false);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/model/window_feedback.h"
+#include "app/shared/board_session.h"
 #include "image/image_buffer.h"
 #include "link/chip_geometry.h"
 #include "link/line_protocol.h"
@@ -71,6 +72,8 @@ class ZelkorLogic {
   TimingServices& timing_;
   std::string programPath_;
   LineProtocol line_;
+  // Taken at FormCreate, given back at FormClose.
+  std::optional<BoardSession> board_;
   bool normalAlgorithm_ = false;
   std::optional<PulseFigures> lastWritePulses_;
 };

@@ -1,21 +1,17 @@
 // zelkor: the programmer's program on the parallel port of this machine.
 #include <QApplication>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/qt/run_zelkor.h"
 #include "app/shared/display_check.h"
+#include "app/shared/hardware_start_up.h"
 #include "app/shared/platform_gate.h"
-#include "app/shared/priority_notice.h"
 #include "app/shared/program_info.h"
 #include "app/shared/signal_catcher.h"
-#include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
-#include "link/real_time_discipline.h"
-#include "link/wait_clock.h"
 
 int main(int argc, char* argv[]) {
   const std::string program = zelkor::ProgramName(argc, argv, "zelkor");
@@ -36,17 +32,9 @@ int main(int argc, char* argv[]) {
   std::optional<zelkor::TerminationSignalCatcher> signalCatcher;
   if (gate.allowed) signalCatcher.emplace();
   // The ports are opened only once the gate has let the program through.
-  std::unique_ptr<zelkor::Port> ports =
-      gate.allowed ? zelkor::OpenHardwarePorts() : std::make_unique<zelkor::FloatingPort>();
+  zelkor::HardwareStartUp hardware(gate, program, std::cerr);
   zelkor::LinuxTimingServices timing;
-  zelkor::MonotonicWaitClock clock;
-  const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
-  std::optional<zelkor::RealTimeDiscipline> discipline;
-  if (gate.allowed) {
-    discipline.emplace(clock, true);
-    zelkor::ReportRealTimeDiscipline(*discipline, program, std::cerr);
-  }
-  return zelkor::RunZelkor({gate.allowed, *ports, timing,
+  return zelkor::RunZelkor({gate.allowed, hardware.Ports(), timing,
                             QCoreApplication::applicationFilePath().toStdString(),
                             signalCatcher ? &*signalCatcher : nullptr});
 }

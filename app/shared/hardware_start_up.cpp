@@ -1,0 +1,20 @@
+#include "app/shared/hardware_start_up.h"
+
+#include "app/shared/priority_notice.h"
+
+namespace zelkor {
+
+HardwareStartUp::HardwareStartUp(const GateAnswer& gate, const std::string& program,
+                                 std::ostream& err)
+    : opened_(gate.allowed ? OpenHardwarePortSpace() : nullptr) {
+  if (!gate.allowed) return;
+  discipline_.emplace(clock_, true);
+  ReportRealTimeDiscipline(*discipline_, program, err);
+}
+
+Port& HardwareStartUp::Ports() {
+  if (opened_) return *opened_;
+  return floating_;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,40 @@
+// What a program on this machine's parallel port sets up before it drives the board, the same
+// for the window and zelkor-cli: the ports opened once the platform gate allowed them, every
+// wait held to the monotonic clock (a real chip sees every wait: none may be shorter than its
+// units at 5 us), and the real-time discipline taken, with what it could not get reported.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/shared/platform_gate.h"
+#include "link/hardware_ports.h"
+#include "link/port.h"
+#include "link/real_time_discipline.h"
+#include "link/wait_clock.h"
+
+namespace zelkor {
+
+class HardwareStartUp {
+ public:
+  // A refused gate opens no port and takes no discipline: the waits are still held to the clock
+  // and the program drives a floating port.
+  HardwareStartUp(const GateAnswer& gate, const std::string& program, std::ostream& err);
+  HardwareStartUp(const HardwareStartUp&) = delete;
+  HardwareStartUp& operator=(const HardwareStartUp&) = delete;
+
+  Port& Ports();
+  // The opened ports; null where the gate refused.
+  const HardwarePortSpace* Opened() const { return opened_.get(); }
+
+ private:
+  std::unique_ptr<HardwarePortSpace> opened_;
+  FloatingPort floating_;
+  MonotonicWaitClock clock_;
+  WaitClockBinding holdWaitsToTheClock_{clock_};
+  std::optional<RealTimeDiscipline> discipline_;
+};
+
+}  // namespace zelkor
