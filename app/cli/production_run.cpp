@@ -106,6 +106,30 @@ std::optional<RunEnd> RecordChip(const ProductionSetup& setup, const std::string
   return std::nullopt;
 }
 
+// The ends of a run that are a command outcome of their own: what met the chip, or the run's
+// output. The others end a run that did what it was asked.
+std::optional<CommandOutcome> OutcomeOfRunEnd(RunEnd end) {
+  switch (end) {
+    case RunEnd::NoBoard:
+      return CommandOutcome::NoBoard;
+    case RunEnd::LatchFault:
+      return CommandOutcome::LatchFault;
+    case RunEnd::CountError:
+      return CommandOutcome::CountError;
+    case RunEnd::Interrupted:
+      return CommandOutcome::Interrupted;
+    case RunEnd::LogFailed:
+      return CommandOutcome::LogFailed;
+    case RunEnd::OutputFailed:
+      return CommandOutcome::OutputFailed;
+    case RunEnd::Quit:
+    case RunEnd::EndOfInput:
+    case RunEnd::SerialsUsedUp:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::uint8_t> image,
@@ -149,6 +173,7 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
 }
 
 const char* RunEndName(RunEnd end) {
+  if (const auto outcome = OutcomeOfRunEnd(end)) return OutcomeName(*outcome);
   switch (end) {
     case RunEnd::Quit:
       return "quit";
@@ -156,41 +181,13 @@ const char* RunEndName(RunEnd end) {
       return "end_of_input";
     case RunEnd::SerialsUsedUp:
       return "serials_used_up";
-    case RunEnd::NoBoard:
-      return OutcomeName(CommandOutcome::NoBoard);
-    case RunEnd::LatchFault:
-      return OutcomeName(CommandOutcome::LatchFault);
-    case RunEnd::CountError:
-      return OutcomeName(CommandOutcome::CountError);
-    case RunEnd::Interrupted:
-      return OutcomeName(CommandOutcome::Interrupted);
-    case RunEnd::LogFailed:
-      return OutcomeName(CommandOutcome::LogFailed);
-    case RunEnd::OutputFailed:
-      return OutcomeName(CommandOutcome::OutputFailed);
+    default:
+      return "unknown";
   }
-  return "unknown";
 }
 
 CommandOutcome RunOutcome(const ProductionSummary& summary) {
-  switch (summary.stoppedBy) {
-    case RunEnd::NoBoard:
-      return CommandOutcome::NoBoard;
-    case RunEnd::LatchFault:
-      return CommandOutcome::LatchFault;
-    case RunEnd::CountError:
-      return CommandOutcome::CountError;
-    case RunEnd::Interrupted:
-      return CommandOutcome::Interrupted;
-    case RunEnd::LogFailed:
-      return CommandOutcome::LogFailed;
-    case RunEnd::OutputFailed:
-      return CommandOutcome::OutputFailed;
-    case RunEnd::Quit:
-    case RunEnd::EndOfInput:
-    case RunEnd::SerialsUsedUp:
-      break;
-  }
+  if (const auto outcome = OutcomeOfRunEnd(summary.stoppedBy)) return *outcome;
   // A run that programmed no chip did not do what it was started for.
   if (summary.chips == 0) return CommandOutcome::NoChips;
   return summary.verified == summary.chips ? CommandOutcome::Done : CommandOutcome::ChipsFailed;
