@@ -16,7 +16,7 @@ namespace {
 
 TEST(JsonReport, AFailedVerifyCarriesItsCountsKindsAndTheFirstSixteen) {
   CommandReport report;
-  report.command = "verify";
+  report.command = Command::Verify;
   report.chip = "27C256";
   report.file = "fw.bin";
   report.outcome = CommandOutcome::Mismatches;
@@ -44,10 +44,11 @@ TEST(JsonReport, AFailedVerifyCarriesItsCountsKindsAndTheFirstSixteen) {
 
 TEST(JsonReport, WhatACommandDidNotReachIsNullUnderTheSameNames) {
   CommandReport report;
-  report.command = "write";
+  report.command = Command::Write;
   report.outcome = CommandOutcome::Refused;
   report.pulses = PulsesGiven{};
-  report.needErasure = std::vector<std::uint32_t>{1, 2, 3};
+  report.needErasure =
+      std::vector<ErasureNeeded>{{1, 0x00, 0x01}, {2, 0x00, 0x02}, {3, 0x00, 0x03}};
   report.firstNonBlank = 0x0123;
   report.firstNonBlankValue = 0x5A;
   const nlohmann::json json = nlohmann::json::parse(ToJson(report).dump());

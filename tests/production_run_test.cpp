@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include "app/cli/json_report.h"
+
 namespace zelkor::cli {
 namespace {
 
@@ -27,7 +29,7 @@ class ScriptedLines final : public OperatorLines {
 
 CommandReport Report(CommandOutcome outcome) {
   CommandReport report;
-  report.command = "write";
+  report.command = Command::Write;
   report.outcome = outcome;
   if (outcome == CommandOutcome::Mismatches) {
     report.mismatches = std::vector<ChipMismatch>{{0x10, 0x00, 0xFF}};

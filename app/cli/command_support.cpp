@@ -9,26 +9,6 @@ namespace {
 
 constexpr const char* kInterruptedText = "interrupted; the board is left in its safe state";
 
-const char* CommandName(Command command) {
-  switch (command) {
-    case Command::Detect:
-      return "detect";
-    case Command::Blank:
-      return "blank";
-    case Command::Read:
-      return "read";
-    case Command::Write:
-      return "write";
-    case Command::Verify:
-      return "verify";
-    case Command::Checksum:
-      return "checksum";
-    case Command::Diag:
-      return "diag";
-  }
-  return "unknown";
-}
-
 }  // namespace
 
 ImageFormat FormatFor(const CliRequest& request) {
@@ -42,10 +22,10 @@ std::string UpperChipName(Chip chip) {
 CommandReport StartReport(const CliRun& run) {
   const CliRequest& request = run.request;
   CommandReport report;
-  report.command = CommandName(request.command);
+  report.command = request.command;
   if (request.chip) report.chip = UpperChipName(*request.chip);
   if (request.command == Command::Write) {
-    report.algorithm = request.algorithm == WriteAlgorithm::Rapid ? "rapid" : "normal";
+    report.algorithm = request.algorithm;
   }
   if (!request.file.empty()) report.file = request.file;
   SetOutcome(report, Outcome::Done);

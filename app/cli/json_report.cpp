@@ -5,7 +5,6 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/exit_codes.h"
 #include "app/cli/outcome_names.h"
-#include "image/chip_checksums.h"
 
 namespace zelkor::cli {
 
@@ -97,16 +96,45 @@ Json CountsJson(const CommandReport& r) {
   return counts;
 }
 
-}  // namespace
-
-ChipChecksums ChecksumsOf(std::span<const std::uint8_t> bytes) {
-  return {Crc32(bytes), ByteSum(bytes)};
+// "write", or "run" for the run before or after any command.
+const char* CommandName(const std::optional<Command>& command) {
+  if (!command) return "run";
+  switch (*command) {
+    case Command::Detect:
+      return "detect";
+    case Command::Blank:
+      return "blank";
+    case Command::Read:
+      return "read";
+    case Command::Write:
+      return "write";
+    case Command::Verify:
+      return "verify";
+    case Command::Checksum:
+      return "checksum";
+    case Command::Diag:
+      return "diag";
+  }
+  return "unknown";
 }
 
+Json AlgorithmJson(const std::optional<WriteAlgorithm>& algorithm) {
+  if (!algorithm) return nullptr;
+  return *algorithm == WriteAlgorithm::Rapid ? "rapid" : "normal";
+}
+
+Json NeedErasureJson(const std::vector<ErasureNeeded>& need) {
+  Json addresses = Json::array();
+  for (const ErasureNeeded& n : FirstListed(need)) addresses.push_back(n.address);
+  return addresses;
+}
+
+}  // namespace
+
 nlohmann::ordered_json ToJson(const CommandReport& r) {
-  Json json = {{"command", r.command},
+  Json json = {{"command", CommandName(r.command)},
                {"chip", OrNull(r.chip)},
-               {"algorithm", OrNull(r.algorithm)},
+               {"algorithm", AlgorithmJson(r.algorithm)},
                {"file", OrNull(r.file)},
                {"outcome", OutcomeName(r.outcome)},
                {"exit_code", ExitCodeOf(r.outcome)},
@@ -122,14 +150,14 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"pulses", nullptr},
                {"pulse_widths", r.pulseWidths ? PulseWidthsJson(*r.pulseWidths) : Json(nullptr)},
                {"given_up", nullptr},
-               {"run", OrNull(r.run)},
+               {"run", r.run ? SummaryJson(*r.run) : Json(nullptr)},
                {"board", nullptr}};
   if (r.board) json["board"] = {{"port", r.board->base}, {"device", OrNull(r.board->device)}};
   if (r.firstNonBlank) {
     json["first_non_blank"] = {{"address", *r.firstNonBlank},
                                {"value", OrNull(r.firstNonBlankValue)}};
   }
-  if (r.needErasure) json["need_erasure"] = Json(FirstListed(*r.needErasure));
+  if (r.needErasure) json["need_erasure"] = NeedErasureJson(*r.needErasure);
   if (r.checksums) {
     json["crc32"] = r.checksums->crc32;
     json["sum"] = r.checksums->sum;
@@ -146,6 +174,14 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                         {"pulses", r.givenUp->pulses}};
   }
   return json;
+}
+
+nlohmann::ordered_json SummaryJson(const ProductionSummary& summary) {
+  return {{"chips", summary.chips},
+          {"verified", summary.verified},
+          {"failed", summary.chips - summary.verified},
+          {"serials", summary.serialsGiven},
+          {"stopped_by", RunEndName(summary.stoppedBy)}};
 }
 
 }  // namespace zelkor::cli

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 #include "app/cli/chip_report.h"
 #include "app/cli/outcome_names.h"
@@ -106,30 +107,6 @@ std::optional<RunEnd> RecordChip(const ProductionSetup& setup, const std::string
   return std::nullopt;
 }
 
-// The ends of a run that are a command outcome of their own: what met the chip, or the run's
-// output. The others end a run that did what it was asked.
-std::optional<CommandOutcome> OutcomeOfRunEnd(RunEnd end) {
-  switch (end) {
-    case RunEnd::NoBoard:
-      return CommandOutcome::NoBoard;
-    case RunEnd::LatchFault:
-      return CommandOutcome::LatchFault;
-    case RunEnd::CountError:
-      return CommandOutcome::CountError;
-    case RunEnd::Interrupted:
-      return CommandOutcome::Interrupted;
-    case RunEnd::LogFailed:
-      return CommandOutcome::LogFailed;
-    case RunEnd::OutputFailed:
-      return CommandOutcome::OutputFailed;
-    case RunEnd::Quit:
-    case RunEnd::EndOfInput:
-    case RunEnd::SerialsUsedUp:
-      break;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::uint8_t> image,
@@ -172,27 +149,6 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
   return summary;
 }
 
-const char* RunEndName(RunEnd end) {
-  if (const auto outcome = OutcomeOfRunEnd(end)) return OutcomeName(*outcome);
-  switch (end) {
-    case RunEnd::Quit:
-      return "quit";
-    case RunEnd::EndOfInput:
-      return "end_of_input";
-    case RunEnd::SerialsUsedUp:
-      return "serials_used_up";
-    default:
-      return "unknown";
-  }
-}
-
-CommandOutcome RunOutcome(const ProductionSummary& summary) {
-  if (const auto outcome = OutcomeOfRunEnd(summary.stoppedBy)) return *outcome;
-  // A run that programmed no chip did not do what it was started for.
-  if (summary.chips == 0) return CommandOutcome::NoChips;
-  return summary.verified == summary.chips ? CommandOutcome::Done : CommandOutcome::ChipsFailed;
-}
-
 void PrintSummary(std::ostream& out, const ProductionSummary& summary) {
   out << "chips: " << summary.chips << ", verified: " << summary.verified
       << ", failed: " << summary.chips - summary.verified;
@@ -212,14 +168,6 @@ void PrintSummary(std::ostream& out, const ProductionSummary& summary) {
   }
   if (summary.chips == 0) out << "; no chip was programmed";
   out << '\n';
-}
-
-nlohmann::ordered_json SummaryJson(const ProductionSummary& summary) {
-  return {{"chips", summary.chips},
-          {"verified", summary.verified},
-          {"failed", summary.chips - summary.verified},
-          {"serials", summary.serialsGiven},
-          {"stopped_by", RunEndName(summary.stoppedBy)}};
 }
 
 }  // namespace zelkor::cli

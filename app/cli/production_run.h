@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/command_outcome.h"
-#include "app/cli/json_report.h"
+#include "app/cli/command_report.h"
 #include "app/cli/operator_lines.h"
+#include "app/cli/run_summary.h"
 #include "image/serial_number.h"
 
 namespace zelkor::cli {
@@ -37,32 +37,6 @@ struct ProductionSetup {
   };
 };
 
-// What ended a production run.
-enum class RunEnd {
-  Quit,           // the operator's q
-  EndOfInput,     // the operator's input ended, or there was none
-  SerialsUsedUp,  // the serial numbers the field holds are given
-  NoBoard,        // the board fault a chip met: the next chip would meet it too
-  LatchFault,
-  CountError,
-  Interrupted,   // a termination signal, during a chip or while the run waited for one
-  LogFailed,     // a chip's line could not be written to the log
-  OutputFailed,  // the results could not be written
-};
-
-// "quit", "end_of_input", ...: the run's stopped_by in the JSON object.
-const char* RunEndName(RunEnd end);
-
-struct ProductionSummary {
-  int chips = 0;
-  int verified = 0;
-  std::vector<std::uint32_t> serialsGiven;
-  RunEnd stoppedBy = RunEnd::EndOfInput;
-  // Why the run itself failed (the log, the results, an interrupt between chips), for the
-  // operator; a chip's own failure is in its line.
-  std::optional<std::string> failure;
-};
-
 // Runs until the operator stops it (q or the end of input), the board fails, a termination
 // is requested, the serial numbers run out or a chip's line cannot be written. A serial
 // number is used up only by a chip that verified. Each chip's line is in the log, checked,
@@ -70,11 +44,6 @@ struct ProductionSummary {
 ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::uint8_t> image,
                                 const ChipProgrammer& programChip);
 
-// done when every chip verified, chips_failed or no_chips otherwise, or what stopped the run
-// when that was a fault or an interrupt.
-CommandOutcome RunOutcome(const ProductionSummary& summary);
-
 void PrintSummary(std::ostream& out, const ProductionSummary& summary);
-nlohmann::ordered_json SummaryJson(const ProductionSummary& summary);
 
 }  // namespace zelkor::cli

@@ -27,7 +27,8 @@ bool ImageOnlyClearsBits(const CliRun& run, ChipSession& session,
   }
   const std::vector<std::uint32_t> need = AddressesNeedingErasure(image, session.ChipBytes());
   if (need.empty()) return true;
-  report.needErasure = need;
+  std::vector<ErasureNeeded>& bytes = report.needErasure.emplace();
+  for (const std::uint32_t a : need) bytes.push_back({a, session.ChipBytes()[a], image[a]});
   const std::string chip = UpperChipName(session.ChipType());
   Refuse(run, report, CommandOutcome::Refused,
          "the " + chip + " needs erasure for this image: " + std::to_string(need.size()) +
@@ -171,7 +172,7 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
       });
   if (summary.failure) run.err << run.program << ": " << *summary.failure << '\n';
   PrintSummary(run.out, summary);
-  report.run = SummaryJson(summary);
+  report.run = summary;
   report.outcome = RunOutcome(summary);
   report.message = summary.failure;
 }

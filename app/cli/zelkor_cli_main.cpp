@@ -70,7 +70,6 @@ int Finish(const std::string& program, const CliRequest& request, CommandReport 
 // What a run reports that ended before or after its command.
 CommandReport RunReport(CommandOutcome outcome, std::string message) {
   CommandReport report;
-  report.command = "run";
   report.outcome = outcome;
   report.message = std::move(message);
   return report;
