@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "app/cli/exit_codes.h"
+#include "app/cli/json_report.h"
 #include "app/cli/terminal_feedback.h"
+#include "app/cli/text_report.h"
 #include "board_fixture.h"
 #include "image/image_formats.h"
 #include "link/termination.h"
@@ -54,8 +56,14 @@ class CliCommandsTest : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    return cli::ExitCodeOf(
-        cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).outcome);
+    return cli::ExitCodeOf(RunAndWrite({request, feedback, timing_, false}).outcome);
+  }
+
+  // The command, with its report written as zelkor-cli writes it.
+  cli::CommandReport RunAndWrite(const cli::CliRun& run) {
+    cli::CommandReport report = cli::RunCommand(run);
+    cli::WriteText(report, {out_, err_, "zelkor-cli"});
+    return report;
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -199,12 +207,12 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
   request.command = Command::Detect;
   cli::TerminalFeedback feedback(err_, false);
   std::vector<std::uint16_t> asked;
-  cli::CliRun run{request, feedback, timing_, false, out_, err_, "zelkor-cli"};
+  cli::CliRun run{request, feedback, timing_, false};
   run.portDevice = [&asked](std::uint16_t base) -> std::optional<std::string> {
     asked.push_back(base);
     return "/dev/parport0";
   };
-  const cli::CommandReport report = cli::RunCommand(run);
+  const cli::CommandReport report = RunAndWrite(run);
   EXPECT_EQ(report.outcome, cli::CommandOutcome::Done) << err_.str();
   EXPECT_EQ(asked, std::vector<std::uint16_t>{0x378}) << "asked for the port that answered";
   EXPECT_EQ(out_.str(), "board found at 0x378 through /dev/parport0\n");
@@ -238,8 +246,7 @@ TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {
   request.command = Command::Checksum;
   request.file = Path("blank256.bin");
   cli::TerminalFeedback feedback(err_, false);
-  EXPECT_EQ(cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).outcome,
-            cli::CommandOutcome::Done);
+  EXPECT_EQ(RunAndWrite({request, feedback, timing_, false}).outcome, cli::CommandOutcome::Done);
   EXPECT_EQ(out_.str(), "CRC-32: 0x1B43EABD\nSum: 0x8000\n");
   EXPECT_TRUE(Accesses().empty());
 }

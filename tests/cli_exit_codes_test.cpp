@@ -171,13 +171,11 @@ class CliExitCodesTest : public BoardFixture {
     request.chip = Chip::C27C512;
     request.algorithm = s.algorithm;
     request.file = Path(s.command == Command::Read ? "out.bin" : "fw.bin");
-    std::ostringstream out;
     std::ostringstream err;
     cli::TerminalFeedback terminal(err, false);
     RewordingFeedback feedback(terminal, reword);
     if (s.interrupt) feedback.onProgress = [](const PassProgress&) { RequestTermination(); };
-    const int code = cli::ExitCodeOf(
-        cli::RunCommand({request, feedback, timing_, false, out, err, "zelkor-cli"}).outcome);
+    const int code = cli::ExitCodeOf(cli::RunCommand({request, feedback, timing_, false}).outcome);
     ClearTerminationRequest();
     return code;
   }

@@ -10,6 +10,7 @@
 #include "app/cli/exit_codes.h"
 #include "app/cli/json_report.h"
 #include "app/cli/terminal_feedback.h"
+#include "app/cli/text_report.h"
 #include "board_fixture.h"
 #include "support/pulse_tap.h"
 #include "support/recording_timing.h"
@@ -47,7 +48,8 @@ class CliPulseReport : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    report_ = cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
+    report_ = cli::RunCommand({request, feedback, timing_, false});
+    cli::WriteText(report_, {out_, err_, "zelkor-cli"});
     chipPulses_ = Board().Chip()->Pulses();
     return cli::ExitCodeOf(report_.outcome);
   }
@@ -101,8 +103,8 @@ TEST_F(CliPulseReport, WithoutAClockTheJsonHasNoPulseWidths) {
   request.chip = Chip::C27C256;
   request.file = imagePath_;
   cli::TerminalFeedback feedback(err_, false);
-  const cli::CommandReport report =
-      cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
+  const cli::CommandReport report = cli::RunCommand({request, feedback, timing_, false});
+  cli::WriteText(report, {out_, err_, "zelkor-cli"});
   ASSERT_EQ(report.outcome, cli::CommandOutcome::Done) << err_.str();
   EXPECT_TRUE(cli::ToJson(report)["pulse_widths"].is_null());
   EXPECT_EQ(out_.str().find("pulses, all"), std::string::npos);

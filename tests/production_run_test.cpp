@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/cli/json_report.h"
+#include "app/cli/text_report.h"
 
 namespace zelkor::cli {
 namespace {
@@ -38,6 +39,13 @@ CommandReport Report(CommandOutcome outcome) {
   return report;
 }
 
+// Each chip as zelkor-cli shows it.
+ChipShow ShowOn(std::ostream& results, std::ostream& faults) {
+  return [&results, &faults](const ChipDone& chip) {
+    return WriteChipText(chip, {results, faults, "zelkor-cli"});
+  };
+}
+
 struct ScriptedRun {
   std::ostringstream results, messages, log;
   std::vector<std::vector<std::uint8_t>> images;  // what each chip was given
@@ -47,7 +55,7 @@ struct ScriptedRun {
               std::optional<SerialField> serial,
               std::function<std::string(const std::string&)> appendLog = {}) {
     ScriptedLines input(std::move(lines));
-    ProductionSetup setup{input, false, results, messages, serial};
+    ProductionSetup setup{input, nullptr, serial, ShowOn(results, messages)};
     setup.log = appendLog ? appendLog : [this](const std::string& line) {
       log << line << '\n';
       return std::string();
@@ -189,7 +197,7 @@ TEST(ProductionRun, ResultsThatCannotBeWrittenEndTheRunAfterTheChipsLogLine) {
   ScriptedLines input({"", "", ""});
   std::ostringstream results, messages, log;
   results.setstate(std::ios::badbit);  // as standard output is once its reader has gone
-  ProductionSetup setup{input, false, results, messages, std::nullopt};
+  ProductionSetup setup{input, nullptr, std::nullopt, ShowOn(results, messages)};
   setup.log = [&](const std::string& line) {
     log << line << '\n';
     return std::string();

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "image/chip_checksums.h"
-
 namespace zelkor::cli {
 
 namespace {
@@ -13,7 +11,27 @@ std::string Bits(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " bit" : " bits");
 }
 
+// "9th".
+std::string Ordinal(int n) {
+  constexpr int kTens = 10;
+  constexpr int kHundreds = 100;
+  const char* suffix = "th";
+  if (n % kHundreds < 11 || n % kHundreds > 13) {
+    if (n % kTens == 1) suffix = "st";
+    if (n % kTens == 2) suffix = "nd";
+    if (n % kTens == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
+}
+
 }  // namespace
+
+// RAPID checks a byte before each added pulse and gives up after the last pulse without
+// another check: what it read came before that pulse, which may have done the work.
+std::string GivenUpLastCheck(const GivenUp& g) {
+  return "still " + Hex(g.read, 2) + " at the " + Ordinal(g.pulses) +
+         " check; the last pulse was not checked";
+}
 
 std::string Hex(unsigned value, int digits) {
   char text[16];
@@ -21,8 +39,8 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-void PrintChecksums(std::ostream& out, std::span<const std::uint8_t> chip) {
-  out << "CRC-32: " << Hex(Crc32(chip), 8) << "\nSum: " << Hex(ByteSum(chip), 4) << '\n';
+void PrintChecksums(std::ostream& out, const ChipChecksums& checksums) {
+  out << "CRC-32: " << Hex(checksums.crc32, 8) << "\nSum: " << Hex(checksums.sum, 4) << '\n';
 }
 
 namespace {

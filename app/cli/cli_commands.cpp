@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/cli/chip_report.h"
 #include "app/cli/chip_session.h"
 #include "app/cli/command_support.h"
 #include "app/cli/write_command.h"
@@ -30,9 +29,6 @@ void Detect(const CliRun& run, CommandReport& report) {
   BoardPort& board = report.board.emplace();
   board.base = DataPort;
   if (run.portDevice) board.device = run.portDevice(DataPort);
-  run.out << "board found at " << Hex(DataPort, 3);
-  if (board.device) run.out << " through " << *board.device;
-  run.out << '\n';
 }
 
 void Blank(const CliRun& run, CommandReport& report) {
@@ -40,35 +36,18 @@ void Blank(const CliRun& run, CommandReport& report) {
   bool isBlank = false;
   const OperationResult result = BlankCheck(session.Op(), BlankCheckMode::Interactive, isBlank);
   run.feedback.Finish();
-  const std::string chip = UpperChipName(session.ChipType());
   switch (result.outcome) {
     case Outcome::Done:
-      run.out << "the " << chip << " is blank\n";
       break;
-    case Outcome::NotBlank: {
-      const std::uint32_t address = session.ChipAddress(result.firstNonBlank->bufferOffset);
-      report.firstNonBlank = address;
+    case Outcome::NotBlank:
+      report.firstNonBlank = session.ChipAddress(result.firstNonBlank->bufferOffset);
       report.firstNonBlankValue = result.firstNonBlank->value;
-      run.out << "the " << chip << " is not blank: the byte at " << Hex(address, 4) << " reads "
-              << Hex(result.firstNonBlank->value, 2) << '\n';
       break;
-    }
     default:
       Failed(run, report, result.outcome);
       return;
   }
   SetOutcome(report, result.outcome);
-}
-
-void PrintUnstable(std::ostream& out, const std::vector<UnstableByte>& unstable) {
-  out << unstable.size()
-      << (unstable.size() == 1 ? " byte read differently" : " bytes read differently")
-      << " between the passes:\n";
-  for (const UnstableByte& u : unstable) {
-    out << "  " << Hex(u.address, 4) << ": unstable bits " << Hex(u.bits, 2) << ", read";
-    for (const std::uint8_t value : u.values) out << ' ' << Hex(value, 2);
-    out << '\n';
-  }
 }
 
 // Reads the chip as often as --passes says; the first pass's content stays in the buffer.
@@ -99,7 +78,7 @@ void Read(const CliRun& run, CommandReport& report) {
   ChipSession session(run, *run.request.chip);
   const auto unstable = ReadPasses(run, session, report);
   if (!unstable) return;
-  ReportChecksums(run, report, session.ChipBytes());
+  report.checksums = ChecksumsOf(session.ChipBytes());
   try {
     SaveImage(run.request.file, FormatFor(run.request), session.ChipBytes());
   } catch (const BadImageFile& error) {
@@ -108,10 +87,7 @@ void Read(const CliRun& run, CommandReport& report) {
   }
   if (run.request.passes > 1) {
     report.unstable = *unstable;
-    if (!unstable->empty()) {
-      PrintUnstable(run.out, *unstable);
-      report.outcome = CommandOutcome::Unstable;
-    }
+    if (!unstable->empty()) report.outcome = CommandOutcome::Unstable;
   }
 }
 
@@ -124,7 +100,7 @@ bool ReadAndReportChip(const CliRun& run, ChipSession& session, CommandReport& r
     return false;
   }
   report.bytesNotErased = result.bytesNotErased;
-  ReportChecksums(run, report, session.ChipBytes());
+  report.checksums = ChecksumsOf(session.ChipBytes());
   return true;
 }
 
@@ -135,9 +111,7 @@ void Verify(const CliRun& run, CommandReport& report) {
   ChipSession session(run, chip);
   if (!ReadAndReportChip(run, session, report)) return;
   report.mismatches = CompareWithImage(*image, session.ChipBytes());
-  if (report.mismatches->empty()) return;
-  PrintMismatches(run.out, *report.mismatches);
-  SetOutcome(report, Outcome::Mismatches);
+  if (!report.mismatches->empty()) SetOutcome(report, Outcome::Mismatches);
 }
 
 // The chip a raw file is for, by its size, when the command line names none.
@@ -169,7 +143,7 @@ void Checksum(const CliRun& run, CommandReport& report) {
     if (!chip) return;
     report.chip = UpperChipName(*chip);
     const auto image = LoadFile(run, *chip, report);
-    if (image) ReportChecksums(run, report, *image);
+    if (image) report.checksums = ChecksumsOf(*image);
     return;
   }
   ChipSession session(run, *run.request.chip);
@@ -179,11 +153,7 @@ void Checksum(const CliRun& run, CommandReport& report) {
 void Diag(const CliRun& run, CommandReport& report) {
   ChipSession session(run, run.request.chip.value_or(Chip::C27C512));
   const Outcome outcome = RunDiagnostics(session.Op()).outcome;
-  if (outcome != Outcome::Done) {
-    Failed(run, report, outcome);
-    return;
-  }
-  run.out << "diagnostics done\n";
+  if (outcome != Outcome::Done) Failed(run, report, outcome);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // zelkor-cli's commands: each runs the program's own chip operations on the bound port space,
-// with the terminal feedback for the operator, and turns their outcome into the report on
-// standard output (standard error with --json) and the command's report.
+// with the terminal feedback for the operator, and turns their outcome into the command's
+// report. They print nothing of their result: the renderers write the report.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,9 @@
 
 #include "app/cli/cli_feedback.h"
 #include "app/cli/cli_options.h"
-#include "app/cli/json_report.h"
+#include "app/cli/command_report.h"
 #include "app/cli/operator_lines.h"
+#include "app/cli/production_run.h"
 #include "link/timing_services.h"
 
 namespace zelkor::cli {
@@ -25,13 +26,11 @@ struct CliRun {
   // driven, as the window does. The simulated board counts its time in delay units itself,
   // so it needs neither and runs as fast as the machine allows.
   bool realBoard;
-  std::ostream& out;  // results: checksums, differences, the verdict
-  std::ostream& err;  // refusals and faults, each one line
-  std::string program;
-  // The operator's lines for a production run and the diagnostics, and whether they come
-  // from a terminal, where the program asks for them.
+  // A production run: the operator's lines, where to ask for them when they come from a
+  // terminal, and each chip shown as it is done.
   OperatorLines* operatorLines = nullptr;
-  bool operatorAtTerminal = false;
+  std::ostream* prompts = nullptr;
+  ChipShow showChip = {};
   // The simulated board puts a new chip into the socket for each chip of a production run;
   // empty on the parallel port, where the operator does.
   std::function<void(int chipNumber)> insertChip = {};

@@ -1,6 +1,5 @@
 #include "app/cli/command_support.h"
 
-#include "app/cli/chip_report.h"
 #include "image/image_formats.h"
 
 namespace zelkor::cli {
@@ -39,7 +38,6 @@ void SetOutcome(CommandReport& report, Outcome outcome) {
 void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome,
             const std::string& message) {
   run.feedback.Finish();
-  run.err << run.program << ": " << message << '\n';
   report.outcome = outcome;
   report.message = message;
 }
@@ -55,19 +53,10 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
   }
 }
 
-void ReportChecksums(const CliRun& run, CommandReport& report,
-                     std::span<const std::uint8_t> content) {
-  report.checksums = ChecksumsOf(content);
-  PrintChecksums(run.out, content);
-}
-
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome) {
   run.feedback.Finish();
   SetOutcome(report, outcome);
-  if (outcome == Outcome::Interrupted) {
-    run.err << run.program << ": " << kInterruptedText << '\n';
-    report.message = kInterruptedText;
-  }
+  if (outcome == Outcome::Interrupted) report.message = kInterruptedText;
   return report;
 }
 

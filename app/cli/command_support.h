@@ -23,7 +23,7 @@ CommandReport StartReport(const CliRun& run);
 
 // The chip operation's outcome as the command's.
 void SetOutcome(CommandReport& report, Outcome outcome);
-// A refusal of zelkor-cli itself: the line on standard error, the outcome and the message.
+// A refusal of zelkor-cli itself: the outcome and the message.
 void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome,
             const std::string& message);
 
@@ -31,11 +31,7 @@ void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome,
 std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
                                                   CommandReport& report);
 
-// The chip's content, CRC-32 and sum go into the report and onto the results.
-void ReportChecksums(const CliRun& run, CommandReport& report,
-                     std::span<const std::uint8_t> content);
-
-// An operation that did not do its work: its outcome, and a line when it was interrupted.
+// An operation that did not do its work: its outcome, and the message when it was interrupted.
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome);
 
 }  // namespace zelkor::cli

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "app/cli/chip_report.h"
 #include "app/cli/outcome_names.h"
 #include "app/cli/system_reason.h"
 #include "link/termination.h"
@@ -33,25 +32,6 @@ std::string UtcTime(std::chrono::system_clock::time_point when) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
-}
-
-// A failed chip used no serial number: the next chip gets the same, so its line names it
-// only as not used.
-std::string ResultLine(int chip, const std::optional<std::uint32_t>& serial,
-                       const CommandReport& report) {
-  std::string line = "chip " + std::to_string(chip);
-  if (report.outcome == CommandOutcome::Done) {
-    if (serial) line += ", serial " + std::to_string(*serial);
-    line += ": verified";
-    if (report.checksums) line += ", CRC-32 " + Hex(report.checksums->crc32, 8);
-  } else {
-    line += ": failed, " + std::string(OutcomeName(report.outcome));
-    if (report.mismatches)
-      line += ", " + std::to_string(report.mismatches->size()) + " bytes differ";
-    if (report.message) line += " (" + *report.message + ")";
-    if (serial) line += "; no serial used (" + std::to_string(*serial) + " goes to the next chip)";
-  }
-  return line;
 }
 
 nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int chip,
@@ -86,11 +66,11 @@ std::optional<RunEnd> EndOfChip(const CommandReport& report) {
   }
 }
 
-// The chip's line to the results and the log; what ends the run when either fails.
-std::optional<RunEnd> RecordChip(const ProductionSetup& setup, const std::string& resultLine,
+// The chip shown on the results, and its line in the log; what ends the run when either fails.
+std::optional<RunEnd> RecordChip(const ProductionSetup& setup, const ChipDone& chip,
                                  const std::string& logLine, ProductionSummary& summary) {
   errno = 0;
-  setup.results << resultLine << std::endl;
+  const bool shown = !setup.showChip || setup.showChip(chip);
   const int resultsError = errno;
   // A closed output never costs the chip its log line.
   if (setup.log) {
@@ -99,7 +79,7 @@ std::optional<RunEnd> RecordChip(const ProductionSetup& setup, const std::string
       return TerminationRequested() ? RunEnd::Interrupted : RunEnd::LogFailed;
     }
   }
-  if (!setup.results) {
+  if (!shown) {
     summary.failure = "cannot write the results: " +
                       (resultsError != 0 ? SystemReason(resultsError) : "write error");
     return RunEnd::OutputFailed;
@@ -115,7 +95,7 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
   std::optional<std::uint32_t> serial;
   if (setup.serial) serial = setup.serial->start;
   for (;;) {
-    if (setup.prompt) setup.messages << kPrompt << std::endl;
+    if (setup.prompts) *setup.prompts << kPrompt << std::endl;
     if (const auto end = EndBeforeChip(setup.operatorLines.Next())) {
       summary.stoppedBy = *end;
       if (*end == RunEnd::Interrupted) summary.failure = kInterruptedWaiting;
@@ -129,7 +109,7 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
       ++summary.verified;
       if (serial) summary.serialsGiven.push_back(*serial);
     }
-    const auto recordEnd = RecordChip(setup, ResultLine(chip, serial, report),
+    const auto recordEnd = RecordChip(setup, {chip, serial, report},
                                       LogLine(setup.now(), chip, serial, report).dump(), summary);
     if (const auto end = EndOfChip(report)) {
       summary.stoppedBy = *end;
@@ -147,27 +127,6 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
     ++*serial;
   }
   return summary;
-}
-
-void PrintSummary(std::ostream& out, const ProductionSummary& summary) {
-  out << "chips: " << summary.chips << ", verified: " << summary.verified
-      << ", failed: " << summary.chips - summary.verified;
-  if (!summary.serialsGiven.empty()) {
-    out << ", serials given: " << summary.serialsGiven.front();
-    if (summary.serialsGiven.size() > 1) out << ".." << summary.serialsGiven.back();
-  }
-  switch (summary.stoppedBy) {
-    case RunEnd::Quit:
-    case RunEnd::EndOfInput:
-      break;
-    case RunEnd::SerialsUsedUp:
-      out << "; stopped: serial numbers used up";
-      break;
-    default:
-      out << "; stopped: " << RunEndName(summary.stoppedBy);
-  }
-  if (summary.chips == 0) out << "; no chip was programmed";
-  out << '\n';
 }
 
 }  // namespace zelkor::cli

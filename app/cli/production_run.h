@@ -23,12 +23,23 @@ namespace zelkor::cli {
 using ChipProgrammer =
     std::function<CommandReport(std::span<const std::uint8_t> image, int chipNumber)>;
 
+// A chip as it is done: its number, the serial number it was given (or left for the next
+// chip, where it failed) and its report.
+struct ChipDone {
+  int number;
+  std::optional<std::uint32_t> serial;
+  const CommandReport& report;
+};
+
+// Shows a chip as it is done, its line last; false when the results could not take it.
+using ChipShow = std::function<bool(const ChipDone& chip)>;
+
 struct ProductionSetup {
   OperatorLines& operatorLines;
-  bool prompt;             // say "insert the next chip" before each wait (a terminal)
-  std::ostream& results;   // a line per chip and the summary
-  std::ostream& messages;  // the prompts
+  // Where to say "insert the next chip" before each wait (a terminal); nothing, no prompt.
+  std::ostream* prompts;
   std::optional<SerialField> serial;
+  ChipShow showChip = nullptr;
   // Appends a chip's JSON line to the --log file, when there is one: an empty text once the
   // line is there whole, else why it is not.
   std::function<std::string(const std::string& line)> log = nullptr;
@@ -43,7 +54,5 @@ struct ProductionSetup {
 // before the next chip is asked for.
 ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::uint8_t> image,
                                 const ChipProgrammer& programChip);
-
-void PrintSummary(std::ostream& out, const ProductionSummary& summary);
 
 }  // namespace zelkor::cli

@@ -9,7 +9,6 @@
 #include "app/cli/command_support.h"
 #include "app/cli/production_run.h"
 #include "app/cli/run_log.h"
-#include "app/shared/pulse_report.h"
 #include "operations/write_verify.h"
 
 namespace zelkor::cli {
@@ -34,30 +33,10 @@ bool ImageOnlyClearsBits(const CliRun& run, ChipSession& session,
          "the " + chip + " needs erasure for this image: " + std::to_string(need.size()) +
              (need.size() == 1 ? " address needs" : " addresses need") +
              " a bit at 0 set back to 1, which only ultraviolet light does; nothing was written");
-  const std::size_t listed = std::min(need.size(), kMismatchesListed);
-  for (std::size_t i = 0; i < listed; ++i) {
-    const std::uint32_t a = need[i];
-    run.err << "  " << Hex(a, 4) << ": reads " << Hex(session.ChipBytes()[a], 2) << ", image "
-            << Hex(image[a], 2) << ", not erased "
-            << Hex(NotErasedBits(image[a], session.ChipBytes()[a]), 2) << '\n';
-  }
   return false;
 }
 
-// Where the clock measured the write's pulses: one line with the results when all were inside
-// their window, a warning on standard error otherwise.
-void ReportPulses(const CliRun& run, const std::optional<PulseFigures>& pulses,
-                  CommandReport& report) {
-  if (!pulses || pulses->count == 0) return;
-  report.pulseWidths = pulses;
-  if (pulses->AllInside()) {
-    run.out << PulseSummary(*pulses) << '\n';
-  } else {
-    run.err << run.program << ": " << StretchedPulseWarning(*pulses) << '\n';
-  }
-}
-
-void ReportWritten(const CliRun& run, ChipSession& session, std::span<const std::uint8_t> image,
+void ReportWritten(ChipSession& session, std::span<const std::uint8_t> image,
                    const OperationResult& result, CommandReport& report) {
   // The chip holds the image except where the verify pass read something else.
   std::vector<std::uint8_t> content(image.begin(), image.end());
@@ -66,39 +45,15 @@ void ReportWritten(const CliRun& run, ChipSession& session, std::span<const std:
     mismatches.push_back({session.ChipAddress(m.bufferOffset), m.expected, m.read});
     content[mismatches.back().address] = m.read;
   }
-  ReportChecksums(run, report, content);
+  report.checksums = ChecksumsOf(content);
   report.mismatches = mismatches;
-  if (!mismatches.empty()) PrintMismatches(run.out, mismatches, {run.request.algorithm});
 }
 
-// "9th".
-std::string Ordinal(int n) {
-  constexpr int kTens = 10;
-  constexpr int kHundreds = 100;
-  const char* suffix = "th";
-  if (n % kHundreds < 11 || n % kHundreds > 13) {
-    if (n % kTens == 1) suffix = "st";
-    if (n % kTens == 2) suffix = "nd";
-    if (n % kTens == 3) suffix = "rd";
-  }
-  return std::to_string(n) + suffix;
-}
-
-// RAPID checks a byte before each added pulse and gives up after the last pulse without
-// another check: what it read came before that pulse, which may have done the work.
-void ReportGivenUp(const CliRun& run, ChipSession& session, const GivenUpByte& byte,
-                   CommandReport& report) {
-  report.givenUp =
-      GivenUp{session.ChipAddress(byte.bufferOffset), byte.expected, byte.read, byte.pulses};
-  const GivenUp& g = *report.givenUp;
-  const std::string lastCheck = "still " + Hex(g.read, 2) + " at the " + Ordinal(g.pulses) +
-                                " check; the last pulse was not checked";
-  run.err << run.program << ": RAPID gave up on the byte at " << Hex(g.address, 4) << ": expected "
-          << Hex(g.expected, 2) << ", " << lastCheck << " (then not programmed "
-          << Hex(UnprogrammedBits(g.expected, g.read), 2) << ", not erased "
-          << Hex(NotErasedBits(g.expected, g.read), 2) << "); " << run.program
-          << " verify with the same image tells whether the chip took it\n";
-  report.message = "RAPID gave up on the byte at " + Hex(g.address, 4) + ", " + lastCheck;
+// The byte RAPID gave up on, and its short account for the report's message.
+void ReportGivenUp(ChipSession& session, const GivenUpByte& byte, CommandReport& report) {
+  const GivenUp& g = report.givenUp.emplace(
+      GivenUp{session.ChipAddress(byte.bufferOffset), byte.expected, byte.read, byte.pulses});
+  report.message = "RAPID gave up on the byte at " + Hex(g.address, 4) + ", " + GivenUpLastCheck(g);
 }
 
 // The check of --force, the blank check, the programming and the verify pass on the chip in
@@ -115,7 +70,8 @@ void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std:
   run.feedback.Finish();
   report.pulses =
       PulsesGiven{result.pulses.normal, result.pulses.rapidPhase1, result.pulses.rapidPhase2};
-  ReportPulses(run, result.pulseWidths, report);
+  // Where a clock measured the pulses.
+  if (result.pulseWidths && result.pulseWidths->count > 0) report.pulseWidths = result.pulseWidths;
   if (const auto& first = result.firstNonBlank) {
     report.firstNonBlank = session.ChipAddress(first->bufferOffset);
     report.firstNonBlankValue = first->value;
@@ -123,18 +79,12 @@ void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std:
   switch (result.outcome) {
     case Outcome::Done:
     case Outcome::Mismatches:
-      ReportWritten(run, session, image, result, report);
+      ReportWritten(session, image, result, report);
       break;
     case Outcome::NotProgrammable:
-      if (result.givenUp) ReportGivenUp(run, session, *result.givenUp, report);
+      if (result.givenUp) ReportGivenUp(session, *result.givenUp, report);
       break;
-    case Outcome::Refused:
-      run.err << run.program << ": the " << UpperChipName(session.ChipType()) << " is not blank";
-      if (report.firstNonBlank) {
-        run.err << ": the byte at " << Hex(*report.firstNonBlank, 4) << " reads "
-                << Hex(*report.firstNonBlankValue, 2);
-      }
-      run.err << "; --force writes it anyway\n";
+    case Outcome::Refused:  // not blank, and --force not given
       break;
     default:
       Failed(run, report, result.outcome);
@@ -158,8 +108,7 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
     Refuse(run, report, CommandOutcome::BadUsage, "--repeat needs the operator's input");
     return;
   }
-  ProductionSetup setup{*run.operatorLines, run.operatorAtTerminal, run.out, run.err,
-                        run.request.serial};
+  ProductionSetup setup{*run.operatorLines, run.prompts, run.request.serial, run.showChip};
   if (log) setup.log = [&](const std::string& line) { return log->Append(line); };
   const ProductionSummary summary =
       RunProduction(setup, std::move(image), [&](std::span<const std::uint8_t> chipImage, int n) {
@@ -170,8 +119,6 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
         chip.duration = std::chrono::steady_clock::now() - start;
         return chip;
       });
-  if (summary.failure) run.err << run.program << ": " << *summary.failure << '\n';
-  PrintSummary(run.out, summary);
   report.run = summary;
   report.outcome = RunOutcome(summary);
   report.message = summary.failure;

@@ -19,6 +19,7 @@
 #include "app/cli/operator_lines.h"
 #include "app/cli/standard_streams.h"
 #include "app/cli/terminal_feedback.h"
+#include "app/cli/text_report.h"
 #include "app/shared/hardware_start_up.h"
 #include "app/shared/platform_gate.h"
 #include "app/shared/signal_catcher.h"
@@ -75,10 +76,16 @@ CommandReport RunReport(CommandOutcome outcome, std::string message) {
   return report;
 }
 
+// The text of a report: with --json standard output carries the object alone.
+zelkor::cli::TextStreams TextStreamsFor(const std::string& program, const CliRequest& request) {
+  return {request.json ? std::cerr : std::cout, std::cerr, program};
+}
+
 // A refusal of the whole run before or after the command, as the command's report.
 int RefuseRun(const std::string& program, const CliRequest& request, const std::string& message) {
-  std::cerr << program << ": " << message << '\n';
-  return Finish(program, request, RunReport(CommandOutcome::BadUsage, message));
+  CommandReport report = RunReport(CommandOutcome::BadUsage, message);
+  zelkor::cli::WriteText(report, TextStreamsFor(program, request));
+  return Finish(program, request, std::move(report));
 }
 
 CommandReport RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
@@ -93,11 +100,16 @@ CommandReport RunOnPorts(const std::string& program, const CliRequest& request, 
     feedback.AcknowledgeMessagesWith(operatorLines, atTerminal);
   }
   zelkor::LinuxTimingServices timing;
-  // With --json standard output carries the object alone.
-  std::ostream& results = request.json ? std::cerr : std::cout;
-  return zelkor::cli::RunCommand({request, feedback, timing, realBoard, results, std::cerr, program,
-                                  &operatorLines, atTerminal, std::move(insertChip),
-                                  std::move(portDevice)});
+  const zelkor::cli::TextStreams text = TextStreamsFor(program, request);
+  // A production run shows each chip as it is done; the command's report comes at its end.
+  const auto showChip = [&text](const zelkor::cli::ChipDone& chip) {
+    return zelkor::cli::WriteChipText(chip, text);
+  };
+  CommandReport report = zelkor::cli::RunCommand(
+      {request, feedback, timing, realBoard, &operatorLines, atTerminal ? &std::cerr : nullptr,
+       showChip, std::move(insertChip), std::move(portDevice)});
+  zelkor::cli::WriteText(report, text);
+  return report;
 }
 
 int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
