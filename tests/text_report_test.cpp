@@ -1,0 +1,94 @@
+// zelkor-cli's text from a command's report: with --json the results and the faults share
+// standard error, so each part must come in the order the command met it.
+#include "app/cli/text_report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/cli/chip_report.h"
+#include "app/shared/pulse_report.h"
+
+namespace zelkor::cli {
+namespace {
+
+CommandReport Write(CommandOutcome outcome) {
+  CommandReport report;
+  report.command = Command::Write;
+  report.chip = "27C256";
+  report.algorithm = WriteAlgorithm::Rapid;
+  report.outcome = outcome;
+  return report;
+}
+
+std::string OnOneStream(const CommandReport& report) {
+  std::ostringstream both;
+  WriteText(report, {both, both, "zelkor-cli"});
+  return both.str();
+}
+
+TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
+  CommandReport unsaved;
+  unsaved.command = Command::Read;
+  unsaved.outcome = CommandOutcome::BadFile;
+  unsaved.checksums = ChipChecksums{0x1234ABCD, 0x00FF};
+  unsaved.message = "out.bin: permission denied";
+
+  PulseFigures stretched;
+  stretched.count = 3;
+  stretched.outside = 1;
+  stretched.maxNs = 60'000'000;
+  stretched.firstOutside = {{0x0010, 60'000'000}};
+  CommandReport differs = Write(CommandOutcome::Mismatches);
+  differs.pulseWidths = stretched;
+  differs.checksums = ChipChecksums{0xCAFEF00D, 0x0102};
+  differs.mismatches = std::vector<ChipMismatch>{{0x0010, 0x00, 0x01}};
+
+  CommandReport givenUp = Write(CommandOutcome::NotProgrammable);
+  givenUp.givenUp = GivenUp{0x0201, 0x34, 0xFF, 9};
+  givenUp.message = "the short account, for the JSON object and the run's line";
+
+  CommandReport notBlank = Write(CommandOutcome::Refused);
+  notBlank.firstNonBlank = 0x0123;
+  notBlank.firstNonBlankValue = 0x5A;
+
+  CommandReport needsErasure = Write(CommandOutcome::Refused);
+  needsErasure.message = "the 27C256 needs erasure for this image";
+  std::vector<ErasureNeeded>& need = needsErasure.needErasure.emplace();
+  for (std::uint32_t a = 0; a < kMismatchesListed + 1; ++a) need.push_back({a, 0x00, 0x81});
+
+  const struct {
+    const char* what;
+    const CommandReport& report;
+    std::string text;
+  } cases[] = {
+      {"a read whose file could not be saved: its checksums, then why", unsaved,
+       "CRC-32: 0x1234ABCD\nSum: 0x00FF\nzelkor-cli: out.bin: permission denied\n"},
+      {"a write: its pulses, its checksums, then the bytes that differ", differs,
+       "zelkor-cli: " + StretchedPulseWarning(stretched) +
+           "\nCRC-32: 0xCAFEF00D\nSum: 0x0102\n1 byte differs:\n"
+           "  0x0010: expected 0x00, read 0x01, not programmed 0x01\n" +
+           MismatchVerdict(CountMismatchBits(*differs.mismatches), {WriteAlgorithm::Rapid}) + "\n"},
+      {"a byte RAPID gave up on: the whole account in place of the short one", givenUp,
+       "zelkor-cli: RAPID gave up on the byte at 0x0201: expected 0x34, still 0xFF at the 9th "
+       "check; the last pulse was not checked (then not programmed 0xCB, not erased 0x00); "
+       "zelkor-cli verify with the same image tells whether the chip took it\n"},
+      {"a chip that is not blank, refused without a message of its own", notBlank,
+       "zelkor-cli: the 27C256 is not blank: the byte at 0x0123 reads 0x5A; --force writes it "
+       "anyway\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OnOneStream(c.report), c.text) << c.what;
+
+  // The refusal first, then the first sixteen bytes that need erasure, each with its bits.
+  const std::string erasure = OnOneStream(needsErasure);
+  EXPECT_EQ(erasure.rfind("zelkor-cli: the 27C256 needs erasure for this image\n"
+                          "  0x0000: reads 0x00, image 0x81, not erased 0x81\n",
+                          0),
+            0u)
+      << erasure;
+  EXPECT_NE(erasure.find("  0x000F: reads"), std::string::npos) << erasure;
+  EXPECT_EQ(erasure.find("0x0010"), std::string::npos) << erasure;
+}
+
+}  // namespace
+}  // namespace zelkor::cli
