@@ -39,7 +39,7 @@ class DiagnosticsTest : public BoardFixture {
   };
   std::map<std::string, Mark> marks_;
   bool lastStepChanged_ = false;
-  OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
+  OperationContext op_{line_, told_, chipType_, lastStepChanged_};
 };
 
 const std::vector<std::string> kVoltageTexts{

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "app/model/window_texts.h"
 #include "board_fixture.h"
 #include "operations/blank_check_read.h"
 
@@ -102,15 +103,17 @@ class WriteTest : public BoardFixture {
   }
 
   bool lastStepChanged_ = false;
-  OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
+  OperationContext op_{line_, told_, chipType_, lastStepChanged_};
   ImageBytes image_{};
   std::map<std::string, Mark> marks_;
 };
 
 std::vector<std::string> PassStatuses(const std::string& prefix, int stepBytes, bool closing) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 16384; i += 256) texts.push_back(prefix + ProgressAddress(i, stepBytes));
-  if (closing) texts.push_back(prefix + ProgressAddress(16383, stepBytes));
+  for (int i = 0; i < 16384; i += 256) {
+    texts.push_back(prefix + ProgressAddress(ScanAddress(i, stepBytes)));
+  }
+  if (closing) texts.push_back(prefix + ProgressAddress(ScanAddress(16383, stepBytes)));
   return texts;
 }
 
@@ -467,7 +470,7 @@ TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
   struct Case {
     UnfoundBoard unfound;
     OverwriteChoice overwrite;
-    std::vector<std::string> messages;
+    std::vector<OperatorMessage> messages;
     std::size_t questions;
     std::vector<std::string> answeredInAdvance;
     bool dataWritten;
@@ -478,18 +481,18 @@ TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
   const Case cases[] = {
       {UnfoundBoard::Driven,
        OverwriteChoice::Ask,
-       {kNotFoundText, kLatchErrorText, kLatchErrorText},
+       {{MessageKind::NotFound}, {MessageKind::LatchFault}, {MessageKind::LatchFault}},
        1,
        {},
        true},
       {UnfoundBoard::Driven,
        OverwriteChoice::Always,
-       {kNotFoundText, kLatchErrorText, kLatchErrorText},
+       {{MessageKind::NotFound}, {MessageKind::LatchFault}, {MessageKind::LatchFault}},
        0,
        {refusedInAdvance},
        true},
-      {UnfoundBoard::LeftAlone, OverwriteChoice::Ask, {kNotFoundText}, 0, {}, false},
-      {UnfoundBoard::LeftAlone, OverwriteChoice::Always, {kNotFoundText}, 0, {}, false},
+      {UnfoundBoard::LeftAlone, OverwriteChoice::Ask, {{MessageKind::NotFound}}, 0, {}, false},
+      {UnfoundBoard::LeftAlone, OverwriteChoice::Always, {{MessageKind::NotFound}}, 0, {}, false},
   };
   feedback_.onEvent = nullptr;  // the pass marks need a board
   for (const Case& c : cases) {
@@ -498,19 +501,20 @@ TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
     Attach(std::make_unique<ProgrammerBoard>());
     Insert(Chip::C27C256);
     FillPattern();
-    LineProtocol line(feedback_, chipType_, c.unfound);
-    OperationContext op{line, feedback_, chipType_, lastStepChanged_};
+    LineProtocol line(told_, chipType_, c.unfound);
+    OperationContext op{line, told_, chipType_, lastStepChanged_};
     const WriteRequest request{image_, WriteAlgorithm::Rapid, c.overwrite};
     ASSERT_EQ(WriteChip(op, request).outcome, Outcome::Done);
     EXPECT_TRUE(line.MayDrive());
     Attach(nullptr);
     feedback_.events.clear();
+    told_.messages.clear();
     feedback_.answers = {ConfirmAnswer::No};
     const OperationResult result = WriteChip(op, request);
     EXPECT_EQ(result.outcome, Outcome::NoBoard);
     EXPECT_FALSE(result.blank);
     EXPECT_EQ(line.MayDrive(), c.unfound == UnfoundBoard::Driven);
-    EXPECT_EQ(feedback_.Of("message"), c.messages);
+    EXPECT_EQ(told_.messages, c.messages);
     EXPECT_EQ(feedback_.Of("confirm").size(), c.questions);
     EXPECT_EQ(feedback_.Of("answered"), c.answeredInAdvance);
     EXPECT_EQ(!WritesTo(kSecondPortBase).empty(), c.dataWritten);

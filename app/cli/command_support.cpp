@@ -84,6 +84,8 @@ void ReportChecksums(const CliRun& run, CommandReport& report,
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome) {
   run.feedback.Finish();
   SetOutcome(report, outcome);
+  // What the operator was told last says why, such as a board that did not answer.
+  if (!report.message) report.message = run.feedback.LastMessage();
   if (outcome == Outcome::Interrupted) {
     run.err << run.program << ": " << kInterruptedText << '\n';
     report.message = kInterruptedText;
