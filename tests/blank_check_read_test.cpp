@@ -176,6 +176,8 @@ TEST_F(BlankCheckReadTest, ReadFillsTheChipsRangeOfTheBufferAndCounts) {
         c.pattern ? Pattern(c.chip) : std::vector<std::uint8_t>(ChipSize(c.chip), 0);
     Insert(c.chip, content);
     feedback_.events.clear();
+    told_.messages.clear();
+    told_.bufferEvents.clear();
     buffer_.fill(0x5A);  // what the read must replace, or leave alone below a 27C256
     ReadChip(op_, buffer_);
 
@@ -187,6 +189,9 @@ TEST_F(BlankCheckReadTest, ReadFillsTheChipsRangeOfTheBufferAndCounts) {
         std::count_if(content.begin(), content.end(), [](std::uint8_t b) { return b != 0xFF; });
     EXPECT_EQ(feedback_.Of("message"),
               std::vector<std::string>{std::to_string(count) + " байт, отличных от FF."});
+    const std::vector<OperatorMessage> told{{MessageKind::BytesRead, static_cast<int>(count)}};
+    EXPECT_EQ(told_.messages, told);
+    EXPECT_EQ(told_.bufferEvents, std::vector<BufferEvent>{BufferEvent::ReadFromChip});
     if (!c.pattern) {
       EXPECT_EQ(count, static_cast<long>(ChipSize(c.chip)));
     }

@@ -258,8 +258,10 @@ TEST_F(WriteTest, AChipThatIsNotBlankIsWrittenOnlyWhereTheOperatorOrTheRequestSa
     feedback_.events.clear();
     feedback_.answers = {c.answer};
     feedback_.bufferStatus = "В буфере данные, считанные из ПЗУ";
+    told_.questions.clear();
 
     EXPECT_EQ(Write(WriteAlgorithm::Rapid, c.overwrite), c.outcome);
+    EXPECT_EQ(told_.questions, std::vector<Question>{Question::OverwriteNotBlank});
 
     EXPECT_FALSE(result_.blank);
     ASSERT_TRUE(result_.firstNonBlank);
@@ -362,9 +364,15 @@ TEST_F(WriteTest, EveryByteWrongIsCountedPerByte) {
     chipType_ = chip;
     image_.fill(0x00);
     feedback_.events.clear();
+    told_.messages.clear();
+    told_.bufferEvents.clear();
     EXPECT_EQ(Write(WriteAlgorithm::Normal), Outcome::Mismatches);
     EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{std::string("Обнаружено ") + count +
                                                                 " неверно записанных байт."});
+    const std::vector<OperatorMessage> told{
+        {MessageKind::Mismatches, static_cast<int>(ChipSize(chip))}};
+    EXPECT_EQ(told_.messages, told);
+    EXPECT_EQ(told_.bufferEvents, std::vector<BufferEvent>{BufferEvent::WrittenToChip});
   }
 }
 

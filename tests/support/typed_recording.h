@@ -47,15 +47,6 @@ class TypedRecording final : public OperationFeedback {
   }
   void Stage(OperationStage stage) override { window_.Stage(stage); }
 
-  // The messages of one kind, in order.
-  std::vector<OperatorMessage> Of(MessageKind kind) const {
-    std::vector<OperatorMessage> found;
-    for (const auto& m : messages) {
-      if (m.kind == kind) found.push_back(m);
-    }
-    return found;
-  }
-
  private:
   WindowFeedback& window_;
 };
