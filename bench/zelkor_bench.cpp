@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "app/model/window_texts.h"
 #include "app/model/zelkor_logic.h"
 #include "bench/bench_operator.h"
 #include "bench/bench_report.h"
@@ -193,7 +194,7 @@ void WriteRandomImage(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOper
   const std::uint64_t pausesBefore = pauses ? pauses->Pauses() : 0;
   const std::uint64_t pausedBefore = pauses ? pauses->PausedNs() : 0;
   figures.operations.push_back(Measure(name, [&] { logic.bWriteClick(Sender::bWrite); }));
-  if (!op.messages.count(kWrittenWithoutErrorsText)) {
+  if (!op.messages.count(MessageText({MessageKind::WrittenWithoutErrors}))) {
     throw std::runtime_error("the write did not verify on the simulated board");
   }
   if (!logic.LastWritePulses()) return;
@@ -214,7 +215,8 @@ void MeasureOperations(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOpe
   board.RemoveChip();  // the diagnostics want an empty socket
   op.messages.clear();
   logic.bDiagClick(Sender::bDiag);
-  figures.operations.push_back(Between("delay-test", op, kDelayTestMessage, kDelayTestDoneText));
+  figures.operations.push_back(Between("delay-test", op, MessageText({MessageKind::DelayTest}),
+                                       MessageText({MessageKind::DelayTestDone})));
 }
 
 Figures Run(const BenchOptions& options) {

@@ -133,7 +133,7 @@ bool LineProtocol::LoadDataLatch(std::uint8_t value) {
   SetChipOutputs(false);
   if (ReadDataByte() == value) return true;
   NoteFault(BoardFault::LatchFault);
-  feedback_.ShowMessage(kLatchErrorText);
+  feedback_.Tell({MessageKind::LatchFault});
   feedback_.Stage(OperationStage::LongStretch);
   PowerDown(false);
   return false;
@@ -226,7 +226,7 @@ bool LineProtocol::DetectProgrammer() {
     if (!SyncCounter()) {
       found_ = false;
       NoteFault(BoardFault::NoBoard);
-      feedback_.ShowMessage(kNotFoundText);
+      feedback_.Tell({MessageKind::NotFound});
       if (MayDrive()) PowerDown(true);
       return false;
     }

@@ -44,9 +44,6 @@ inline constexpr int kSyncMaxSteps = 16384;
 inline constexpr std::uint16_t kNormalPulseUnits = 400;
 inline constexpr std::uint16_t kRapidPulseUnits = 20;
 
-inline constexpr const char* kLatchErrorText = "Ошибка программатора 595/157";
-inline constexpr const char* kNotFoundText = "Программатор не найден.";
-
 // What follows a search that found no board. The window powers the second port address down
 // and keeps driving it, as it always has; zelkor-cli drives nothing until a search finds the
 // board.

@@ -3,8 +3,7 @@
 // which one it talks to.
 #pragma once
 
-#include <string>
-
+#include "link/operator_message.h"
 #include "link/pass_progress.h"
 
 namespace zelkor {
@@ -28,10 +27,9 @@ class OperationFeedback {
   virtual ~OperationFeedback() = default;
 
   // Status line: set and shown at once, also while the operation keeps the program busy.
-  virtual void StatusLine(const std::string& text) = 0;
+  virtual void ShowStatus(const StatusReport& status) = 0;
   // Buffer status line: changed without an immediate repaint.
-  virtual void SetBufferStatus(const std::string& text) = 0;
-  virtual std::string BufferStatus() const = 0;
+  virtual void BufferChanged(BufferEvent event) = 0;
   // The gauge as the operations set it; the passes are the same progress as values.
   virtual void SetGaugeMax(int maximum) = 0;
   virtual void SetGaugePosition(int position) = 0;
@@ -39,11 +37,11 @@ class OperationFeedback {
   virtual void Progress(const PassProgress& progress) = 0;
 
   // Modal; returns once the operator has closed it.
-  virtual void ShowMessage(const std::string& text) = 0;
-  virtual ConfirmAnswer Confirm(const std::string& question) = 0;
+  virtual void Tell(const OperatorMessage& message) = 0;
+  virtual ConfirmAnswer Ask(Question question) = 0;
   // A question the front end answered before the operation began: told, not asked. Only a
   // front end that gives answers in advance has anything to show for it.
-  virtual void AnsweredInAdvance(const std::string& /*question*/, ConfirmAnswer /*answer*/) {}
+  virtual void AnsweredInAdvance(Question /*question*/, ConfirmAnswer /*answer*/) {}
 
   virtual void Stage(OperationStage stage) = 0;
 };

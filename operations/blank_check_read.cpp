@@ -1,30 +1,26 @@
 #include "operations/blank_check_read.h"
 
 #include <memory>
-#include <string>
 
 namespace zelkor {
 
-OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank) {
+OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode) {
   const bool interactive = mode == BlankCheckMode::Interactive;
-  isBlank = false;
   op.line.ForgetFaults();
   OperationResult result;
   if (OpenOperation(op)) {
     PowerUpForReading(op);
-    if (!interactive) op.feedback.StatusLine(kBlankCheckingText);
-    ScanVariant scan{
-        Pass::BlankCheck, kReadingPrefix, interactive, true, true, [&](std::uint16_t scanValue) {
-          std::uint8_t read = kErasedByte;
-          if (op.line.VerifyByte(kErasedByte, read)) return true;
-          result.firstNonBlank = {ScrambleAddress(scanValue), read};
-          if (interactive) op.feedback.ShowMessage(kNotBlankText);
-          return false;
-        }};
+    if (!interactive) op.feedback.ShowStatus({StatusKind::BlankChecking});
+    ScanVariant scan{Pass::BlankCheck, interactive, true, true, [&](std::uint16_t scanValue) {
+                       std::uint8_t read = kErasedByte;
+                       if (op.line.VerifyByte(kErasedByte, read)) return true;
+                       result.firstNonBlank = {ScrambleAddress(scanValue), read};
+                       if (interactive) op.feedback.Tell({MessageKind::NotBlank});
+                       return false;
+                     }};
     const ScanOutcome scanned = RunAddressScan(op, scan);
     if (scanned == ScanOutcome::Completed) {
-      if (interactive) op.feedback.ShowMessage(kBlankText);
-      isBlank = true;
+      if (interactive) op.feedback.Tell({MessageKind::Blank});
       result.blank = true;
     }
     result.outcome = result.firstNonBlank ? Outcome::NotBlank : OutcomeOf(scanned);
@@ -42,7 +38,7 @@ OperationResult ReadChip(OperationContext& op, ImageBytes& buffer) {
     int count = 0;
     const auto scratch = std::make_unique<ImageBytes>(buffer);
     PowerUpForReading(op);
-    ScanVariant scan{Pass::Read, kReadingPrefix, true, true, true, [&](std::uint16_t scanValue) {
+    ScanVariant scan{Pass::Read, true, true, true, [&](std::uint16_t scanValue) {
                        const std::uint8_t byte = op.line.ReadDataByte();
                        (*scratch)[ScrambleAddress(scanValue)] = byte;
                        if (byte != kErasedByte) ++count;
@@ -52,8 +48,8 @@ OperationResult ReadChip(OperationContext& op, ImageBytes& buffer) {
     if (scanned == ScanOutcome::Completed) {
       buffer = *scratch;
       result.bytesNotErased = count;
-      op.feedback.ShowMessage(std::to_string(count) + kReadCountSuffix);
-      op.feedback.SetBufferStatus(kBufferFromChipText);
+      op.feedback.Tell({MessageKind::BytesRead, count});
+      op.feedback.BufferChanged(BufferEvent::ReadFromChip);
     }
     result.outcome = OutcomeOf(scanned);
   }

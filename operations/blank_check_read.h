@@ -9,18 +9,12 @@
 
 namespace zelkor {
 
-inline constexpr const char* kReadingPrefix = "Читаем адрес ";
-inline constexpr const char* kBlankCheckingText = "Проверка чистоты...";
-inline constexpr const char* kNotBlankText = "ПЗУ не чистая!";
-inline constexpr const char* kBlankText = "ПЗУ чистая";
-inline constexpr const char* kReadCountSuffix = " байт, отличных от FF.";
-
 enum class BlankCheckMode { Interactive, Silent };
 
-// Leaves isBlank true only when the board answered, every byte read 0xFF and the counting
-// check passed. The result names the byte other than 0xFF that ended the check, if one did;
-// a board fault met anywhere, even after a blank scan, is its outcome.
-OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode, bool& isBlank);
+// The result is blank only when the board answered, every byte read 0xFF and the counting
+// check passed. It names the byte other than 0xFF that ended the check, if one did; a board
+// fault met anywhere, even after a blank scan, is its outcome.
+OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode);
 
 // Replaces the chip's range of the buffer only when the whole scan has passed its counting
 // check, so a failed read never leaves data the operator did not choose.

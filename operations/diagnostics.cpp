@@ -11,23 +11,22 @@ namespace zelkor {
 namespace {
 
 struct VoltageLevel {
-  bool supply;  // SetVcc, else SetVpp
+  SupplyRail rail;
   std::uint8_t volts;
-  const char* text;
 };
 
 constexpr std::array<VoltageLevel, 6> kVoltageLevels{{
-    {true, kVolts0, "Напряжение питания VCC= 0 Вольт"},
-    {true, kVolts5, "Напряжение питания VCC = 5 Вольт"},
-    {true, kVolts6, "Напряжение питания VCC = 6 Вольт"},
-    {false, kVolts0, "Напряжение программирования VPP = 0 Вольт"},
-    {false, kVolts5, "Напряжение программирования VPP = 5 Вольт"},
-    {false, kVolts12, "Напряжение программирования VPP = 12.75 Вольт"},
+    {SupplyRail::Vcc, kVolts0},
+    {SupplyRail::Vcc, kVolts5},
+    {SupplyRail::Vcc, kVolts6},
+    {SupplyRail::Vpp, kVolts0},
+    {SupplyRail::Vpp, kVolts5},
+    {SupplyRail::Vpp, kVolts12},
 }};
 
 // Each pass is one full cycle of the counter, which must end with its feedback change.
 bool CounterTest(OperationContext& op, Outcome& outcome) {
-  op.feedback.StatusLine(kCounterTestText);
+  op.feedback.ShowStatus({StatusKind::CounterTest});
   op.feedback.SetGaugeMax(kTestPassGaugeMax);
   op.feedback.Progress({Pass::CounterTest, 0, kCounterTestPasses});
   for (int pass = 0; pass < kCounterTestPasses; ++pass) {
@@ -38,7 +37,7 @@ bool CounterTest(OperationContext& op, Outcome& outcome) {
     }
     if (!op.lastStepChanged) {
       outcome = Outcome::CountError;
-      op.feedback.ShowMessage(kCountErrorText);
+      op.feedback.Tell({MessageKind::CountError});
       op.line.PowerDown(true);
       return false;
     }
@@ -50,7 +49,7 @@ bool CounterTest(OperationContext& op, Outcome& outcome) {
 }
 
 bool LatchTest(OperationContext& op) {
-  op.feedback.StatusLine(kLatchTestText);
+  op.feedback.ShowStatus({StatusKind::LatchTest});
   op.feedback.Progress({Pass::LatchTest, 0, kLatchTestPasses});
   for (int pass = 0; pass < kLatchTestPasses; ++pass) {
     for (int value = 0; value < kLatchTestValues; ++value) {
@@ -66,7 +65,7 @@ bool LatchTest(OperationContext& op) {
 
 // Each level holds while its message is open.
 bool VoltageCheck(OperationContext& op) {
-  op.feedback.StatusLine(kVoltageCheckText);
+  op.feedback.ShowStatus({StatusKind::VoltageCheck});
   op.feedback.SetGaugePosition(0);
   op.feedback.SetGaugeMax(kVoltageGaugeMax);
   const int levels = static_cast<int>(kVoltageLevels.size());
@@ -74,12 +73,12 @@ bool VoltageCheck(OperationContext& op) {
   int shown = 0;
   for (const VoltageLevel& level : kVoltageLevels) {
     if (TerminationRequested()) break;
-    if (level.supply) {
+    if (level.rail == SupplyRail::Vcc) {
       op.line.SetVcc(level.volts);
     } else {
       op.line.SetVpp(level.volts);
     }
-    op.feedback.ShowMessage(level.text);
+    op.feedback.Tell(VoltageMessage(level.rail, level.volts));
     op.feedback.SetGaugePosition(++shown);
     op.feedback.Progress({Pass::VoltageCheck, shown, levels});
   }
@@ -96,8 +95,8 @@ bool VoltageCheck(OperationContext& op) {
 // where the real-time throttle may be stepped aside from, so that it never stops the output
 // for 50 ms in the middle of one.
 void DelayTest(OperationContext& op) {
-  op.feedback.StatusLine(kDelayTestStatus);
-  op.feedback.ShowMessage(kDelayTestMessage);
+  op.feedback.ShowStatus({StatusKind::DelayTest});
+  op.feedback.Tell({MessageKind::DelayTest});
   op.feedback.SetGaugePosition(0);
   op.feedback.Stage(OperationStage::TimedTestStarts);
   op.feedback.Progress({Pass::DelayTest, 0, kDelayTestPeriods});
@@ -115,7 +114,7 @@ void DelayTest(OperationContext& op) {
   op.feedback.Stage(OperationStage::TimedTestEnds);
   if (interrupted) return;
   op.feedback.Progress({Pass::DelayTest, kDelayTestPeriods, kDelayTestPeriods});
-  op.feedback.ShowMessage(kDelayTestDoneText);
+  op.feedback.Tell({MessageKind::DelayTestDone});
 }
 
 // The closing stage comes before the board is searched for again, which leaves it safe; a
@@ -131,9 +130,9 @@ OperationResult RunDiagnostics(OperationContext& op) {
   op.line.ForgetFaults();
   OperationResult result;
   op.feedback.Stage(OperationStage::DiagnosticsOpening);
-  op.feedback.StatusLine(kInitialisingText);
+  op.feedback.ShowStatus({StatusKind::Initialising});
   if (op.line.DetectProgrammer()) {
-    op.feedback.ShowMessage(kEmptySocketWarning);
+    op.feedback.Tell({MessageKind::EmptySocketWarning});
     if (CounterTest(op, result.outcome) && LatchTest(op) && VoltageCheck(op)) DelayTest(op);
   }
   CloseDiagnostics(op);

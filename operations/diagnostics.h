@@ -7,20 +7,6 @@
 
 namespace zelkor {
 
-inline constexpr const char* kEmptySocketWarning =
-    "Перед началом проверки убедитесь, что в панель программатора ничего не установлено!";
-inline constexpr const char* kCounterTestText = "Тест счетчиков...";
-inline constexpr const char* kLatchTestText = "Тест ввода-вывода...";
-inline constexpr const char* kVoltageCheckText = "Проверка напряжений";
-inline constexpr const char* kDelayTestStatus = "Проверка формирования задержки";
-// Each line ends in a line feed followed by a carriage return, as the operator's box shows.
-inline constexpr const char* kDelayTestMessage =
-    "Тест формирования задержки.\n\r"
-    "Проверьте частоту сигнала на выводе VPP (22 pin).\n\r"
-    "Она должна быть равна 50 Гц. (меандр, 5Vpp)\n\r"
-    "Тест длится 10 секунд.";
-inline constexpr const char* kDelayTestDoneText = "Тест завершен!";
-
 inline constexpr int kCounterTestPasses = 10;
 inline constexpr int kLatchTestPasses = 10;
 inline constexpr int kLatchTestValues = 255;  // 0 to 254: 0xFF is never sent

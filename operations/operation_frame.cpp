@@ -1,7 +1,5 @@
 #include "operations/operation_frame.h"
 
-#include <cstdio>
-
 #include "link/safe_point_pauses.h"
 #include "link/termination.h"
 
@@ -10,7 +8,7 @@ namespace zelkor {
 namespace {
 
 void ShowProgress(OperationContext& op, const ScanVariant& variant, int scanIndex, int stepBytes) {
-  op.feedback.StatusLine(variant.statusPrefix + ProgressAddress(scanIndex, stepBytes));
+  op.feedback.ShowStatus(PassAddressReport(variant.pass, ScanAddress(scanIndex, stepBytes)));
 }
 
 void SelectSubAddress(LineProtocol& line, const SubAddress& sub) {
@@ -25,17 +23,14 @@ void SelectSubAddress(LineProtocol& line, const SubAddress& sub) {
 
 }  // namespace
 
-std::string ProgressAddress(int scanIndex, int stepBytes) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%04X",
-                static_cast<unsigned>(scanIndex * stepBytes) & 0xFFFFu);
-  return digits;
+std::uint16_t ScanAddress(int scanIndex, int stepBytes) {
+  return static_cast<std::uint16_t>(static_cast<unsigned>(scanIndex * stepBytes) & 0xFFFFu);
 }
 
 bool OpenOperation(OperationContext& op) {
   SafePoint(AheadOfSafePoint::Setup);
   op.feedback.Stage(OperationStage::Opening);
-  op.feedback.StatusLine(kInitialisingText);
+  op.feedback.ShowStatus({StatusKind::Initialising});
   return op.line.DetectProgrammer();
 }
 
@@ -68,7 +63,7 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
   SafePoint(AheadOfSafePoint::Setup);
   // Only the last step must bring the counter's feedback round to where the scan began.
   if (!op.lastStepChanged) {
-    op.feedback.ShowMessage(kCountErrorText);
+    op.feedback.Tell({MessageKind::CountError});
     return ScanOutcome::CountError;
   }
   if (variant.closingStatusLine) {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "link/chip_geometry.h"
 #include "link/line_protocol.h"
@@ -13,9 +12,6 @@
 #include "operations/operation_outcome.h"
 
 namespace zelkor {
-
-inline constexpr const char* kInitialisingText = "Инициализация...";
-inline constexpr const char* kCountErrorText = "Ошибка счета.";
 
 inline constexpr int kStatusEverySteps = 256;
 
@@ -32,7 +28,6 @@ using SubAddressAccess = std::function<bool(std::uint16_t scanValue)>;
 
 struct ScanVariant {
   Pass pass;
-  std::string statusPrefix;
   bool statusEvery256 = true;
   bool outputsOnAtStepStart = true;
   bool closingStatusLine = true;
@@ -43,10 +38,10 @@ struct ScanVariant {
 // access would, with no message.
 enum class ScanOutcome { Completed, AccessStopped, CountError, Interrupted };
 
-// ScanIndex x StepBytes as four upper-case hexadecimal digits: the bytes handled so far.
-std::string ProgressAddress(int scanIndex, int stepBytes);
+// ScanIndex x StepBytes within the buffer's 64 KiB: the bytes handled so far.
+std::uint16_t ScanAddress(int scanIndex, int stepBytes);
 
-// Opening, "Инициализация...", board search; false when no board answered.
+// Opening, the initialising status, board search; false when no board answered.
 bool OpenOperation(OperationContext& op);
 
 // Supply 5 V with its settle, chip enable low, counter synchronised, gauge range 16383.

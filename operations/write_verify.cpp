@@ -1,7 +1,5 @@
 #include "operations/write_verify.h"
 
-#include <string>
-
 #include "link/termination.h"
 #include "link/wait_clock.h"
 #include "operations/blank_check_read.h"
@@ -28,10 +26,10 @@ bool OperatorAllowsWrite(OperationContext& op, const OperationResult& check,
   if (TerminationRequested() || !op.line.MayDrive()) return false;
   if (check.blank) return true;
   if (choice == OverwriteChoice::Ask) {
-    return op.feedback.Confirm(kOverwriteQuestion) == ConfirmAnswer::Yes;
+    return op.feedback.Ask(Question::OverwriteNotBlank) == ConfirmAnswer::Yes;
   }
   const ConfirmAnswer answer = AnswerInAdvance(choice, check);
-  op.feedback.AnsweredInAdvance(kOverwriteQuestion, answer);
+  op.feedback.AnsweredInAdvance(Question::OverwriteNotBlank, answer);
   return answer == ConfirmAnswer::Yes;
 }
 
@@ -55,36 +53,35 @@ void Pulse(OperationContext& op, PulseAudit& audit, std::uint16_t value, std::ui
 // One pass that loads each byte other than 0xFF into the latch and gives it one pulse.
 struct PulsePassKind {
   Pass pass;
-  const char* prefix;
   std::uint16_t width;
   bool closingStatusLine;
 };
 
 ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const PulsePassKind& kind,
                       int& pulses, PulseAudit& audit) {
-  return RunAddressScan(
-      op, {kind.pass, kind.prefix, true, false, kind.closingStatusLine, [&](std::uint16_t value) {
-             const std::uint8_t byte = ImageByte(image, value);
-             if (byte == kErasedByte) return true;
-             if (!op.line.LoadDataLatch(byte)) return false;
-             Pulse(op, audit, value, kind.width);
-             ++pulses;
-             return true;
-           }});
+  return RunAddressScan(op,
+                        {kind.pass, true, false, kind.closingStatusLine, [&](std::uint16_t value) {
+                           const std::uint8_t byte = ImageByte(image, value);
+                           if (byte == kErasedByte) return true;
+                           if (!op.line.LoadDataLatch(byte)) return false;
+                           Pulse(op, audit, value, kind.width);
+                           ++pulses;
+                           return true;
+                         }});
 }
 
 // Verifies each byte at the programming supply and adds short pulses until it reads back.
 ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image,
                              std::optional<GivenUpByte>& givenUp, int& pulses, PulseAudit& audit) {
   return RunAddressScan(
-      op, {Pass::RapidPhase2, kRapidPhase2Prefix, true, false, true, [&](std::uint16_t value) {
+      op, {Pass::RapidPhase2, true, false, true, [&](std::uint16_t value) {
              const std::uint8_t byte = ImageByte(image, value);
              if (byte == kErasedByte) return true;
              if (!op.line.LoadDataLatch(byte)) return false;
              std::uint8_t read = byte;
              for (int attempt = 1;; ++attempt) {
                if (attempt == kRapidGiveUpAttempt) {
-                 op.feedback.ShowMessage(kNotProgrammableText);
+                 op.feedback.Tell({MessageKind::NotProgrammable});
                  givenUp = GivenUpByte{ScrambleAddress(value), byte, read, attempt - 1};
                  return false;
                }
@@ -102,7 +99,7 @@ ScanOutcome VerifyPass(OperationContext& op, const WriteRequest& request, Operat
   op.feedback.SetGaugePosition(0);
   op.feedback.SetGaugeMax(kLastScanIndex);
   return RunAddressScan(op,
-                        {Pass::Verify, kVerifyPrefix, true, true, true, [&](std::uint16_t value) {
+                        {Pass::Verify, true, true, true, [&](std::uint16_t value) {
                            const std::uint8_t expected = ImageByte(request.image, value);
                            std::uint8_t read = expected;
                            if (op.line.VerifyByte(expected, read)) return true;
@@ -129,14 +126,12 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
   ScanOutcome outcome;
   if (request.algorithm == WriteAlgorithm::Normal) {
     PulseAudit audit(kNormalPulseUnits);
-    outcome =
-        PulsePass(op, request.image, {Pass::Programming, kNormalPrefix, kNormalPulseUnits, true},
-                  result.pulses.normal, audit);
+    outcome = PulsePass(op, request.image, {Pass::Programming, kNormalPulseUnits, true},
+                        result.pulses.normal, audit);
     NoteAudit(audit, result);
   } else {
     PulseAudit audit(kRapidPulseUnits);
-    outcome = PulsePass(op, request.image,
-                        {Pass::RapidPhase1, kRapidPhase1Prefix, kRapidPulseUnits, false},
+    outcome = PulsePass(op, request.image, {Pass::RapidPhase1, kRapidPulseUnits, false},
                         result.pulses.rapidPhase1, audit);
     // Phase 1's last step brought the counter round: phase 2 starts where it started.
     if (outcome == ScanOutcome::Completed) {
@@ -149,9 +144,9 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
   outcome = VerifyPass(op, request, result);
   if (outcome != ScanOutcome::Completed) return Stopped(outcome, result.givenUp);
   const int errors = result.mismatchCount;
-  op.feedback.ShowMessage(errors == 0 ? std::string(kWrittenWithoutErrorsText)
-                                      : kMismatchPrefix + std::to_string(errors) + kMismatchSuffix);
-  op.feedback.SetBufferStatus(op.feedback.BufferStatus() + kBufferWrittenSuffix);
+  op.feedback.Tell(errors == 0 ? OperatorMessage{MessageKind::WrittenWithoutErrors}
+                               : OperatorMessage{MessageKind::Mismatches, errors});
+  op.feedback.BufferChanged(BufferEvent::WrittenToChip);
   return errors == 0 ? Outcome::Done : Outcome::Mismatches;
 }
 
@@ -159,8 +154,7 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
 
 OperationResult WriteChip(OperationContext& op, const WriteRequest& request) {
   op.line.ForgetFaults();
-  bool isBlank = false;
-  const OperationResult check = BlankCheck(op, BlankCheckMode::Silent, isBlank);
+  const OperationResult check = BlankCheck(op, BlankCheckMode::Silent);
   OperationResult result;
   result.blank = check.blank;
   result.firstNonBlank = check.firstNonBlank;

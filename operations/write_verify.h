@@ -10,17 +10,6 @@
 
 namespace zelkor {
 
-inline constexpr const char* kOverwriteQuestion =
-    "Микросхема содержит информацию, все равно записывать?";
-inline constexpr const char* kNormalPrefix = "Пишем адрес ";
-inline constexpr const char* kRapidPhase1Prefix = "Фаза 1, программирование ";
-inline constexpr const char* kRapidPhase2Prefix = "Фаза 2, проверка и восстановление ";
-inline constexpr const char* kVerifyPrefix = "Проверка адреса ";
-inline constexpr const char* kNotProgrammableText = "ПЗУ не программируется!";
-inline constexpr const char* kWrittenWithoutErrorsText = "ПЗУ записана без ошибок.";
-inline constexpr const char* kMismatchPrefix = "Обнаружено ";
-inline constexpr const char* kMismatchSuffix = " неверно записанных байт.";
-
 // Phase 2 declares a byte unprogrammable at this attempt, after nine verifications.
 inline constexpr int kRapidGiveUpAttempt = 10;
 

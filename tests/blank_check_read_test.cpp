@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/model/window_texts.h"
 #include "board_fixture.h"
 
 namespace zelkor::testing {
@@ -41,15 +42,15 @@ class BlankCheckReadTest : public BoardFixture {
     EXPECT_EQ(vccOff & (kD5VccSelect1 | kD6VccSelect2), kD5VccSelect1);
   }
 
-  bool isBlank_ = false;
   bool lastStepChanged_ = false;
-  OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
+  OperationContext op_{line_, told_, chipType_, lastStepChanged_};
   ImageBytes buffer_{};
 };
 
 std::vector<std::string> Statuses(const std::string& prefix, int stepBytes, int count) {
   std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) texts.push_back(prefix + ProgressAddress(i * 256, stepBytes));
+  for (int i = 0; i < count; ++i)
+    texts.push_back(prefix + ProgressAddress(ScanAddress(i * 256, stepBytes)));
   return texts;
 }
 
@@ -61,12 +62,13 @@ std::vector<std::string> ScanGauge() {
   return positions;
 }
 
-TEST(ProgressAddress, CountsBytesHandledInFourUpperCaseDigits) {
-  EXPECT_EQ(ProgressAddress(0, 4), "0000");
-  EXPECT_EQ(ProgressAddress(256, 4), "0400");
-  EXPECT_EQ(ProgressAddress(16128, 4), "FC00");
-  EXPECT_EQ(ProgressAddress(16383, 4), "FFFC");
-  EXPECT_EQ(ProgressAddress(16383, 2), "7FFE");
+TEST(ScanAddress, CountsBytesHandled) {
+  EXPECT_EQ(ScanAddress(0, 4), 0x0000);
+  EXPECT_EQ(ScanAddress(256, 4), 0x0400);
+  EXPECT_EQ(ScanAddress(16128, 4), 0xFC00);
+  EXPECT_EQ(ScanAddress(16383, 4), 0xFFFC);
+  EXPECT_EQ(ScanAddress(16383, 2), 0x7FFE);
+  EXPECT_EQ(ScanAddress(16384, 4), 0x0000);  // within the buffer's 64 KiB
 }
 
 TEST_F(BlankCheckReadTest, BlankChipPassesInBothModesWithItsOwnTexts) {
@@ -83,8 +85,7 @@ TEST_F(BlankCheckReadTest, BlankChipPassesInBothModesWithItsOwnTexts) {
     Insert(c.chip);
     feedback_.events.clear();
     const bool interactive = c.mode == BlankCheckMode::Interactive;
-    BlankCheck(op_, c.mode, isBlank_);
-    EXPECT_TRUE(isBlank_);
+    EXPECT_TRUE(BlankCheck(op_, c.mode).blank);
 
     std::vector<std::string> statuses{"Инициализация..."};
     if (interactive) {
@@ -115,15 +116,13 @@ TEST_F(BlankCheckReadTest, FirstByteNotBlankStopsBeforeAnyCounterStep) {
     Attach(std::make_unique<ProgrammerBoard>());
     Insert(Chip::C27C512, content);
     feedback_.events.clear();
-    isBlank_ = true;
     std::size_t accessesAtStop = 0;
     std::uint64_t clocksAtStop = 0;
     feedback_.onMessage = [&](const std::string&) {
       accessesAtStop = Accesses().size();
       clocksAtStop = Board().Counter().Clocks();
     };
-    BlankCheck(op_, mode, isBlank_);
-    EXPECT_FALSE(isBlank_);
+    EXPECT_FALSE(BlankCheck(op_, mode).blank);
     EXPECT_EQ(feedback_.Of("gauge"), (std::vector<std::string>{"0", "0"}));
     if (mode == BlankCheckMode::Interactive) {
       EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{"ПЗУ не чистая!"});
@@ -144,7 +143,7 @@ TEST_F(BlankCheckReadTest, TheByteThatEndedTheCheckIsNamedOnlyWhenDataEndedIt) {
   content[ScrambleAddress(0x4001)] = 0x5A;
   content[ScrambleAddress(0x0002)] = 0x00;  // met in step 2: the check has stopped by then
   Insert(Chip::C27C512, content);
-  const OperationResult result = BlankCheck(op_, BlankCheckMode::Silent, isBlank_);
+  const OperationResult result = BlankCheck(op_, BlankCheckMode::Silent);
   EXPECT_EQ(result.outcome, Outcome::NotBlank);
   ASSERT_TRUE(result.firstNonBlank.has_value());
   EXPECT_EQ(result.firstNonBlank->bufferOffset, ScrambleAddress(0x4001));
@@ -158,8 +157,8 @@ TEST_F(BlankCheckReadTest, TheByteThatEndedTheCheckIsNamedOnlyWhenDataEndedIt) {
     } else {
       Attach(nullptr);
     }
-    const OperationResult again = BlankCheck(op_, BlankCheckMode::Interactive, isBlank_);
-    EXPECT_EQ(isBlank_, board);
+    const OperationResult again = BlankCheck(op_, BlankCheckMode::Interactive);
+    EXPECT_EQ(again.blank, board);
     EXPECT_EQ(again.outcome, board ? Outcome::Done : Outcome::NoBoard);
     EXPECT_FALSE(again.firstNonBlank.has_value());
   }
@@ -177,6 +176,8 @@ TEST_F(BlankCheckReadTest, ReadFillsTheChipsRangeOfTheBufferAndCounts) {
         c.pattern ? Pattern(c.chip) : std::vector<std::uint8_t>(ChipSize(c.chip), 0);
     Insert(c.chip, content);
     feedback_.events.clear();
+    told_.messages.clear();
+    told_.bufferEvents.clear();
     buffer_.fill(0x5A);  // what the read must replace, or leave alone below a 27C256
     ReadChip(op_, buffer_);
 
@@ -188,6 +189,9 @@ TEST_F(BlankCheckReadTest, ReadFillsTheChipsRangeOfTheBufferAndCounts) {
         std::count_if(content.begin(), content.end(), [](std::uint8_t b) { return b != 0xFF; });
     EXPECT_EQ(feedback_.Of("message"),
               std::vector<std::string>{std::to_string(count) + " байт, отличных от FF."});
+    const std::vector<OperatorMessage> told{{MessageKind::BytesRead, static_cast<int>(count)}};
+    EXPECT_EQ(told_.messages, told);
+    EXPECT_EQ(told_.bufferEvents, std::vector<BufferEvent>{BufferEvent::ReadFromChip});
     if (!c.pattern) {
       EXPECT_EQ(count, static_cast<long>(ChipSize(c.chip)));
     }
@@ -217,14 +221,10 @@ TEST_F(BlankCheckReadTest, CountingErrorAfterAllStepsLeavesTheBufferAsItWas) {
     feedback_.events.clear();
     feedback_.bufferStatus = "В буфере данные из файла \"a.bin\"";
     buffer_.fill(0x5A);
-    isBlank_ = true;
     std::uint64_t clocksBefore = 0;
     feedback_.onMessage = [&](const std::string&) { clocksBefore = Board().Counter().Clocks(); };
-    if (read) {
-      ReadChip(op_, buffer_);
-    } else {
-      BlankCheck(op_, BlankCheckMode::Interactive, isBlank_);
-    }
+    const OperationResult result =
+        read ? ReadChip(op_, buffer_) : BlankCheck(op_, BlankCheckMode::Interactive);
     EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{"Ошибка счета."});
     const auto statuses = feedback_.Of("status");
     ASSERT_GE(statuses.size(), 2u);
@@ -234,7 +234,7 @@ TEST_F(BlankCheckReadTest, CountingErrorAfterAllStepsLeavesTheBufferAsItWas) {
       EXPECT_TRUE(
           std::all_of(buffer_.begin(), buffer_.end(), [](std::uint8_t b) { return b == 0x5A; }));
     } else {
-      EXPECT_FALSE(isBlank_);
+      EXPECT_FALSE(result.blank);
     }
     EXPECT_EQ(feedback_.bufferStatus, "В буфере данные из файла \"a.bin\"");
     EXPECT_GE(clocksBefore, 16384u);
@@ -247,17 +247,13 @@ TEST_F(BlankCheckReadTest, NoBoardReportsTheSearchAndStillSwitchesTheVoltagesOff
     feedback_.events.clear();
     feedback_.bufferStatus = "Буфер пустой (0FFh)";
     buffer_.fill(0x33);
-    isBlank_ = true;  // an earlier check had passed
-    if (read) {
-      ReadChip(op_, buffer_);
-    } else {
-      BlankCheck(op_, BlankCheckMode::Silent, isBlank_);
-    }
+    const OperationResult result =
+        read ? ReadChip(op_, buffer_) : BlankCheck(op_, BlankCheckMode::Silent);
     EXPECT_EQ(feedback_.Of("message"), (std::vector<std::string>{"Программатор не найден.",
                                                                  "Ошибка программатора 595/157"}));
     EXPECT_EQ(feedback_.Of("status"), (std::vector<std::string>{"Инициализация...", "Готов"}));
     EXPECT_EQ(feedback_.Of("gauge"), std::vector<std::string>{"0"});
-    EXPECT_FALSE(isBlank_ && !read);
+    EXPECT_FALSE(result.blank);
     EXPECT_TRUE(
         std::all_of(buffer_.begin(), buffer_.end(), [](std::uint8_t b) { return b == 0x33; }));
     EXPECT_EQ(feedback_.bufferStatus, "Буфер пустой (0FFh)");

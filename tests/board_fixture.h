@@ -15,6 +15,7 @@
 #include "link/termination.h"
 #include "sim/programmer_board.h"
 #include "support/recording_feedback.h"
+#include "support/typed_recording.h"
 
 namespace zelkor::testing {
 
@@ -73,7 +74,9 @@ class BoardFixture : public ::testing::Test {
 
   Chip chipType_ = Chip::C27C512;
   RecordingFeedback feedback_;
-  LineProtocol line_{feedback_, chipType_};
+  // What the operations tell, passed on to feedback_ in the window's words.
+  TypedRecording told_{feedback_};
+  LineProtocol line_{told_, chipType_};
 
  private:
   FloatingPort floating_;

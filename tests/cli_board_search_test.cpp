@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/cli/exit_codes.h"
+#include "app/cli/operator_words.h"
 #include "child_process.h"
 #include "image/image_formats.h"
 #include "link/line_protocol.h"
@@ -147,10 +148,17 @@ TEST_F(CliBoardSearchTest, WithNoBoardEveryCommandEndsAfterItsOneSearch) {
     // A production run's first chip is asked for on standard input.
     const ProcessEnd end = Traced(args, PathOf("enter"));
     EXPECT_EQ(end.exitCode, 3) << what << "\n" << end.err;
-    EXPECT_NE(end.err.find(kNotFoundText), std::string::npos) << what << "\n" << end.err;
-    EXPECT_EQ(end.err.find(kLatchErrorText), std::string::npos) << what << "\n" << end.err;
-    // Not asked whether to overwrite a chip: there is none to speak of.
-    EXPECT_EQ(end.err.find("Микросхема"), std::string::npos) << what << "\n" << end.err;
+    // Said once, and nothing about a latch or a chip after it: there is none to speak of.
+    const std::string notFound = cli::MessageWords({MessageKind::NotFound});
+    const std::size_t said = end.err.find(notFound);
+    EXPECT_NE(said, std::string::npos) << what << "\n" << end.err;
+    EXPECT_EQ(end.err.find(notFound, said + 1), std::string::npos) << what << "\n" << end.err;
+    EXPECT_EQ(end.err.find(cli::MessageWords({MessageKind::LatchFault})), std::string::npos)
+        << what << "\n"
+        << end.err;
+    EXPECT_EQ(end.err.find(cli::QuestionWords(Question::OverwriteNotBlank)), std::string::npos)
+        << what << "\n"
+        << end.err;
     const std::vector<TracedAccess> trace = ReadTrace(PathOf("trace"));
     EXPECT_EQ(Searches(trace), 1) << what;
     // The search only clocks the counter and reads its feedback: nothing sets a voltage.
@@ -205,7 +213,9 @@ TEST_F(CliBoardSearchTest, ARunInterruptedBeforeItsFirstChipNeverDrivesThePort) 
     EXPECT_TRUE(*end.exitCode == cli::kExitDone || *end.exitCode == cli::kExitInterrupted)
         << signal << ": exit code " << *end.exitCode << "\n"
         << end.err;
-    EXPECT_EQ(end.err.find(kLatchErrorText), std::string::npos) << signal << "\n" << end.err;
+    EXPECT_EQ(end.err.find(cli::MessageWords({MessageKind::LatchFault})), std::string::npos)
+        << signal << "\n"
+        << end.err;
     EXPECT_TRUE(ReadTrace(PathOf("trace")).empty()) << signal << ": the port was driven";
   }
 }

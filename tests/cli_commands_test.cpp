@@ -136,7 +136,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   Insert(Chip::C27C512, content);
   SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex")), cli::kExitDiffers);
-  EXPECT_NE(err_.str().find("все равно записывать? -- no\n"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("write over it? -- no\n"), std::string::npos) << err_.str();
   EXPECT_NE(err_.str().find("the byte at 0x0123 reads 0x5A; --force writes it anyway"),
             std::string::npos)
       << err_.str();
@@ -161,8 +161,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   SaveImage(Path("patch.hex"), ImageFormat::IntelHex, patch);
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("patch.hex"), true), cli::kExitDone)
       << err_.str();
-  EXPECT_NE(err_.str().find("все равно записывать? -- yes (--force)\n"), std::string::npos)
-      << err_.str();
+  EXPECT_NE(err_.str().find("write over it? -- yes (--force)\n"), std::string::npos) << err_.str();
   EXPECT_EQ(Board().Chip()->Content(), patch);
 }
 
@@ -193,7 +192,7 @@ TEST_F(CliCommandsTest, NoBoardOrAFaultyBoardIsExitCodeThree) {
   for (const bool force : {false, true}) {
     Attach(nullptr);
     EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex"), force), cli::kExitBoardFault);
-    EXPECT_NE(err_.str().find("Программатор не найден."), std::string::npos);
+    EXPECT_NE(err_.str().find("no programmer board answered\n"), std::string::npos);
   }
   for (const Command command : {Command::Detect, Command::Blank, Command::Read}) {
     Attach(nullptr);

@@ -1,12 +1,14 @@
 // zelkor-cli's exit code follows the outcome of the operation it ran, and nothing it was
 // shown: each board and chip below brings one outcome, and each command is run twice, once as
-// the operations word their texts and once with every text they show worded differently.
+// the terminal words what it was told and once with the words it hands back to the command
+// (the last message, which a report takes) worded differently.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -55,8 +57,8 @@ TEST(ExitCodeOf, EveryOutcomeGivesItsDocumentedCode) {
   }
 }
 
-// The terminal feedback with every text the operations show passed through reword on its way,
-// and a look at each pass reported.
+// The terminal feedback with the words it hands back passed through reword, and a look at each
+// pass reported.
 class RewordingFeedback final : public cli::CliFeedback {
  public:
   using Reword = std::function<std::string(const std::string&)>;
@@ -64,27 +66,27 @@ class RewordingFeedback final : public cli::CliFeedback {
       : terminal_(terminal), reword_(std::move(reword)) {}
   std::function<void(const PassProgress&)> onProgress;
 
-  void StatusLine(const std::string& text) override { terminal_.StatusLine(reword_(text)); }
-  void SetBufferStatus(const std::string& text) override {
-    terminal_.SetBufferStatus(reword_(text));
-  }
-  std::string BufferStatus() const override { return terminal_.BufferStatus(); }
+  void ShowStatus(const StatusReport& status) override { terminal_.ShowStatus(status); }
+  void BufferChanged(BufferEvent event) override { terminal_.BufferChanged(event); }
   void SetGaugeMax(int maximum) override { terminal_.SetGaugeMax(maximum); }
   void SetGaugePosition(int position) override { terminal_.SetGaugePosition(position); }
   void Progress(const PassProgress& progress) override {
     terminal_.Progress(progress);
     if (onProgress) onProgress(progress);
   }
-  void ShowMessage(const std::string& text) override { terminal_.ShowMessage(reword_(text)); }
-  ConfirmAnswer Confirm(const std::string& question) override {
-    return terminal_.Confirm(reword_(question));
-  }
-  void AnsweredInAdvance(const std::string& question, ConfirmAnswer answer) override {
-    terminal_.AnsweredInAdvance(reword_(question), answer);
+  void Tell(const OperatorMessage& message) override { terminal_.Tell(message); }
+  ConfirmAnswer Ask(Question question) override { return terminal_.Ask(question); }
+  void AnsweredInAdvance(Question question, ConfirmAnswer answer) override {
+    terminal_.AnsweredInAdvance(question, answer);
   }
   void Stage(OperationStage stage) override { terminal_.Stage(stage); }
   void AnswerQuestions(ConfirmAnswer answer) override { terminal_.AnswerQuestions(answer); }
   void Finish() override { terminal_.Finish(); }
+  std::optional<std::string> LastMessage() const override {
+    const auto words = terminal_.LastMessage();
+    if (!words) return std::nullopt;
+    return reword_(*words);
+  }
 
  private:
   cli::TerminalFeedback& terminal_;
@@ -95,9 +97,9 @@ std::string AsTheyAre(const std::string& text) {
   return text;
 }
 // A corrected table of texts: every one of them reads differently, the board's own fault
-// messages ("Программатор не найден.", "Ошибка счета.", ...) included.
+// messages ("no programmer board answered", ...) included.
 std::string Corrected(const std::string& text) {
-  return "(исправлено) " + text + "!";
+  return "(corrected) " + text + "!";
 }
 
 struct Scenario {

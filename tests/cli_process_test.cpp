@@ -70,11 +70,11 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
       {"written and verified",
        {"--sim", "--chip", "27c512", "write", fw},
        0,
-       "ПЗУ записана без ошибок."},
+       "the chip was written without errors"},
       {"a dead byte",
        {"--sim", "--dead-byte", "0x2001", "--chip", "27c512", "write", fw},
        1,
-       "ПЗУ не программируется!"},
+       "the chip does not take programming"},
       {"not blank, no --force",
        {"--sim", "--image", PathOf("used.bin"), "--chip", "27c512", "write", fw},
        1,
@@ -95,24 +95,24 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
       {"no board",
        {"--sim", "--no-board", "--chip", "27c512", "write", fw},
        3,
-       "Программатор не найден."},
+       "no programmer board answered"},
       {"a stuck counter",
        {"--sim", "--fault", "counter-stuck", "--chip", "27c512", "read", PathOf("out.bin")},
        3,
-       "Программатор не найден."},
+       "no programmer board answered"},
       {"a faulty latch",
        {"--sim", "--fault", "latch-q3-stuck0", "--chip", "27c512", "write", fw},
        3,
-       "Ошибка программатора 595/157"},
+       "board fault: the data latch"},
       // Only the safe state's latch load fails: the scan itself reads a blank chip.
       {"a faulty latch met by the safe state of a blank check",
        {"--sim", "--fault", "latch-q3-stuck1", "--chip", "27c512", "blank"},
        3,
-       "Ошибка программатора 595/157"},
+       "board fault: the data latch"},
       {"a faulty latch met by the safe state of a read",
        {"--sim", "--fault", "latch-q3-stuck1", "--chip", "27c512", "read", PathOf("out.bin")},
        3,
-       "Ошибка программатора 595/157"},
+       "board fault: the data latch"},
   };
   for (const ExitCase& c : cases) {
     const Finished run = Run(c.args);
@@ -228,9 +228,9 @@ TEST_F(CliProcessTest, OnATerminalTheProgressLineIsRedrawnInPlace) {
   const std::string shown =
       TerminalOutput({"--sim", "--chip", "27c512", "write", PathOf("fw.hex")}, exitCode);
   EXPECT_EQ(exitCode, 0) << shown;
-  EXPECT_NE(shown.find("\rПроверка адреса FFFC  100%"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\rverifying FFFC  100%"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\x1b[K"), std::string::npos);
-  EXPECT_NE(shown.find("ПЗУ записана без ошибок."), std::string::npos);
+  EXPECT_NE(shown.find("the chip was written without errors"), std::string::npos);
 }
 
 TEST_F(CliProcessTest, AnInterruptEndsTheCommandAtAnAddressStepWithExitCodeFour) {

@@ -78,8 +78,22 @@ TEST_F(CliWorkbenchTest, WithNoBoardWriteEndsAfterTheSearch) {
   const ProcessEnd end =
       Run({"--sim", "--no-board", "--chip", "27c256", "--force", "write", PathOf("image.bin")});
   EXPECT_EQ(end.exitCode, 3);
-  EXPECT_NE(end.err.find("Программатор не найден."), std::string::npos) << end.err;
-  EXPECT_EQ(end.err.find("ПЗУ"), std::string::npos) << "no question about the chip:\n" << end.err;
+  EXPECT_NE(end.err.find("no programmer board answered"), std::string::npos) << end.err;
+  EXPECT_EQ(end.err.find("write over it"), std::string::npos) << "no question about the chip:\n"
+                                                              << end.err;
+}
+
+// No board is said once, in one line, and nothing after it; the report says it too.
+TEST_F(CliWorkbenchTest, WithNoBoardOneLineSaysSoAndTheReportCarriesIt) {
+  for (const char* command : {"blank", "detect"}) {
+    SCOPED_TRACE(command);
+    const ProcessEnd end = Run({"--sim", "--no-board", "--json", "--chip", "27c512", command});
+    EXPECT_EQ(end.exitCode, 3);
+    EXPECT_EQ(end.err, "no programmer board answered\n");
+    const nlohmann::json object = nlohmann::json::parse(end.out);
+    EXPECT_EQ(object["outcome"], "no_board");
+    EXPECT_EQ(object["message"], "no programmer board answered");
+  }
 }
 
 TEST_F(CliWorkbenchTest, PassesFindTheFlakyBitsOfAByte) {
@@ -155,8 +169,9 @@ TEST_F(CliWorkbenchTest, DiagShowsTheWindowsMessagesOneLineOfInputEach) {
   // Ten messages: the warning, six levels, the delay test and its end, with one line to spare.
   const ProcessEnd end = Piped("\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n", "--sim --empty-socket diag");
   EXPECT_EQ(end.exitCode, 0) << end.err;
-  for (const char* text : {"Перед началом проверки", "VCC= 0 Вольт", "VPP = 12.75 Вольт",
-                           "Она должна быть равна 50 Гц.", "Тест завершен!"}) {
+  for (const char* text :
+       {"make sure the programmer's socket is empty", "supply voltage VCC is now 0 V",
+        "programming voltage VPP is now 12.75 V", "50 Hz square wave", "delay test finished"}) {
     EXPECT_NE(end.err.find(text), std::string::npos) << text;
   }
   // The end of input answers the messages that are left.

@@ -39,7 +39,7 @@ class DiagnosticsTest : public BoardFixture {
   };
   std::map<std::string, Mark> marks_;
   bool lastStepChanged_ = false;
-  OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
+  OperationContext op_{line_, told_, chipType_, lastStepChanged_};
 };
 
 const std::vector<std::string> kVoltageTexts{
@@ -65,6 +65,21 @@ TEST_F(DiagnosticsTest, AGoodBoardRunsAllFourTestsInOrder) {
   messages.push_back(kDelayMessage);
   messages.push_back("Тест завершен!");
   EXPECT_EQ(feedback_.Of("message"), messages);
+  // Each level is told as its rail and its volts.
+  EXPECT_EQ(told_.messages, (std::vector<OperatorMessage>{{MessageKind::EmptySocketWarning},
+                                                          VoltageMessage(SupplyRail::Vcc, kVolts0),
+                                                          VoltageMessage(SupplyRail::Vcc, kVolts5),
+                                                          VoltageMessage(SupplyRail::Vcc, kVolts6),
+                                                          VoltageMessage(SupplyRail::Vpp, kVolts0),
+                                                          VoltageMessage(SupplyRail::Vpp, kVolts5),
+                                                          VoltageMessage(SupplyRail::Vpp, kVolts12),
+                                                          {MessageKind::DelayTest},
+                                                          {MessageKind::DelayTestDone}}));
+  EXPECT_EQ(told_.statuses, (std::vector<StatusReport>{{StatusKind::Initialising},
+                                                       {StatusKind::CounterTest},
+                                                       {StatusKind::LatchTest},
+                                                       {StatusKind::VoltageCheck},
+                                                       {StatusKind::DelayTest}}));
   EXPECT_EQ(
       feedback_.Of("status"),
       (std::vector<std::string>{"Инициализация...", "Тест счетчиков...", "Тест ввода-вывода...",

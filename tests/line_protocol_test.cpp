@@ -232,18 +232,18 @@ TEST_F(LineProtocolTest, LatchFaultsFailTheCheckOnlyForValuesTheyChange) {
                                   : (c.high ? faults.readbackStuckHigh : faults.readbackStuckLow);
     stuck = static_cast<std::uint8_t>(1u << c.pin);
     Attach(std::make_unique<ProgrammerBoard>(kFirstPortBase, 0, faults));
-    feedback_.events.clear();
+    told_.messages.clear();
     EXPECT_TRUE(line_.LoadDataLatch(c.passes));
     EXPECT_FALSE(line_.LoadDataLatch(c.fails));
-    EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{kLatchErrorText});
+    EXPECT_EQ(told_.messages, std::vector<OperatorMessage>{{MessageKind::LatchFault}});
   }
 }
 
 TEST_F(LineProtocolTest, NoBoardAtAllReportsNotFoundThenTheLatchError) {
   Attach(nullptr);
   EXPECT_FALSE(line_.DetectProgrammer());
-  EXPECT_EQ(feedback_.Of("message"),
-            (std::vector<std::string>{"Программатор не найден.", "Ошибка программатора 595/157"}));
+  EXPECT_EQ(told_.messages,
+            (std::vector<OperatorMessage>{{MessageKind::NotFound}, {MessageKind::LatchFault}}));
   EXPECT_EQ(DataPort, kSecondPortBase);
   EXPECT_EQ(StatusPort, kSecondPortBase + 1);
   EXPECT_EQ(ControlPort, kSecondPortBase + 2);

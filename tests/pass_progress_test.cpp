@@ -50,7 +50,7 @@ class PassProgressTest : public BoardFixture {
   }
 
   bool lastStepChanged_ = false;
-  OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
+  OperationContext op_{line_, told_, chipType_, lastStepChanged_};
 };
 
 // 64 reports at every 256th step from 0, then the completed pass.
@@ -86,8 +86,7 @@ TEST_F(PassProgressTest, APassThatStopsEndsWithoutItsCompletion) {
   std::vector<std::uint8_t> content(65536, 0xFF);
   content[ScrambleAddress(0xC300)] = 0x00;  // the first access of step 0x300
   Insert(content);
-  bool isBlank = true;
-  EXPECT_EQ(BlankCheck(op_, BlankCheckMode::Interactive, isBlank).outcome, Outcome::NotBlank);
+  EXPECT_EQ(BlankCheck(op_, BlankCheckMode::Interactive).outcome, Outcome::NotBlank);
   EXPECT_EQ(Runs(feedback_.passes),
             (std::vector<PassRun>{{Pass::BlankCheck, 4, 0, 0x300, kScanSteps}}));
 }

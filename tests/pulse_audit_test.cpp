@@ -123,7 +123,7 @@ class PulseAuditWrite : public BoardFixture {
   std::vector<std::uint64_t> ends_;
   ImageBytes image_{};
   bool lastStepChanged_ = false;
-  OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
+  OperationContext op_{line_, told_, chipType_, lastStepChanged_};
 };
 
 TEST_F(PulseAuditWrite, ProgramPulseMeasuresFromItsStartWriteToItsEndWriteAndAbsorbsShortStalls) {

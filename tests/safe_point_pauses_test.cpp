@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/window_texts.h"
 #include "board_fixture.h"
 #include "link/linux_timing_services.h"
 #include "link/rt_throttle.h"
@@ -246,7 +247,7 @@ class PausedWrite : public BoardFixture {
   std::vector<PausedAt> returnedAt_;
   ImageBytes image_{};
   bool lastStepChanged_ = false;
-  OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
+  OperationContext op_{line_, told_, chipType_, lastStepChanged_};
 };
 
 TEST_F(PausedWrite, StepsDownAndBackComeOnlyAtSafePointsBeforeTheRuntimeAndChangeNoPortAccess) {
@@ -275,7 +276,7 @@ TEST_F(PausedWrite, StepsDownAndBackComeOnlyAtSafePointsBeforeTheRuntimeAndChang
   const auto atSafePoint = [&](const PausedAt& p) {
     EXPECT_FALSE(p.inPulse);
     if (p.events < feedback_.events.size() &&
-        feedback_.events[p.events] == std::string("status:") + kInitialisingText) {
+        feedback_.events[p.events] == "status:" + StatusText({StatusKind::Initialising})) {
       return;
     }
     if (p.accesses + 1 < paced.size() && paced[p.accesses].direction == Direction::Read &&
@@ -324,8 +325,8 @@ TEST_F(PausedDelayTest, StepsAsideOnlyBetweenTwoPeriods) {
   const SafePointPausesBinding pacing(pauses);
   std::optional<std::size_t> waveStart;
   std::vector<std::size_t> leftAt, returnedAt;
-  feedback_.onMessage = [&](const std::string& text) {
-    if (text == kDelayTestMessage) waveStart = Accesses().size();
+  told_.onMessage = [&](const OperatorMessage& message) {
+    if (message.kind == MessageKind::DelayTest) waveStart = Accesses().size();
   };
   services.onPause = [&] {
     if (waveStart) leftAt.push_back(Accesses().size() - *waveStart);
@@ -334,7 +335,7 @@ TEST_F(PausedDelayTest, StepsAsideOnlyBetweenTwoPeriods) {
     if (waveStart) returnedAt.push_back(Accesses().size() - *waveStart);
   };
   bool lastStepChanged = false;
-  OperationContext op{line_, feedback_, chipType_, lastStepChanged};
+  OperationContext op{line_, told_, chipType_, lastStepChanged};
   RunDiagnostics(op);
   ASSERT_TRUE(waveStart);
   const std::size_t waveEnd = 2 * kDelayTestPeriods;

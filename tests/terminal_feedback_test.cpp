@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "app/cli/operator_words.h"
 #include "operations/operation_frame.h"
 
 namespace zelkor::cli {
@@ -19,15 +21,15 @@ class TerminalFeedbackTest : public ::testing::Test {
     return TerminalFeedback(err_, progressLine, [this] { return now_; });
   }
 
-  // One pass as the operations report it: a status text every 256 steps with the pass's
-  // progress after it, then the closing status line and the completed pass.
-  void Pass(TerminalFeedback& feedback, zelkor::Pass pass, const std::string& prefix) {
+  // One pass as the operations report it: its address every 256 steps with the pass's
+  // progress after it, then the closing address and the completed pass.
+  void Pass(TerminalFeedback& feedback, zelkor::Pass pass) {
     for (int step = 0; step < kScanSteps; step += kStatusEverySteps) {
-      feedback.StatusLine(prefix + ProgressAddress(step, 4));
+      feedback.ShowStatus(PassAddressReport(pass, ScanAddress(step, 4)));
       feedback.Progress({pass, step, kScanSteps});
       now_ += 100ms;
     }
-    feedback.StatusLine(prefix + "FFFC");
+    feedback.ShowStatus(PassAddressReport(pass, 0xFFFC));
     feedback.Progress({pass, kScanSteps, kScanSteps});
   }
 
@@ -37,27 +39,27 @@ class TerminalFeedbackTest : public ::testing::Test {
 
 TEST_F(TerminalFeedbackTest, WithoutATerminalOnlyTheStartAndEndOfEachPassAreWritten) {
   TerminalFeedback feedback = Make(false);
-  feedback.StatusLine("Инициализация...");  // no pass: nothing to write
-  Pass(feedback, Pass::RapidPhase2, "Фаза 2, проверка и восстановление ");
-  Pass(feedback, Pass::Verify, "Проверка адреса ");
-  feedback.ShowMessage("ПЗУ записана без ошибок.");
-  feedback.StatusLine("Готов");
-  feedback.Finish();
+  feedback.ShowStatus({StatusKind::Initialising});  // no pass: nothing to write
+  Pass(feedback, Pass::RapidPhase2);
+  Pass(feedback, Pass::Verify);
+  feedback.Tell({MessageKind::WrittenWithoutErrors});
+  feedback.BufferChanged(BufferEvent::WrittenToChip);  // no buffer line on a terminal
+  feedback.Stage(OperationStage::Closing);
   EXPECT_EQ(err_.str(),
-            "Фаза 2, проверка и восстановление 0000\n"
-            "Фаза 2, проверка и восстановление FFFC  100%  0:06 elapsed\n"
-            "Проверка адреса 0000\n"
-            "Проверка адреса FFFC  100%  0:06 elapsed\n"
-            "ПЗУ записана без ошибок.\n");
+            "phase 2, verify and restore 0000\n"
+            "phase 2, verify and restore FFFC  100%  0:06 elapsed\n"
+            "verifying 0000\n"
+            "verifying FFFC  100%  0:06 elapsed\n"
+            "the chip was written without errors\n");
   EXPECT_EQ(err_.str().find('\r'), std::string::npos);
   EXPECT_EQ(err_.str().find('\x1b'), std::string::npos);
 }
 
 TEST_F(TerminalFeedbackTest, PassesAreToldApartByTheirProgressNotByTheirTexts) {
-  // The same status text for two passes, and a pass that stops half way: each start and end
-  // comes from the passes reported.
+  // The same status for two passes, and a pass that stops half way: each start and end comes
+  // from the passes reported.
   TerminalFeedback feedback = Make(false);
-  feedback.StatusLine("Проверка чистоты...");
+  feedback.ShowStatus({StatusKind::BlankChecking});
   feedback.Progress({Pass::BlankCheck, 0, kScanSteps});
   now_ += 2s;
   feedback.Progress({Pass::BlankCheck, 8192, kScanSteps});
@@ -65,34 +67,79 @@ TEST_F(TerminalFeedbackTest, PassesAreToldApartByTheirProgressNotByTheirTexts) {
   now_ += 1s;
   feedback.Progress({Pass::Read, kScanSteps, kScanSteps});
   EXPECT_EQ(err_.str(),
-            "Проверка чистоты...\n"
-            "Проверка чистоты...  50%  0:02 elapsed, 0:02 left\n"
-            "Проверка чистоты...\n"
-            "Проверка чистоты...  100%  0:01 elapsed\n");
+            "blank check...\n"
+            "blank check...  50%  0:02 elapsed, 0:02 left\n"
+            "blank check...\n"
+            "blank check...  100%  0:01 elapsed\n");
 }
 
 TEST_F(TerminalFeedbackTest, OnATerminalOneLineShowsPercentAddressAndTimes) {
   TerminalFeedback feedback = Make(true);
-  feedback.StatusLine("Читаем адрес 0000");
+  feedback.ShowStatus(PassAddressReport(Pass::Read, 0x0000));
   feedback.Progress({Pass::Read, 0, kScanSteps});
   now_ += 30s;
-  feedback.StatusLine("Читаем адрес 4000");
+  feedback.ShowStatus(PassAddressReport(Pass::Read, 0x4000));
   feedback.Progress({Pass::Read, 4096, kScanSteps});
   const std::string line = err_.str().substr(err_.str().rfind('\r'));
-  EXPECT_EQ(line, "\rЧитаем адрес 4000  25%  0:30 elapsed, 1:30 left\x1b[K");
+  EXPECT_EQ(line, "\rreading 4000  25%  0:30 elapsed, 1:30 left\x1b[K");
   EXPECT_EQ(err_.str().find('\n'), std::string::npos) << "redrawn in place";
 
-  feedback.ShowMessage("ПЗУ чистая");
-  EXPECT_NE(err_.str().find("\r\x1b[KПЗУ чистая\n"), std::string::npos)
+  feedback.Tell({MessageKind::Blank});
+  EXPECT_NE(err_.str().find("\r\x1b[Kthe chip is blank\n"), std::string::npos)
       << "the progress line is cleared before the message";
 }
 
 TEST_F(TerminalFeedbackTest, QuestionsGetTheAnswerGivenInAdvance) {
   TerminalFeedback feedback = Make(false);
-  EXPECT_EQ(feedback.Confirm("Записывать?"), ConfirmAnswer::No);
+  EXPECT_EQ(feedback.Ask(Question::OverwriteNotBlank), ConfirmAnswer::No);
   feedback.AnswerQuestions(ConfirmAnswer::Yes);
-  EXPECT_EQ(feedback.Confirm("Записывать?"), ConfirmAnswer::Yes);
-  EXPECT_EQ(err_.str(), "Записывать? -- no\nЗаписывать? -- yes (--force)\n");
+  EXPECT_EQ(feedback.Ask(Question::OverwriteNotBlank), ConfirmAnswer::Yes);
+  feedback.AnsweredInAdvance(Question::OverwriteNotBlank, ConfirmAnswer::No);
+  EXPECT_EQ(err_.str(),
+            "the chip is not blank: write over it? -- no\n"
+            "the chip is not blank: write over it? -- yes (--force)\n"
+            "the chip is not blank: write over it? -- no\n");
+}
+
+// Every value the operations tell becomes one line of its own words: none is left unsaid or
+// said in two lines, and no two read the same. The last one told is kept for the report.
+TEST_F(TerminalFeedbackTest, EachMessageIsOneLineOfItsOwn) {
+  const OperatorMessage messages[] = {
+      {MessageKind::NotFound},
+      {MessageKind::LatchFault},
+      {MessageKind::CountError},
+      {MessageKind::NotBlank},
+      {MessageKind::Blank},
+      {MessageKind::BytesRead, 1234},
+      {MessageKind::NotProgrammable},
+      {MessageKind::WrittenWithoutErrors},
+      {MessageKind::Mismatches, 7},
+      {MessageKind::EmptySocketWarning},
+      VoltageMessage(SupplyRail::Vcc, kVolts0),
+      VoltageMessage(SupplyRail::Vcc, kVolts5),
+      VoltageMessage(SupplyRail::Vcc, kVolts6),
+      VoltageMessage(SupplyRail::Vpp, kVolts0),
+      VoltageMessage(SupplyRail::Vpp, kVolts5),
+      VoltageMessage(SupplyRail::Vpp, kVolts12),
+      {MessageKind::DelayTest},
+      {MessageKind::DelayTestDone},
+  };
+  TerminalFeedback feedback = Make(false);
+  EXPECT_FALSE(feedback.LastMessage().has_value());
+  std::set<std::string> lines;
+  for (const OperatorMessage& message : messages) {
+    err_.str("");
+    feedback.Tell(message);
+    const std::string line = err_.str();
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    EXPECT_EQ(feedback.LastMessage(), line.substr(0, line.size() - 1));
+    EXPECT_TRUE(lines.insert(line).second) << "said twice: " << line;
+  }
+  EXPECT_NE(MessageWords({MessageKind::BytesRead, 1234}).find("1234"), std::string::npos);
+  EXPECT_NE(MessageWords({MessageKind::Mismatches, 7}).find('7'), std::string::npos);
+  EXPECT_NE(MessageWords(VoltageMessage(SupplyRail::Vpp, kVolts12)).find("12.75"),
+            std::string::npos);
 }
 
 }  // namespace

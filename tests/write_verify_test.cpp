@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "app/model/window_texts.h"
 #include "board_fixture.h"
 #include "operations/blank_check_read.h"
 
@@ -102,15 +103,17 @@ class WriteTest : public BoardFixture {
   }
 
   bool lastStepChanged_ = false;
-  OperationContext op_{line_, feedback_, chipType_, lastStepChanged_};
+  OperationContext op_{line_, told_, chipType_, lastStepChanged_};
   ImageBytes image_{};
   std::map<std::string, Mark> marks_;
 };
 
 std::vector<std::string> PassStatuses(const std::string& prefix, int stepBytes, bool closing) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 16384; i += 256) texts.push_back(prefix + ProgressAddress(i, stepBytes));
-  if (closing) texts.push_back(prefix + ProgressAddress(16383, stepBytes));
+  for (int i = 0; i < 16384; i += 256) {
+    texts.push_back(prefix + ProgressAddress(ScanAddress(i, stepBytes)));
+  }
+  if (closing) texts.push_back(prefix + ProgressAddress(ScanAddress(16383, stepBytes)));
   return texts;
 }
 
@@ -255,8 +258,10 @@ TEST_F(WriteTest, AChipThatIsNotBlankIsWrittenOnlyWhereTheOperatorOrTheRequestSa
     feedback_.events.clear();
     feedback_.answers = {c.answer};
     feedback_.bufferStatus = "В буфере данные, считанные из ПЗУ";
+    told_.questions.clear();
 
     EXPECT_EQ(Write(WriteAlgorithm::Rapid, c.overwrite), c.outcome);
+    EXPECT_EQ(told_.questions, std::vector<Question>{Question::OverwriteNotBlank});
 
     EXPECT_FALSE(result_.blank);
     ASSERT_TRUE(result_.firstNonBlank);
@@ -359,9 +364,15 @@ TEST_F(WriteTest, EveryByteWrongIsCountedPerByte) {
     chipType_ = chip;
     image_.fill(0x00);
     feedback_.events.clear();
+    told_.messages.clear();
+    told_.bufferEvents.clear();
     EXPECT_EQ(Write(WriteAlgorithm::Normal), Outcome::Mismatches);
     EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{std::string("Обнаружено ") + count +
                                                                 " неверно записанных байт."});
+    const std::vector<OperatorMessage> told{
+        {MessageKind::Mismatches, static_cast<int>(ChipSize(chip))}};
+    EXPECT_EQ(told_.messages, told);
+    EXPECT_EQ(told_.bufferEvents, std::vector<BufferEvent>{BufferEvent::WrittenToChip});
   }
 }
 
@@ -467,7 +478,7 @@ TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
   struct Case {
     UnfoundBoard unfound;
     OverwriteChoice overwrite;
-    std::vector<std::string> messages;
+    std::vector<OperatorMessage> messages;
     std::size_t questions;
     std::vector<std::string> answeredInAdvance;
     bool dataWritten;
@@ -478,18 +489,18 @@ TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
   const Case cases[] = {
       {UnfoundBoard::Driven,
        OverwriteChoice::Ask,
-       {kNotFoundText, kLatchErrorText, kLatchErrorText},
+       {{MessageKind::NotFound}, {MessageKind::LatchFault}, {MessageKind::LatchFault}},
        1,
        {},
        true},
       {UnfoundBoard::Driven,
        OverwriteChoice::Always,
-       {kNotFoundText, kLatchErrorText, kLatchErrorText},
+       {{MessageKind::NotFound}, {MessageKind::LatchFault}, {MessageKind::LatchFault}},
        0,
        {refusedInAdvance},
        true},
-      {UnfoundBoard::LeftAlone, OverwriteChoice::Ask, {kNotFoundText}, 0, {}, false},
-      {UnfoundBoard::LeftAlone, OverwriteChoice::Always, {kNotFoundText}, 0, {}, false},
+      {UnfoundBoard::LeftAlone, OverwriteChoice::Ask, {{MessageKind::NotFound}}, 0, {}, false},
+      {UnfoundBoard::LeftAlone, OverwriteChoice::Always, {{MessageKind::NotFound}}, 0, {}, false},
   };
   feedback_.onEvent = nullptr;  // the pass marks need a board
   for (const Case& c : cases) {
@@ -498,19 +509,20 @@ TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
     Attach(std::make_unique<ProgrammerBoard>());
     Insert(Chip::C27C256);
     FillPattern();
-    LineProtocol line(feedback_, chipType_, c.unfound);
-    OperationContext op{line, feedback_, chipType_, lastStepChanged_};
+    LineProtocol line(told_, chipType_, c.unfound);
+    OperationContext op{line, told_, chipType_, lastStepChanged_};
     const WriteRequest request{image_, WriteAlgorithm::Rapid, c.overwrite};
     ASSERT_EQ(WriteChip(op, request).outcome, Outcome::Done);
     EXPECT_TRUE(line.MayDrive());
     Attach(nullptr);
     feedback_.events.clear();
+    told_.messages.clear();
     feedback_.answers = {ConfirmAnswer::No};
     const OperationResult result = WriteChip(op, request);
     EXPECT_EQ(result.outcome, Outcome::NoBoard);
     EXPECT_FALSE(result.blank);
     EXPECT_EQ(line.MayDrive(), c.unfound == UnfoundBoard::Driven);
-    EXPECT_EQ(feedback_.Of("message"), c.messages);
+    EXPECT_EQ(told_.messages, c.messages);
     EXPECT_EQ(feedback_.Of("confirm").size(), c.questions);
     EXPECT_EQ(feedback_.Of("answered"), c.answeredInAdvance);
     EXPECT_EQ(!WritesTo(kSecondPortBase).empty(), c.dataWritten);

@@ -33,8 +33,7 @@ void Detect(const CliRun& run, CommandReport& report) {
 
 void Blank(const CliRun& run, CommandReport& report) {
   ChipSession session(run, *run.request.chip);
-  bool isBlank = false;
-  const OperationResult result = BlankCheck(session.Op(), BlankCheckMode::Interactive, isBlank);
+  const OperationResult result = BlankCheck(session.Op(), BlankCheckMode::Interactive);
   run.feedback.Finish();
   switch (result.outcome) {
     case Outcome::Done:

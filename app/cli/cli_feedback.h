@@ -1,6 +1,10 @@
 // What zelkor-cli's commands need of their operator feedback beyond what the operations tell
-// it: the answer to give to questions, and the end of the output of the last pass.
+// it: the answer to give to questions, the end of the output of the last pass, and the last
+// thing the operator was told, for a report that has to say why a command failed.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "link/operation_feedback.h"
 
@@ -12,6 +16,8 @@ class CliFeedback : public OperationFeedback {
   virtual void AnswerQuestions(ConfirmAnswer answer) = 0;
   // Ends the output of the last pass, so that the next line starts clean.
   virtual void Finish() = 0;
+  // The line of the operator message told last, if any was.
+  virtual std::optional<std::string> LastMessage() const = 0;
 };
 
 }  // namespace zelkor::cli

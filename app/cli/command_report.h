@@ -59,7 +59,8 @@ struct CommandReport {
   // Its name and the exit code are made from it only where the report is written.
   CommandOutcome outcome = CommandOutcome::Done;
   std::chrono::duration<double> duration{0};
-  std::optional<std::string> message;          // why it failed, in one line, where it did
+  std::optional<std::string> message;  // why it failed, in one line, where it did
+  bool messageTold = false;  // the terminal showed message as it happened: not written again
   std::optional<int> bytesNotErased;           // read, verify, checksum of the chip: bytes not FF
   std::optional<std::uint32_t> firstNonBlank;  // chip address
   std::optional<std::uint8_t> firstNonBlankValue;

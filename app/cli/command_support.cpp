@@ -56,7 +56,16 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome) {
   run.feedback.Finish();
   SetOutcome(report, outcome);
-  if (outcome == Outcome::Interrupted) report.message = kInterruptedText;
+  // What the operator was told last says why, such as a board that did not answer; the
+  // terminal has shown it already.
+  if (!report.message) {
+    report.message = run.feedback.LastMessage();
+    report.messageTold = report.message.has_value();
+  }
+  if (outcome == Outcome::Interrupted) {
+    report.message = kInterruptedText;
+    report.messageTold = false;
+  }
   return report;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/cli/operator_words.h"
+
 namespace zelkor::cli {
 
 namespace {
@@ -25,8 +27,8 @@ TerminalFeedback::TerminalFeedback(std::ostream& err, bool progressLine, Clock c
 
 // The status text is only shown, with the pass's next progress: where a pass starts and ends
 // comes from its progress alone.
-void TerminalFeedback::StatusLine(const std::string& text) {
-  status_ = text;
+void TerminalFeedback::ShowStatus(const StatusReport& status) {
+  status_ = StatusWords(status);
 }
 
 void TerminalFeedback::Progress(const PassProgress& progress) {
@@ -44,23 +46,22 @@ void TerminalFeedback::Progress(const PassProgress& progress) {
   if (step_ >= steps_) Finish();
 }
 
-void TerminalFeedback::ShowMessage(const std::string& text) {
-  // The window's line breaks are line feed and carriage return; a terminal needs the first.
-  std::string lines = text;
-  for (std::size_t at; (at = lines.find("\n\r")) != std::string::npos;) lines.erase(at + 1, 1);
-  WriteLine(lines);
+void TerminalFeedback::Tell(const OperatorMessage& message) {
+  lastMessage_ = MessageWords(message);
+  WriteLine(*lastMessage_);
   if (!acknowledge_) return;
   if (promptEnter_) err_ << kPressEnter << std::flush;
   acknowledge_->Next();
 }
 
-ConfirmAnswer TerminalFeedback::Confirm(const std::string& question) {
+ConfirmAnswer TerminalFeedback::Ask(Question question) {
   AnsweredInAdvance(question, answer_);
   return answer_;
 }
 
-void TerminalFeedback::AnsweredInAdvance(const std::string& question, ConfirmAnswer answer) {
-  WriteLine(question + (answer == ConfirmAnswer::Yes ? " -- yes (--force)" : " -- no"));
+void TerminalFeedback::AnsweredInAdvance(Question question, ConfirmAnswer answer) {
+  WriteLine(QuestionWords(question) +
+            (answer == ConfirmAnswer::Yes ? " -- yes (--force)" : " -- no"));
 }
 
 // An operation's end ends the output of its last pass, even one that stopped half way.

@@ -1,8 +1,8 @@
 // The operator feedback on a terminal. On a terminal each pass the operations report becomes
 // one progress line on standard error, its latest status text with the pass's percentage and
 // times, redrawn in place; anywhere else (a log, a pipe) only the start and the end of each
-// pass are written, one line each. A message becomes a line, and a question gets the answer
-// the command line gave in advance.
+// pass are written, one line each. A message becomes a line in zelkor-cli's own words, and a
+// question gets the answer the command line gave in advance.
 #pragma once
 
 #include <chrono>
@@ -33,16 +33,17 @@ class TerminalFeedback final : public CliFeedback {
     promptEnter_ = prompt;
   }
   void Finish() override;
+  std::optional<std::string> LastMessage() const override { return lastMessage_; }
 
-  void StatusLine(const std::string& text) override;
-  void SetBufferStatus(const std::string& text) override { bufferStatus_ = text; }
-  std::string BufferStatus() const override { return bufferStatus_; }
+  void ShowStatus(const StatusReport& status) override;
+  // zelkor-cli has no buffer line: its commands say where an image came from and went.
+  void BufferChanged(BufferEvent) override {}
   void SetGaugeMax(int) override {}
   void SetGaugePosition(int) override {}
   void Progress(const PassProgress& progress) override;
-  void ShowMessage(const std::string& text) override;
-  ConfirmAnswer Confirm(const std::string& question) override;
-  void AnsweredInAdvance(const std::string& question, ConfirmAnswer answer) override;
+  void Tell(const OperatorMessage& message) override;
+  ConfirmAnswer Ask(Question question) override;
+  void AnsweredInAdvance(Question question, ConfirmAnswer answer) override;
   void Stage(OperationStage stage) override;
 
  private:
@@ -61,7 +62,7 @@ class TerminalFeedback final : public CliFeedback {
   ConfirmAnswer answer_ = ConfirmAnswer::No;
   OperatorLines* acknowledge_ = nullptr;
   bool promptEnter_ = false;
-  std::string bufferStatus_;
+  std::optional<std::string> lastMessage_;
 
   // The pass under way, its latest status text, its start and how far it has come.
   std::optional<Pass> pass_;

@@ -68,7 +68,7 @@ void FaultLines(const CommandReport& r, const TextStreams& s) {
   if (r.givenUp) {
     GivenUpLine(*r.givenUp, s);
   } else if (r.message) {
-    s.faults << s.program << ": " << *r.message << '\n';
+    if (!r.messageTold) s.faults << s.program << ": " << *r.message << '\n';
   } else if (r.command == Command::Write && r.outcome == CommandOutcome::Refused) {
     NotBlankLine(r, s);
   }

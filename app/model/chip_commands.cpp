@@ -14,7 +14,7 @@ void ZelkorLogic::bBlancClick(Sender sender) {
   const BlankCheckMode mode =
       sender == Sender::bWrite ? BlankCheckMode::Silent : BlankCheckMode::Interactive;
   OperationContext op{line_, feedback_, ChipType, LastStepChanged};
-  BlankCheck(op, mode, IsBlank);
+  IsBlank = BlankCheck(op, mode).blank;
 }
 
 void ZelkorLogic::bReadClick(Sender) {

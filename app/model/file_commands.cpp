@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "app/model/window_texts.h"
 #include "app/model/zelkor_logic.h"
 #include "image/file_paths.h"
 #include "image/image_file.h"

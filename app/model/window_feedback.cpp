@@ -1,6 +1,36 @@
 #include "app/model/window_feedback.h"
 
+#include "app/model/window_texts.h"
+
 namespace zelkor {
+
+void WindowFeedback::ShowStatus(const StatusReport& status) {
+  StatusLine(StatusText(status));
+}
+
+// A written chip holds what the buffer line named: the line says so after what it said.
+void WindowFeedback::BufferChanged(BufferEvent event) {
+  switch (event) {
+    case BufferEvent::ReadFromChip:
+      SetBufferStatus(kBufferFromChipText);
+      break;
+    case BufferEvent::WrittenToChip:
+      SetBufferStatus(BufferStatus() + kBufferWrittenSuffix);
+      break;
+  }
+}
+
+void WindowFeedback::Tell(const OperatorMessage& message) {
+  ShowMessage(MessageText(message));
+}
+
+ConfirmAnswer WindowFeedback::Ask(Question question) {
+  return Confirm(QuestionText(question));
+}
+
+void WindowFeedback::AnsweredInAdvance(Question question, ConfirmAnswer answer) {
+  AnswerGivenInAdvance(QuestionText(question), answer);
+}
 
 // The window cannot repaint while a command drives the board, so it shows what it has before
 // every long stretch, and keeps the operator's hands off while the board is taken.

@@ -18,8 +18,28 @@ struct FileDialogSetup {
   std::string defaultSuffix;  // empty: the typed name is taken as it stands
 };
 
+// The operations' values become the window's texts here, once for every implementation, and
+// reach the text-level calls below at the moments the operations give.
 class WindowFeedback : public OperationFeedback {
  public:
+  void ShowStatus(const StatusReport& status) final;
+  void BufferChanged(BufferEvent event) final;
+  void Tell(const OperatorMessage& message) final;
+  ConfirmAnswer Ask(Question question) final;
+  void AnsweredInAdvance(Question question, ConfirmAnswer answer) final;
+  void Stage(OperationStage stage) final;
+
+  // Status line: set and shown at once, also while a command keeps the program busy.
+  virtual void StatusLine(const std::string& text) = 0;
+  // Buffer status line: changed without an immediate repaint.
+  virtual void SetBufferStatus(const std::string& text) = 0;
+  virtual std::string BufferStatus() const = 0;
+  // Modal; returns once the operator has closed it.
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual ConfirmAnswer Confirm(const std::string& question) = 0;
+  // The window asks its questions; only a stand-in operator has answers given in advance.
+  virtual void AnswerGivenInAdvance(const std::string& /*question*/, ConfirmAnswer /*answer*/) {}
+
   // The status line's text alone, shown when the window next paints (start-up only).
   virtual void SetStatusCaption(const std::string& text) = 0;
   // The general error handler's box for an error raised inside a command.
@@ -38,8 +58,6 @@ class WindowFeedback : public OperationFeedback {
   // File dialogs; nullopt when the operator cancels.
   virtual std::optional<std::string> ChooseOpenFile(const FileDialogSetup& setup) = 0;
   virtual std::optional<std::string> ChooseSaveFile(const FileDialogSetup& setup) = 0;
-
-  void Stage(OperationStage stage) final;
 };
 
 }  // namespace zelkor

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/model/window_texts.h"
 #include "app/shared/priority_notice.h"
 #include "image/file_paths.h"
 

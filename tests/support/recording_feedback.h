@@ -56,7 +56,7 @@ class RecordingFeedback : public WindowFeedback {
     answers.pop_front();
     return answer;
   }
-  void AnsweredInAdvance(const std::string& question, ConfirmAnswer answer) override {
+  void AnswerGivenInAdvance(const std::string& question, ConfirmAnswer answer) override {
     Note("answered:" + question + (answer == ConfirmAnswer::Yes ? " -- yes" : " -- no"));
   }
   void ShowError(const std::string& text) override { Note("error:" + text); }

@@ -1,0 +1,16 @@
+// zelkor-cli's own words for what the operations tell the operator: one line each, in
+// English, for a technician at a terminal or a log read later.
+#pragma once
+
+#include <string>
+
+#include "link/operation_feedback.h"
+#include "link/operator_message.h"
+
+namespace zelkor::cli {
+
+std::string MessageWords(const OperatorMessage& message);
+std::string StatusWords(const StatusReport& status);
+std::string QuestionWords(Question question);
+
+}  // namespace zelkor::cli

@@ -1,0 +1,25 @@
+// The window's words for what the operations tell the operator: the texts its operators know,
+// byte for byte, with the buffer line's texts beside them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/operator_message.h"
+
+namespace zelkor {
+
+inline constexpr const char* kBufferEmptyText = "Буфер пустой (0FFh)";
+inline constexpr const char* kBufferFromChipText = "В буфере данные, считанные из ПЗУ";
+inline constexpr const char* kBufferFromFilePrefix = "В буфере данные из файла ";
+inline constexpr const char* kBufferSavedPrefix = ", сохранены в файл ";
+inline constexpr const char* kBufferWrittenSuffix = ", записаны в ПЗУ";
+
+// The bytes a pass has handled, as four upper-case hexadecimal digits.
+std::string ProgressAddress(std::uint16_t address);
+
+std::string MessageText(const OperatorMessage& message);
+std::string StatusText(const StatusReport& status);
+std::string QuestionText(Question question);
+
+}  // namespace zelkor
