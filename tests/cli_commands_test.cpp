@@ -55,7 +55,8 @@ class CliCommandsTest : public BoardFixture {
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
     return cli::ExitCodeOf(
-        cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).outcome);
+        cli::RunCommand({request, feedback, timing_, files_, false, out_, err_, "zelkor-cli"})
+            .outcome);
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -79,6 +80,7 @@ class CliCommandsTest : public BoardFixture {
   }
 
   RecordingTiming timing_;
+  FileCalls files_;
   std::ostringstream out_;
   std::ostringstream err_;
   std::filesystem::path dir_;
@@ -92,7 +94,7 @@ TEST_F(CliCommandsTest, HexAndSRecordImagesGoThroughTheChipAndReadBackAsBinary) 
     Insert(chip);
     const auto firmware = Firmware(ChipSize(chip));
     // Saved as the image to program, then read back from the chip as a raw binary.
-    SaveImage(Path(name), ImageFormatOfPath(name), firmware);
+    SaveImage(files_, Path(name), ImageFormatOfPath(name), firmware);
     ASSERT_EQ(Run(Command::Write, chip, Path(name)), cli::kExitDone) << name << err_.str();
     const std::string writeReport = out_.str();
     ASSERT_EQ(Run(Command::Read, chip, Path("back.bin")), cli::kExitDone) << name << err_.str();
@@ -126,7 +128,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   std::vector<std::uint8_t> content(65536, 0xFF);
   content[0x0123] = 0x5A;
   Insert(Chip::C27C512, content);
-  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  SaveImage(files_, Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex")), cli::kExitDiffers);
   EXPECT_NE(err_.str().find("все равно записывать? -- no\n"), std::string::npos) << err_.str();
   EXPECT_NE(err_.str().find("the byte at 0x0123 reads 0x5A; --force writes it anyway"),
@@ -150,7 +152,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   // An image that only clears further bits, 0x5A to 0x12 among them, is written over it.
   std::vector<std::uint8_t> patch = Firmware(65536);
   patch[0x0123] = 0x12;
-  SaveImage(Path("patch.hex"), ImageFormat::IntelHex, patch);
+  SaveImage(files_, Path("patch.hex"), ImageFormat::IntelHex, patch);
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("patch.hex"), true), cli::kExitDone)
       << err_.str();
   EXPECT_NE(err_.str().find("все равно записывать? -- yes (--force)\n"), std::string::npos)
@@ -160,7 +162,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
 
 TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {
   Insert(Chip::C27C256);
-  SaveImage(Path("fw.bin"), ImageFormat::Raw, Firmware(32768));
+  SaveImage(files_, Path("fw.bin"), ImageFormat::Raw, Firmware(32768));
   // 20 bytes that never program: NORMAL only counts them in its verify pass.
   for (std::uint32_t a = 0x100; a < 0x100 + 20; ++a) Board().Chip()->SetDeadByte(a, 0xFF);
   EXPECT_EQ(Run(Command::Write, Chip::C27C256, Path("fw.bin"), false, WriteAlgorithm::Normal),
@@ -181,7 +183,7 @@ TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {
 }
 
 TEST_F(CliCommandsTest, NoBoardOrAFaultyBoardIsExitCodeThree) {
-  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  SaveImage(files_, Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   for (const bool force : {false, true}) {
     Attach(nullptr);
     EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex"), force), cli::kExitBoardFault);
@@ -199,7 +201,7 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
   request.command = Command::Detect;
   cli::TerminalFeedback feedback(err_, false);
   std::vector<std::uint16_t> asked;
-  cli::CliRun run{request, feedback, timing_, false, out_, err_, "zelkor-cli"};
+  cli::CliRun run{request, feedback, timing_, files_, false, out_, err_, "zelkor-cli"};
   run.portDevice = [&asked](std::uint16_t base) -> std::optional<std::string> {
     asked.push_back(base);
     return "/dev/parport0";
@@ -214,7 +216,7 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
 }
 
 TEST_F(CliCommandsTest, AnInterruptedCommandLeavesTheBoardInItsSafeState) {
-  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  SaveImage(files_, Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   for (const Command command : {Command::Blank, Command::Read, Command::Write}) {
     Attach(std::make_unique<sim::ProgrammerBoard>());
     Insert(Chip::C27C512);
@@ -233,12 +235,13 @@ TEST_F(CliCommandsTest, AnInterruptedCommandLeavesTheBoardInItsSafeState) {
 }
 
 TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {
-  SaveImage(Path("blank256.bin"), ImageFormat::Raw, std::vector<std::uint8_t>(32768, 0xFF));
+  SaveImage(files_, Path("blank256.bin"), ImageFormat::Raw, std::vector<std::uint8_t>(32768, 0xFF));
   CliRequest request;
   request.command = Command::Checksum;
   request.file = Path("blank256.bin");
   cli::TerminalFeedback feedback(err_, false);
-  EXPECT_EQ(cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).outcome,
+  EXPECT_EQ(cli::RunCommand({request, feedback, timing_, files_, false, out_, err_, "zelkor-cli"})
+                .outcome,
             cli::CommandOutcome::Done);
   EXPECT_EQ(out_.str(), "CRC-32: 0x1B43EABD\nSum: 0x8000\n");
   EXPECT_TRUE(Accesses().empty());

@@ -47,7 +47,8 @@ class CliPulseReport : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    report_ = cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
+    report_ =
+        cli::RunCommand({request, feedback, timing_, files_, false, out_, err_, "zelkor-cli"});
     chipPulses_ = Board().Chip()->Pulses();
     return cli::ExitCodeOf(report_.outcome);
   }
@@ -56,6 +57,7 @@ class CliPulseReport : public BoardFixture {
                                  ("zelkor-cli-pulses-" + std::to_string(::getpid()) + ".bin");
   SteppingClock clock_{5000};
   RecordingTiming timing_;
+  FileCalls files_;
   std::ostringstream out_;
   std::ostringstream err_;
   std::vector<sim::ChipEvent> chipPulses_;
@@ -102,7 +104,7 @@ TEST_F(CliPulseReport, WithoutAClockTheJsonHasNoPulseWidths) {
   request.file = imagePath_;
   cli::TerminalFeedback feedback(err_, false);
   const cli::CommandReport report =
-      cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"});
+      cli::RunCommand({request, feedback, timing_, files_, false, out_, err_, "zelkor-cli"});
   ASSERT_EQ(report.outcome, cli::CommandOutcome::Done) << err_.str();
   EXPECT_TRUE(cli::ToJson(report)["pulse_widths"].is_null());
   EXPECT_EQ(out_.str().find("pulses, all"), std::string::npos);

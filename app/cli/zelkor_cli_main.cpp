@@ -83,7 +83,8 @@ int RefuseRun(const std::string& program, const CliRequest& request, const std::
 }
 
 CommandReport RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
-                         bool realBoard, std::function<void(int)> insertChip = {},
+                         zelkor::FileCalls& files, bool realBoard,
+                         std::function<void(int)> insertChip = {},
                          std::function<std::optional<std::string>(std::uint16_t)> portDevice = {}) {
   const zelkor::PortBinding bound(ports);
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
@@ -96,14 +97,15 @@ CommandReport RunOnPorts(const std::string& program, const CliRequest& request, 
   zelkor::LinuxTimingServices timing;
   // With --json standard output carries the object alone.
   std::ostream& results = request.json ? std::cerr : std::cout;
-  return zelkor::cli::RunCommand({request, feedback, timing, realBoard, results, std::cerr, program,
-                                  &operatorLines, atTerminal, std::move(insertChip),
+  return zelkor::cli::RunCommand({request, feedback, timing, files, realBoard, results, std::cerr,
+                                  program, &operatorLines, atTerminal, std::move(insertChip),
                                   std::move(portDevice)});
 }
 
-int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
+int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
+                        zelkor::FileCalls& files) {
   std::string error;
-  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(request.simBoard, error);
+  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(request.simBoard, files, error);
   if (!simulated) return RefuseRun(program, request, error);
   // A production run's new chips start as the first one did.
   std::function<void(int)> insertChip;
@@ -114,7 +116,7 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
   }
   CommandReport report;
   try {
-    report = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
+    report = RunOnPorts(program, request, simulated->Ports(), files, false, insertChip);
   } catch (...) {
     // What the chip went through is kept, whatever ended the command.
     simulated->SaveState();
@@ -129,7 +131,8 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
   return Finish(program, request, report);
 }
 
-int RunOnParallelPort(const std::string& program, const CliRequest& request) {
+int RunOnParallelPort(const std::string& program, const CliRequest& request,
+                      zelkor::FileCalls& files) {
   // The ports are opened only once the gate has let the program through.
   const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
   if (!gate.allowed) {
@@ -143,7 +146,8 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
     if (ports.BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
     return zelkor::PpdevDeviceAt(base);
   };
-  return Finish(program, request, RunOnPorts(program, request, hardware.Ports(), true, {}, device));
+  return Finish(program, request,
+                RunOnPorts(program, request, hardware.Ports(), files, true, {}, device));
 }
 
 // A command line refused with --json on it still gets its object.
@@ -155,7 +159,8 @@ int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
   return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
 }
 
-int Run(const std::string& program, const std::vector<std::string>& args) {
+int Run(const std::string& program, const std::vector<std::string>& args,
+        zelkor::FileCalls& files) {
   std::ostringstream usageErrors;
   const zelkor::cli::ParsedCommandLine parsed =
       zelkor::cli::ParseCommandLine(program, args, std::cout, usageErrors);
@@ -167,9 +172,10 @@ int Run(const std::string& program, const std::vector<std::string>& args) {
       !(request.command == zelkor::cli::Command::Checksum && !request.file.empty());
   if (!needsBoard) {
     zelkor::FloatingPort nothing;
-    return Finish(program, request, RunOnPorts(program, request, nothing, false));
+    return Finish(program, request, RunOnPorts(program, request, nothing, files, false));
   }
-  return request.sim ? RunOnSimulatedBoard(program, request) : RunOnParallelPort(program, request);
+  return request.sim ? RunOnSimulatedBoard(program, request, files)
+                     : RunOnParallelPort(program, request, files);
 }
 
 }  // namespace
@@ -178,8 +184,10 @@ int main(int argc, char* argv[]) {
   zelkor::cli::OpenClosedStandardDescriptors();
   zelkor::cli::IgnoreBrokenPipes();
   const std::string program = "zelkor-cli";
+  // The operating system's file calls, for every file the run reads or writes.
+  zelkor::FileCalls files;
   try {
-    return Run(program, std::vector<std::string>(argv + 1, argv + argc));
+    return Run(program, std::vector<std::string>(argv + 1, argv + argc), files);
   } catch (const std::exception& error) {
     // Whatever reaches here ends the program with a reason rather than an abort.
     std::cerr << program << ": " << error.what() << '\n';
