@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "app/cli/exit_codes.h"
 #include "app/cli/terminal_feedback.h"
 #include "board_fixture.h"
+#include "failing_file_calls.h"
 #include "image/image_formats.h"
 #include "link/termination.h"
 #include "support/recording_timing.h"
@@ -80,7 +82,8 @@ class CliCommandsTest : public BoardFixture {
   }
 
   RecordingTiming timing_;
-  FileCalls files_;
+  // The disk as it is, until a test makes one of its calls fail.
+  FailingFileCalls files_;
   std::ostringstream out_;
   std::ostringstream err_;
   std::filesystem::path dir_;
@@ -232,6 +235,45 @@ TEST_F(CliCommandsTest, AnInterruptedCommandLeavesTheBoardInItsSafeState) {
     EXPECT_TRUE(Board().Chip()->Pulses().empty());
   }
   EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
+}
+
+// The read's file goes through the calls the run was given: a disk that fails under it makes
+// a bad file, and the file that was there stays as it was.
+TEST_F(CliCommandsTest, AReadWhoseFileCannotBeWrittenIsABadFileAndKeepsTheOldOne) {
+  const struct {
+    const char* what;
+    bool existing;
+    Call call;
+    int occurrence;
+    int err;
+    const char* reason;
+  } cases[] = {
+      {"disk full midway", true, Call::Write, 3, ENOSPC, "Disk full"},
+      {"new file, rename", false, Call::Rename, 1, EIO, "I/O error 31"},
+  };
+  const std::vector<std::uint8_t> old(1000, 0x5A);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (c.existing) SaveImage(files_, Path("out.bin"), ImageFormat::Raw, old);
+    Attach(std::make_unique<sim::ProgrammerBoard>());
+    Insert(Chip::C27C512, Firmware(65536));
+    files_ = FailingFileCalls(c.call, c.occurrence, c.err);
+
+    EXPECT_EQ(Run(Command::Read, Chip::C27C512, Path("out.bin")), cli::kExitBadUsage);
+
+    EXPECT_NE(err_.str().find("zelkor-cli: " + Path("out.bin") + ": " + c.reason),
+              std::string::npos)
+        << err_.str();
+    if (c.existing) {
+      EXPECT_EQ(FileBytes(Path("out.bin")), old);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(dir_));
+    }
+    files_ = FailingFileCalls();
+  }
 }
 
 TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {

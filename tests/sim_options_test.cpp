@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "failing_file_calls.h"
 #include "sim/board_assembly.h"
 #include "sim/sim_command_line.h"
 #include "sim/state_file.h"
@@ -287,6 +290,26 @@ TEST_F(SimFiles, AStateThatCannotBeReplacedAtTheEndIsReportedUnderItsOwnName) {
   std::filesystem::create_directory(options.statePath);
   EXPECT_EQ(SaveChipState(files_, *assembled.board, options.statePath),
             "cannot write the state file \"" + options.statePath + "\": is a directory");
+}
+
+// The chip is saved through the calls the run was given: a disk that fills up under the save
+// is reported, and the state of the run before stays whole.
+TEST_F(SimFiles, AStateTheDiskCannotTakeIsReportedAndTheOldOneStays) {
+  SimOptions options;
+  options.chip = EpromType::C27C256;
+  options.statePath = (dir_ / "chip.state").string();
+  options.imagePath = Write("image256.bin", 32768, 0x11);
+  AssembledBoard assembled = AssembleBoard(options, files_);
+  ASSERT_NE(assembled.board, nullptr) << assembled.error;
+  assembled.board->Chip()->Content()[0] = 0x42;
+  zelkor::testing::FailingFileCalls full(zelkor::testing::Call::Write, 3, ENOSPC);
+
+  EXPECT_EQ(SaveChipState(full, *assembled.board, options.statePath),
+            "cannot write the state file \"" + options.statePath + "\": no space left on device");
+
+  std::ifstream state(options.statePath, std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(state), {}};
+  EXPECT_EQ(kept, std::string(32768, '\x11'));
 }
 
 TEST(SimOptions, AnEmptySocketAndNoBoardAssemble) {
