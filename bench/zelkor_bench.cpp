@@ -228,8 +228,9 @@ Figures Run(const BenchOptions& options) {
   FloatingPort nothing;
   figures.accessUsNullPort = AccessMicroseconds(nothing);
   // The board zelkor-sim drives when given no option: a blank 27C512 at 0x378, no trace.
+  FileCalls files;
   std::string error;
-  const auto simulated = sim::SimulatedBoard::Assemble(sim::SimOptions{}, error);
+  const auto simulated = sim::SimulatedBoard::Assemble(sim::SimOptions{}, files, error);
   if (!simulated) throw std::runtime_error(error);
   sim::ProgrammerBoard& board = simulated->Board();
   figures.accessUsSimBoard = AccessMicroseconds(simulated->Ports());
@@ -252,7 +253,7 @@ Figures Run(const BenchOptions& options) {
   op.onNoticeClosed = [&] {
     if (!options.throughout) load.Stop();
   };
-  ZelkorLogic logic(op, os, "zelkor_bench");
+  ZelkorLogic logic(op, os, files, "zelkor_bench");
   logic.FormCreate();
   figures.delayCount = DelayCount;
   figures.realTimePriority = os.GetThreadPriority() == THREAD_PRIORITY_TIME_CRITICAL;

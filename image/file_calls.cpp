@@ -65,27 +65,7 @@ namespace {
 // The platform's general failure of a device: "I/O error 31".
 constexpr int kDeviceFailure = 31;
 
-FileCalls& SystemFileCalls() {
-  static FileCalls calls;
-  return calls;
-}
-
-// Null until a test replaces the calls: valid whatever order the program's statics start in.
-FileCalls* replacedCalls = nullptr;
-
 }  // namespace
-
-FileCalls& ActiveFileCalls() {
-  return replacedCalls ? *replacedCalls : SystemFileCalls();
-}
-
-ReplacedFileCalls::ReplacedFileCalls(FileCalls& calls) : previous_(replacedCalls) {
-  replacedCalls = &calls;
-}
-
-ReplacedFileCalls::~ReplacedFileCalls() {
-  replacedCalls = previous_;
-}
 
 int InOutCodeFor(int err) {
   switch (err) {

@@ -1,6 +1,6 @@
-// The operating-system file calls the image files go through, one object so that a test can
-// put a failing disk or a failing read in their place, and the open file that owns its
-// descriptor.
+// The operating-system file calls the image files go through, one object that each front end
+// passes down to the file commands, so that a test can pass a failing disk or a failing read
+// in their place; and the open file that owns its descriptor.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,7 +11,9 @@
 
 namespace zelkor {
 
-// Each call behaves as its POSIX namesake: -1 with errno set on failure.
+// The operating system's own calls; a test derives its failing ones. Holds no state, so one
+// object serves a whole run. Each call behaves as its POSIX namesake: -1 with errno set on
+// failure.
 class FileCalls {
  public:
   virtual ~FileCalls() = default;
@@ -33,21 +35,6 @@ class FileCalls {
   virtual ssize_t ListXattr(const std::string& path);
   // Whether this process may do mode (W_OK, X_OK, ...) to path, by its effective ids.
   virtual int Access(const std::string& path, int mode);
-};
-
-// The calls the file commands use: the operating system's unless a test has replaced them.
-FileCalls& ActiveFileCalls();
-
-// Puts other calls in place for its lifetime.
-class ReplacedFileCalls {
- public:
-  explicit ReplacedFileCalls(FileCalls& calls);
-  ~ReplacedFileCalls();
-  ReplacedFileCalls(const ReplacedFileCalls&) = delete;
-  ReplacedFileCalls& operator=(const ReplacedFileCalls&) = delete;
-
- private:
-  FileCalls* previous_;
 };
 
 // The InOutError code that the operator sees for a failed call's errno.

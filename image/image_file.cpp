@@ -160,7 +160,7 @@ void SaveInPlace(FileCalls& calls, const std::string& target, std::span<const st
 
 }  // namespace
 
-ImageFileReader::ImageFileReader(const std::string& path, FileCalls& calls)
+ImageFileReader::ImageFileReader(FileCalls& calls, const std::string& path)
     : file_(calls, path, kReadFlags) {
   const struct stat info = file_.Status();
   // Linux opens a directory for reading; only the read would fail, with a less clear error.
@@ -195,7 +195,7 @@ std::vector<std::uint8_t> ImageFileReader::Read(std::size_t count) {
   return bytes;
 }
 
-void SaveImageFile(const std::string& path, std::span<const std::uint8_t> bytes, FileCalls& calls) {
+void SaveImageFile(FileCalls& calls, const std::string& path, std::span<const std::uint8_t> bytes) {
   const std::string target = SaveTarget(path);
   const std::optional<struct stat> old = ExistingFile(calls, target);
   if (!old || RenameKeepsAllOf(calls, target, *old)) {
@@ -204,7 +204,7 @@ void SaveImageFile(const std::string& path, std::span<const std::uint8_t> bytes,
   SaveInPlace(calls, target, bytes);
 }
 
-void CheckImageFileSavable(const std::string& path, FileCalls& calls) {
+void CheckImageFileSavable(FileCalls& calls, const std::string& path) {
   const std::string target = SaveTarget(path);
   // A file that is there must take the bytes; one that is not must be creatable, which only
   // making it shows (a read-only disk, a full directory, a missing one). It goes again at once.

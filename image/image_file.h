@@ -19,7 +19,7 @@ const char* KindRefusalOf(mode_t mode);
 class ImageFileReader {
  public:
   // Throws InOutError when the file cannot be opened or is a directory.
-  explicit ImageFileReader(const std::string& path, FileCalls& calls = ActiveFileCalls());
+  ImageFileReader(FileCalls& calls, const std::string& path);
 
   std::uint64_t Size() const { return size_; }
   // False for a device or a pipe: whatever size it shows, it is no image.
@@ -42,11 +42,10 @@ class ImageFileReader {
 // in place after its room is reserved. A symbolic link stays and the file it names gets the
 // bytes. On failure throws InOutError and leaves no temporary file; a replaced file stays as
 // it was unless it had to be written in place.
-void SaveImageFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                   FileCalls& calls = ActiveFileCalls());
+void SaveImageFile(FileCalls& calls, const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Throws the InOutError that saving to path would meet when the file could not be written or
 // created there, before the bytes exist; changes nothing at path.
-void CheckImageFileSavable(const std::string& path, FileCalls& calls = ActiveFileCalls());
+void CheckImageFileSavable(FileCalls& calls, const std::string& path);
 
 }  // namespace zelkor

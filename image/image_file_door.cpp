@@ -6,9 +6,9 @@
 
 namespace zelkor {
 
-std::vector<std::uint8_t> ReadImageFile(const std::string& path) {
+std::vector<std::uint8_t> ReadImageFile(FileCalls& calls, const std::string& path) {
   try {
-    ImageFileReader file(path);
+    ImageFileReader file(calls, path);
     if (const char* kind = file.KindRefusal()) throw BadImageFile(path + ": " + kind);
     if (file.Size() > kImageFileLimit) {
       throw BadImageFile(path + ": larger than " + kImageFileLimitText);

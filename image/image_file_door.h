@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "image/file_calls.h"
+
 namespace zelkor {
 
 // Room for any honest image of a 64 KiB chip: the whole chip as Intel HEX is under 200 KB,
@@ -17,6 +19,6 @@ inline constexpr const char* kImageFileLimitText = "1 MiB";
 // The bytes of the plain file at path, or of the plain file a symbolic link there names.
 // Throws BadImageFile naming the file and why: it cannot be opened or read, "is a named
 // pipe", "is a device", "is a socket", "larger than 1 MiB".
-std::vector<std::uint8_t> ReadImageFile(const std::string& path);
+std::vector<std::uint8_t> ReadImageFile(FileCalls& calls, const std::string& path);
 
 }  // namespace zelkor

@@ -81,21 +81,22 @@ ImageFormat ImageFormatOfPath(const std::string& path) {
   return known == kFormatOfExtension.end() ? ImageFormat::Raw : known->second;
 }
 
-std::vector<std::uint8_t> LoadImage(const std::string& path, ImageFormat format,
+std::vector<std::uint8_t> LoadImage(FileCalls& calls, const std::string& path, ImageFormat format,
                                     std::uint32_t chipSize, const ImagePlacement& placement) {
-  std::vector<std::uint8_t> bytes = ReadImageFile(path);
+  std::vector<std::uint8_t> bytes = ReadImageFile(calls, path);
   if (format == ImageFormat::Raw && !placement.Given()) {
     return RawImage(path, std::move(bytes), chipSize);
   }
   return ReadRecordFile(bytes, path, format, chipSize, placement);
 }
 
-void SaveImage(const std::string& path, ImageFormat format, std::span<const std::uint8_t> chip) {
+void SaveImage(FileCalls& calls, const std::string& path, ImageFormat format,
+               std::span<const std::uint8_t> chip) {
   try {
     if (format == ImageFormat::Raw) {
-      SaveImageFile(path, chip);
+      SaveImageFile(calls, path, chip);
     } else {
-      SaveImageFile(path, RecordsText(format, chip));
+      SaveImageFile(calls, path, RecordsText(format, chip));
     }
   } catch (const InOutError& error) {
     throw BadImageFile(path + ": " + error.what());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image/file_calls.h"
 #include "image/image_placement.h"
 
 namespace zelkor {
@@ -31,11 +32,12 @@ class BadImageFile : public std::runtime_error {
 // The chip's chipSize bytes as the file gives them, placed as placement says. Throws
 // BadImageFile, also for data that lands outside the chip; a raw file must hold exactly
 // chipSize bytes unless a placement is given.
-std::vector<std::uint8_t> LoadImage(const std::string& path, ImageFormat format,
+std::vector<std::uint8_t> LoadImage(FileCalls& calls, const std::string& path, ImageFormat format,
                                     std::uint32_t chipSize, const ImagePlacement& placement = {});
 
 // Replaces the file at path with the chip's bytes, addresses from 0; the old file stays as
 // it was when writing fails. Throws BadImageFile.
-void SaveImage(const std::string& path, ImageFormat format, std::span<const std::uint8_t> chip);
+void SaveImage(FileCalls& calls, const std::string& path, ImageFormat format,
+               std::span<const std::uint8_t> chip);
 
 }  // namespace zelkor

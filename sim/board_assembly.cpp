@@ -34,21 +34,21 @@ std::string CheckSocket(const SimOptions& o) {
 }
 
 // The chip's content and the lock on the state file, or an error text.
-std::string PrepareChip(const SimOptions& options, EpromType type,
+std::string PrepareChip(const SimOptions& options, FileCalls& files, EpromType type,
                         std::vector<std::uint8_t>& content, std::unique_ptr<StateFileLock>& lock) {
   const std::string& state = options.statePath;
   const bool fromImage = !options.imagePath.empty() && (state.empty() || !StateFileExists(state));
   if (fromImage) {
-    std::string error = LoadChipContent(options.imagePath, "image file", type, content);
+    std::string error = LoadChipContent(files, options.imagePath, "image file", type, content);
     if (!error.empty()) return error;
   }
   if (state.empty()) return {};
-  return OpenStateFile(state, type, content, lock);
+  return OpenStateFile(files, state, type, content, lock);
 }
 
 }  // namespace
 
-AssembledBoard AssembleBoard(const SimOptions& options) {
+AssembledBoard AssembleBoard(const SimOptions& options, FileCalls& files) {
   AssembledBoard assembled;
   assembled.error = CheckSocket(options);
   if (!assembled.error.empty()) return assembled;
@@ -56,7 +56,7 @@ AssembledBoard AssembleBoard(const SimOptions& options) {
   if (!options.chip) return assembled;
   const EpromType type = *options.chip;
   std::vector<std::uint8_t> content(EpromBytes(type), 0xFF);
-  assembled.error = PrepareChip(options, type, content, assembled.stateLock);
+  assembled.error = PrepareChip(options, files, type, content, assembled.stateLock);
   if (!assembled.error.empty()) {
     assembled.board.reset();
     assembled.stateLock.reset();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/file_calls.h"
 #include "sim/chip_supply.h"
 #include "sim/programmer_board.h"
 #include "sim/sim_options.h"
@@ -20,8 +21,9 @@ struct AssembledBoard {
 
 // The board with its chip, loaded from the state file when it exists, else from the image. The
 // options must agree with the socket: no image, weak or dead byte without a chip, and no byte
-// beyond it; else the board is refused with the reason.
-AssembledBoard AssembleBoard(const SimOptions& options);
+// beyond it; else the board is refused with the reason. The image and the state file are read
+// through files.
+AssembledBoard AssembleBoard(const SimOptions& options, FileCalls& files);
 
 // The chips of a production run on this board: each starts as the first one did.
 ChipSupply SupplyOfChips(const SimOptions& options, std::vector<std::uint8_t> content);

@@ -6,11 +6,11 @@
 
 namespace zelkor::sim {
 
-std::string LoadChipContent(const std::string& path, const char* what, EpromType type,
-                            std::vector<std::uint8_t>& content) {
+std::string LoadChipContent(FileCalls& files, const std::string& path, const char* what,
+                            EpromType type, std::vector<std::uint8_t>& content) {
   const std::string named = std::string(what) + " \"" + path + "\"";
   try {
-    ImageFileReader file(path);
+    ImageFileReader file(files, path);
     if (!file.IsPlainFile()) return named + " is not a plain file";
     if (file.Size() != EpromBytes(type)) {
       return named + " has " + std::to_string(file.Size()) + " bytes; a " + ChipName(ChipOf(type)) +

@@ -5,8 +5,8 @@
 namespace zelkor::sim {
 
 std::unique_ptr<SimulatedBoard> SimulatedBoard::Assemble(const SimOptions& options,
-                                                         std::string& error) {
-  AssembledBoard assembled = AssembleBoard(options);
+                                                         FileCalls& files, std::string& error) {
+  AssembledBoard assembled = AssembleBoard(options, files);
   if (!assembled.board) {
     error = assembled.error;
     return nullptr;
@@ -16,13 +16,14 @@ std::unique_ptr<SimulatedBoard> SimulatedBoard::Assemble(const SimOptions& optio
     trace = TraceFile::Create(options.tracePath, error);
     if (!trace) return nullptr;
   }
-  return std::make_unique<SimulatedBoard>(AssembleKey{}, std::move(assembled), options.statePath,
-                                          std::move(trace));
+  return std::make_unique<SimulatedBoard>(AssembleKey{}, std::move(assembled), files,
+                                          options.statePath, std::move(trace));
 }
 
-SimulatedBoard::SimulatedBoard(AssembleKey, AssembledBoard assembled, std::string statePath,
-                               std::unique_ptr<TraceFile> trace)
+SimulatedBoard::SimulatedBoard(AssembleKey, AssembledBoard assembled, FileCalls& files,
+                               std::string statePath, std::unique_ptr<TraceFile> trace)
     : assembled_(std::move(assembled)),
+      files_(files),
       statePath_(std::move(statePath)),
       trace_(std::move(trace)),
       recorder_(*assembled_.board) {
@@ -34,7 +35,7 @@ Port& SimulatedBoard::Ports() {
 }
 
 std::string SimulatedBoard::SaveState() {
-  return SaveChipState(*assembled_.board, statePath_);
+  return SaveChipState(files_, *assembled_.board, statePath_);
 }
 
 }  // namespace zelkor::sim

@@ -19,10 +19,12 @@ class SimulatedBoard {
   };
 
  public:
-  // None, with the reason in error, when a file cannot be read, made or locked.
-  static std::unique_ptr<SimulatedBoard> Assemble(const SimOptions& options, std::string& error);
+  // None, with the reason in error, when a file cannot be read, made or locked. The image and
+  // the state file are read and the state file written through files.
+  static std::unique_ptr<SimulatedBoard> Assemble(const SimOptions& options, FileCalls& files,
+                                                  std::string& error);
 
-  SimulatedBoard(AssembleKey, AssembledBoard assembled, std::string statePath,
+  SimulatedBoard(AssembleKey, AssembledBoard assembled, FileCalls& files, std::string statePath,
                  std::unique_ptr<TraceFile> trace);
   SimulatedBoard(const SimulatedBoard&) = delete;
   SimulatedBoard& operator=(const SimulatedBoard&) = delete;
@@ -37,6 +39,7 @@ class SimulatedBoard {
 
  private:
   AssembledBoard assembled_;
+  FileCalls& files_;
   std::string statePath_;
   std::unique_ptr<TraceFile> trace_;
   RecordingPort recorder_;

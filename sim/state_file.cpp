@@ -26,9 +26,10 @@ std::string CheckStateDirectory(const std::string& statePath) {
   return {};
 }
 
-std::string WriteState(const std::string& statePath, const std::vector<std::uint8_t>& content) {
+std::string WriteState(FileCalls& files, const std::string& statePath,
+                       const std::vector<std::uint8_t>& content) {
   try {
-    SaveImageFile(statePath, content);
+    SaveImageFile(files, statePath, content);
   } catch (const InOutError& error) {
     return "cannot write the state file \"" + statePath + "\": " + ReasonOf(error);
   }
@@ -42,7 +43,7 @@ bool StateFileExists(const std::string& statePath) {
   return std::filesystem::exists(statePath, ignored);
 }
 
-std::string OpenStateFile(const std::string& statePath, EpromType type,
+std::string OpenStateFile(FileCalls& files, const std::string& statePath, EpromType type,
                           std::vector<std::uint8_t>& content,
                           std::unique_ptr<StateFileLock>& lock) {
   if (std::string error = CheckStateDirectory(statePath); !error.empty()) return error;
@@ -56,14 +57,14 @@ std::string OpenStateFile(const std::string& statePath, EpromType type,
   // Locked before it is read: another run may be about to write it.
   lock = StateFileLock::Take(statePath, error);
   if (!lock) return error;
-  return LoadChipContent(statePath, "state file", type, content);
+  return LoadChipContent(files, statePath, "state file", type, content);
 }
 
-std::string SaveChipState(ProgrammerBoard& board, const std::string& statePath) {
+std::string SaveChipState(FileCalls& files, ProgrammerBoard& board, const std::string& statePath) {
   const Eprom* chip = board.Chip();
   if (statePath.empty() || !chip) return {};
   // Replaced whole or not at all: a failure never leaves half a chip.
-  return WriteState(statePath, chip->Content());
+  return WriteState(files, statePath, chip->Content());
 }
 
 }  // namespace zelkor::sim

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/file_calls.h"
 #include "sim/eprom.h"
 #include "sim/programmer_board.h"
 #include "sim/state_file_lock.h"
@@ -18,13 +19,13 @@ namespace zelkor::sim {
 // place where it cannot be written is refused before the run, not after it, and of two runs
 // that start together one holds it and the other is refused. An error text when the file
 // cannot be used.
-std::string OpenStateFile(const std::string& statePath, EpromType type,
+std::string OpenStateFile(FileCalls& files, const std::string& statePath, EpromType type,
                           std::vector<std::uint8_t>& content, std::unique_ptr<StateFileLock>& lock);
 
 bool StateFileExists(const std::string& statePath);
 
 // Writes the chip in the socket to the state file, replacing it whole or not at all; an
 // empty text on success, and when there is no state file or no chip.
-std::string SaveChipState(ProgrammerBoard& board, const std::string& statePath);
+std::string SaveChipState(FileCalls& files, ProgrammerBoard& board, const std::string& statePath);
 
 }  // namespace zelkor::sim

@@ -44,7 +44,8 @@ class ChipTypeSelectionTest : public BoardFixture {
   }
 
   RecordingTiming timing_;
-  ZelkorLogic logic_{feedback_, timing_, "/opt/zelkor/zelkor"};
+  FileCalls files_;
+  ZelkorLogic logic_{feedback_, timing_, files_, "/opt/zelkor/zelkor"};
 };
 
 TEST_F(ChipTypeSelectionTest, EachChangeEmptiesTheBufferAndWritesOnlyTheChipTypeLine) {

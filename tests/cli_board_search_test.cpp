@@ -83,9 +83,9 @@ class CliBoardSearchTest : public TempDirTest {
   void SetUp() override {
     std::vector<std::uint8_t> image(65536);
     for (std::size_t a = 0; a < image.size(); ++a) image[a] = static_cast<std::uint8_t>(a * 7);
-    SaveImage(PathOf("fw512.bin"), ImageFormat::Raw, image);
+    SaveImage(files_, PathOf("fw512.bin"), ImageFormat::Raw, image);
     image.resize(32768);
-    SaveImage(PathOf("fw256.bin"), ImageFormat::Raw, image);
+    SaveImage(files_, PathOf("fw256.bin"), ImageFormat::Raw, image);
     std::ofstream(PathOf("enter")) << '\n';
   }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "app/cli/terminal_feedback.h"
 #include "app/cli/text_report.h"
 #include "board_fixture.h"
+#include "failing_file_calls.h"
 #include "image/image_formats.h"
 #include "link/termination.h"
 #include "support/recording_timing.h"
@@ -56,7 +58,7 @@ class CliCommandsTest : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    return cli::ExitCodeOf(RunAndWrite({request, feedback, timing_, false}).outcome);
+    return cli::ExitCodeOf(RunAndWrite({request, feedback, timing_, files_, false}).outcome);
   }
 
   // The command, with its report written as zelkor-cli writes it.
@@ -87,6 +89,8 @@ class CliCommandsTest : public BoardFixture {
   }
 
   RecordingTiming timing_;
+  // The disk as it is, until a test makes one of its calls fail.
+  FailingFileCalls files_;
   std::ostringstream out_;
   std::ostringstream err_;
   std::filesystem::path dir_;
@@ -100,7 +104,7 @@ TEST_F(CliCommandsTest, HexAndSRecordImagesGoThroughTheChipAndReadBackAsBinary) 
     Insert(chip);
     const auto firmware = Firmware(ChipSize(chip));
     // Saved as the image to program, then read back from the chip as a raw binary.
-    SaveImage(Path(name), ImageFormatOfPath(name), firmware);
+    SaveImage(files_, Path(name), ImageFormatOfPath(name), firmware);
     ASSERT_EQ(Run(Command::Write, chip, Path(name)), cli::kExitDone) << name << err_.str();
     const std::string writeReport = out_.str();
     ASSERT_EQ(Run(Command::Read, chip, Path("back.bin")), cli::kExitDone) << name << err_.str();
@@ -134,7 +138,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   std::vector<std::uint8_t> content(65536, 0xFF);
   content[0x0123] = 0x5A;
   Insert(Chip::C27C512, content);
-  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  SaveImage(files_, Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex")), cli::kExitDiffers);
   EXPECT_NE(err_.str().find("write over it? -- no\n"), std::string::npos) << err_.str();
   EXPECT_NE(err_.str().find("the byte at 0x0123 reads 0x5A; --force writes it anyway"),
@@ -158,7 +162,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   // An image that only clears further bits, 0x5A to 0x12 among them, is written over it.
   std::vector<std::uint8_t> patch = Firmware(65536);
   patch[0x0123] = 0x12;
-  SaveImage(Path("patch.hex"), ImageFormat::IntelHex, patch);
+  SaveImage(files_, Path("patch.hex"), ImageFormat::IntelHex, patch);
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("patch.hex"), true), cli::kExitDone)
       << err_.str();
   EXPECT_NE(err_.str().find("write over it? -- yes (--force)\n"), std::string::npos) << err_.str();
@@ -167,7 +171,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
 
 TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {
   Insert(Chip::C27C256);
-  SaveImage(Path("fw.bin"), ImageFormat::Raw, Firmware(32768));
+  SaveImage(files_, Path("fw.bin"), ImageFormat::Raw, Firmware(32768));
   // 20 bytes that never program: NORMAL only counts them in its verify pass.
   for (std::uint32_t a = 0x100; a < 0x100 + 20; ++a) Board().Chip()->SetDeadByte(a, 0xFF);
   EXPECT_EQ(Run(Command::Write, Chip::C27C256, Path("fw.bin"), false, WriteAlgorithm::Normal),
@@ -188,7 +192,7 @@ TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {
 }
 
 TEST_F(CliCommandsTest, NoBoardOrAFaultyBoardIsExitCodeThree) {
-  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  SaveImage(files_, Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   for (const bool force : {false, true}) {
     Attach(nullptr);
     EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex"), force), cli::kExitBoardFault);
@@ -206,7 +210,7 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
   request.command = Command::Detect;
   cli::TerminalFeedback feedback(err_, false);
   std::vector<std::uint16_t> asked;
-  cli::CliRun run{request, feedback, timing_, false};
+  cli::CliRun run{request, feedback, timing_, files_, false};
   run.portDevice = [&asked](std::uint16_t base) -> std::optional<std::string> {
     asked.push_back(base);
     return "/dev/parport0";
@@ -221,7 +225,7 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
 }
 
 TEST_F(CliCommandsTest, AnInterruptedCommandLeavesTheBoardInItsSafeState) {
-  SaveImage(Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
+  SaveImage(files_, Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   for (const Command command : {Command::Blank, Command::Read, Command::Write}) {
     Attach(std::make_unique<sim::ProgrammerBoard>());
     Insert(Chip::C27C512);
@@ -239,13 +243,53 @@ TEST_F(CliCommandsTest, AnInterruptedCommandLeavesTheBoardInItsSafeState) {
   EXPECT_FALSE(std::filesystem::exists(Path("out.bin")));
 }
 
+// The read's file goes through the calls the run was given: a disk that fails under it makes
+// a bad file, and the file that was there stays as it was.
+TEST_F(CliCommandsTest, AReadWhoseFileCannotBeWrittenIsABadFileAndKeepsTheOldOne) {
+  const struct {
+    const char* what;
+    bool existing;
+    Call call;
+    int occurrence;
+    int err;
+    const char* reason;
+  } cases[] = {
+      {"disk full midway", true, Call::Write, 3, ENOSPC, "Disk full"},
+      {"new file, rename", false, Call::Rename, 1, EIO, "I/O error 31"},
+  };
+  const std::vector<std::uint8_t> old(1000, 0x5A);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (c.existing) SaveImage(files_, Path("out.bin"), ImageFormat::Raw, old);
+    Attach(std::make_unique<sim::ProgrammerBoard>());
+    Insert(Chip::C27C512, Firmware(65536));
+    files_ = FailingFileCalls(c.call, c.occurrence, c.err);
+
+    EXPECT_EQ(Run(Command::Read, Chip::C27C512, Path("out.bin")), cli::kExitBadUsage);
+
+    EXPECT_NE(err_.str().find("zelkor-cli: " + Path("out.bin") + ": " + c.reason),
+              std::string::npos)
+        << err_.str();
+    if (c.existing) {
+      EXPECT_EQ(FileBytes(Path("out.bin")), old);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(dir_));
+    }
+    files_ = FailingFileCalls();
+  }
+}
+
 TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {
-  SaveImage(Path("blank256.bin"), ImageFormat::Raw, std::vector<std::uint8_t>(32768, 0xFF));
+  SaveImage(files_, Path("blank256.bin"), ImageFormat::Raw, std::vector<std::uint8_t>(32768, 0xFF));
   CliRequest request;
   request.command = Command::Checksum;
   request.file = Path("blank256.bin");
   cli::TerminalFeedback feedback(err_, false);
-  EXPECT_EQ(RunAndWrite({request, feedback, timing_, false}).outcome, cli::CommandOutcome::Done);
+  EXPECT_EQ(RunAndWrite({request, feedback, timing_, files_, false}).outcome,
+            cli::CommandOutcome::Done);
   EXPECT_EQ(out_.str(), "CRC-32: 0x1B43EABD\nSum: 0x8000\n");
   EXPECT_TRUE(Accesses().empty());
 }

@@ -142,7 +142,7 @@ class CliExitCodesTest : public BoardFixture {
     std::filesystem::create_directories(dir_);
     std::vector<std::uint8_t> firmware(65536, 0xFF);
     for (std::uint32_t a = 0; a < 0x100; ++a) firmware[a] = static_cast<std::uint8_t>(a);
-    SaveImage(Path("fw.bin"), ImageFormat::Raw, firmware);
+    SaveImage(files_, Path("fw.bin"), ImageFormat::Raw, firmware);
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
@@ -159,8 +159,8 @@ class CliExitCodesTest : public BoardFixture {
     std::vector<std::uint8_t> content(65536, 0xFF);
     if (s.dataAt0042) content[0x0042] = 0x00;
     options.imagePath = Path("chip.bin");
-    SaveImage(options.imagePath, ImageFormat::Raw, content);
-    sim::AssembledBoard assembled = sim::AssembleBoard(options);
+    SaveImage(files_, options.imagePath, ImageFormat::Raw, content);
+    sim::AssembledBoard assembled = sim::AssembleBoard(options, files_);
     ASSERT_NE(assembled.board, nullptr) << assembled.error;
     Attach(std::move(assembled.board));
   }
@@ -177,12 +177,14 @@ class CliExitCodesTest : public BoardFixture {
     cli::TerminalFeedback terminal(err, false);
     RewordingFeedback feedback(terminal, reword);
     if (s.interrupt) feedback.onProgress = [](const PassProgress&) { RequestTermination(); };
-    const int code = cli::ExitCodeOf(cli::RunCommand({request, feedback, timing_, false}).outcome);
+    const int code =
+        cli::ExitCodeOf(cli::RunCommand({request, feedback, timing_, files_, false}).outcome);
     ClearTerminationRequest();
     return code;
   }
 
   RecordingTiming timing_;
+  FileCalls files_;
   std::filesystem::path dir_;
 };
 

@@ -92,7 +92,7 @@ class CliFaultsTest : public TempDirTest {
     for (std::size_t a = 0; a < image_.size(); ++a) {
       image_[a] = static_cast<std::uint8_t>(a * 7 + (a >> 8));
     }
-    SaveImage(PathOf("fw.bin"), ImageFormat::Raw, image_);
+    SaveImage(files_, PathOf("fw.bin"), ImageFormat::Raw, image_);
   }
 
   // A production run of the image with input from the test's pipe.

@@ -39,7 +39,7 @@ class CliProcessTest : public TempDirTest {
   void SetUp() override {
     std::vector<std::uint8_t> firmware(65536, 0xFF);
     for (std::uint32_t a = 0x2000; a < 0x2400; ++a) firmware[a] = static_cast<std::uint8_t>(a);
-    SaveImage(PathOf("fw.hex"), ImageFormat::IntelHex, firmware);
+    SaveImage(files_, PathOf("fw.hex"), ImageFormat::IntelHex, firmware);
   }
 
   // Runs zelkor-cli with the arguments; whileRunning, when given, acts on the running process
@@ -63,7 +63,7 @@ struct ExitCase {
 TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
   std::vector<std::uint8_t> used(65536, 0xFF);
   used[0x0042] = 0x00;
-  SaveImage(PathOf("used.bin"), ImageFormat::Raw, used);
+  SaveImage(files_, PathOf("used.bin"), ImageFormat::Raw, used);
   std::ofstream(PathOf("bad.hex")) << ":020000000102FB\n:020002000304F1\n:00000001FF\n";
   const std::string fw = PathOf("fw.hex");
   const ExitCase cases[] = {

@@ -48,7 +48,7 @@ class CliPulseReport : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    report_ = cli::RunCommand({request, feedback, timing_, false});
+    report_ = cli::RunCommand({request, feedback, timing_, files_, false});
     cli::WriteText(report_, {out_, err_, "zelkor-cli"});
     chipPulses_ = Board().Chip()->Pulses();
     return cli::ExitCodeOf(report_.outcome);
@@ -58,6 +58,7 @@ class CliPulseReport : public BoardFixture {
                                  ("zelkor-cli-pulses-" + std::to_string(::getpid()) + ".bin");
   SteppingClock clock_{5000};
   RecordingTiming timing_;
+  FileCalls files_;
   std::ostringstream out_;
   std::ostringstream err_;
   std::vector<sim::ChipEvent> chipPulses_;
@@ -103,7 +104,7 @@ TEST_F(CliPulseReport, WithoutAClockTheJsonHasNoPulseWidths) {
   request.chip = Chip::C27C256;
   request.file = imagePath_;
   cli::TerminalFeedback feedback(err_, false);
-  const cli::CommandReport report = cli::RunCommand({request, feedback, timing_, false});
+  const cli::CommandReport report = cli::RunCommand({request, feedback, timing_, files_, false});
   cli::WriteText(report, {out_, err_, "zelkor-cli"});
   ASSERT_EQ(report.outcome, cli::CommandOutcome::Done) << err_.str();
   EXPECT_TRUE(cli::ToJson(report)["pulse_widths"].is_null());

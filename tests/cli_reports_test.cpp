@@ -43,7 +43,7 @@ class CliReportsTest : public TempDirTest {
 TEST_F(CliReportsTest, BytesThatAreNotUtf8KeepTheObjectValidAndTheWrittenChipSaved) {
   const std::vector<std::uint8_t> image = Firmware();
   const std::string name = PathOf("fw\xff.bin");
-  SaveImage(name, ImageFormat::Raw, image);
+  SaveImage(files_, name, ImageFormat::Raw, image);
   const std::string state = PathOf("chip.bin");
   const ProcessEnd end =
       Run({"--sim", "--state", state, "--chip", "27c256", "--json", "write", name});
@@ -98,7 +98,7 @@ TEST_F(CliReportsTest, EveryRefusedCommandLineThatAsksForJsonGetsOneObject) {
 
 TEST_F(CliReportsTest, ASerialNumberOverImageDataIsRefusedBeforeAnyChip) {
   std::vector<std::uint8_t> image = Firmware();
-  SaveImage(PathOf("fw.bin"), ImageFormat::Raw, image);
+  SaveImage(files_, PathOf("fw.bin"), ImageFormat::Raw, image);
   const std::string trace = PathOf("trace.txt");
   const ProcessEnd end = Run({"--sim", "--trace", trace, "--chip", "27c256", "--json", "write",
                               PathOf("fw.bin"), "--serial", "0x100:1"});
@@ -111,7 +111,7 @@ TEST_F(CliReportsTest, ASerialNumberOverImageDataIsRefusedBeforeAnyChip) {
 
   // Room made: FF where the number goes. A leading zero is decimal.
   image[0x100] = image[0x101] = 0xFF;
-  SaveImage(PathOf("room.bin"), ImageFormat::Raw, image);
+  SaveImage(files_, PathOf("room.bin"), ImageFormat::Raw, image);
   const ProcessEnd written = Run({"--sim", "--state", PathOf("chip.bin"), "--chip", "27c256",
                                   "write", PathOf("room.bin"), "--serial", "0x100:0123"});
   ASSERT_EQ(written.exitCode, 0) << written.err;
@@ -137,7 +137,7 @@ TEST_F(CliReportsTest, DetectSaysWhereTheBoardAnswered) {
 }
 
 TEST_F(CliReportsTest, AByteGivenUpAfterItsLastPulseIsReportedAsUncheckedAndVerifyFindsItWritten) {
-  SaveImage(PathOf("fw.bin"), ImageFormat::Raw, Firmware());
+  SaveImage(files_, PathOf("fw.bin"), ImageFormat::Raw, Firmware());
   const std::string state = PathOf("chip.bin");
   // Ten pulses: phase 1's and phase 2's nine; the ninth check comes before the last of them.
   const ProcessEnd end = Run({"--sim", "--state", state, "--chip", "27c256", "--weak-byte",
@@ -159,8 +159,9 @@ TEST_F(CliReportsTest, AByteGivenUpAfterItsLastPulseIsReportedAsUncheckedAndVeri
 }
 
 TEST_F(CliReportsTest, TheAdviceAfterAWriteFitsItsCauseAndItsAlgorithm) {
-  SaveImage(PathOf("erased.bin"), ImageFormat::Raw, std::vector<std::uint8_t>(k27C256Size, 0xFF));
-  SaveImage(PathOf("fw.bin"), ImageFormat::Raw, Firmware());
+  SaveImage(files_, PathOf("erased.bin"), ImageFormat::Raw,
+            std::vector<std::uint8_t>(k27C256Size, 0xFF));
+  SaveImage(files_, PathOf("fw.bin"), ImageFormat::Raw, Firmware());
   const struct {
     std::vector<std::string> args;
     const char* says;

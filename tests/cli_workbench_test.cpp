@@ -39,8 +39,8 @@ class CliWorkbenchTest : public TempDirTest {
 TEST_F(CliWorkbenchTest, AFailedVerifyIsOneJsonObjectWithTheKindsOfItsBits) {
   // The chip holds other data than the image: bits at 0 where the image wants 1.
   std::vector<std::uint8_t> chip(32768, 0x00), image(32768, 0xFF);
-  SaveImage(PathOf("chip.bin"), ImageFormat::Raw, chip);
-  SaveImage(PathOf("image.bin"), ImageFormat::Raw, image);
+  SaveImage(files_, PathOf("chip.bin"), ImageFormat::Raw, chip);
+  SaveImage(files_, PathOf("image.bin"), ImageFormat::Raw, image);
   const ProcessEnd end = Run({"--sim", "--image", PathOf("chip.bin"), "--chip", "27c256", "--json",
                               "verify", PathOf("image.bin")});
   EXPECT_EQ(end.exitCode, 1) << end.err;
@@ -74,7 +74,7 @@ TEST_F(CliWorkbenchTest, AFailedVerifyIsOneJsonObjectWithTheKindsOfItsBits) {
 }
 
 TEST_F(CliWorkbenchTest, WithNoBoardWriteEndsAfterTheSearch) {
-  SaveImage(PathOf("image.bin"), ImageFormat::Raw, Pattern(32768));
+  SaveImage(files_, PathOf("image.bin"), ImageFormat::Raw, Pattern(32768));
   const ProcessEnd end =
       Run({"--sim", "--no-board", "--chip", "27c256", "--force", "write", PathOf("image.bin")});
   EXPECT_EQ(end.exitCode, 3);
@@ -115,7 +115,7 @@ TEST_F(CliWorkbenchTest, PassesFindTheFlakyBitsOfAByte) {
 
 TEST_F(CliWorkbenchTest, TheLanesOfAPairWrittenThroughTheBoardAreTheSetSplitByHand) {
   const auto set = Pattern(65536);
-  SaveImage(PathOf("set.hex"), ImageFormat::IntelHex, set);
+  SaveImage(files_, PathOf("set.hex"), ImageFormat::IntelHex, set);
   for (const unsigned lane : {0u, 1u}) {
     const std::string state = PathOf("chip" + std::to_string(lane) + ".bin");
     const std::string laneText = std::to_string(lane) + "/2";
@@ -143,7 +143,7 @@ TEST_F(CliWorkbenchTest, AProductionRunOfThreeChipsWithADeadByteInTheSecond) {
   // The serial number's bytes are left FF in the image.
   std::vector<std::uint8_t> firmware = Pattern(65536);
   firmware[0xFFF0] = firmware[0xFFF1] = 0xFF;
-  SaveImage(PathOf("fw.bin"), ImageFormat::Raw, firmware);
+  SaveImage(files_, PathOf("fw.bin"), ImageFormat::Raw, firmware);
   const std::string log = PathOf("run.jsonl");
   const ProcessEnd end =
       Piped("\\n\\n\\n", "--sim --chip 27c512 --dead-byte 0x100@2 write '" + PathOf("fw.bin") +

@@ -45,11 +45,17 @@ class FileCommandsTest : public TempDirTest {
     std::copy(bytes.begin(), bytes.end(), logic_.ImageBuffer.begin());
   }
 
-  void Load(const std::string& name) { Run(name, &ZelkorLogic::bFReadClick, Sender::bFRead); }
-  void Save(const std::string& name) { Run(name, &ZelkorLogic::bFSaveClick, Sender::bFSave); }
+  void Load(const std::string& name) { Load(logic_, name); }
+  void Load(ZelkorLogic& logic, const std::string& name) {
+    Run(logic, name, &ZelkorLogic::bFReadClick, Sender::bFRead);
+  }
+  void Save(const std::string& name) {
+    Run(logic_, name, &ZelkorLogic::bFSaveClick, Sender::bFSave);
+  }
 
-  std::vector<std::uint8_t> ChipBytes(Chip chip) const {
-    const auto begin = logic_.ImageBuffer.begin() + ChipBufferOffset(chip);
+  std::vector<std::uint8_t> ChipBytes(Chip chip) const { return ChipBytes(logic_, chip); }
+  static std::vector<std::uint8_t> ChipBytes(const ZelkorLogic& logic, Chip chip) {
+    const auto begin = logic.ImageBuffer.begin() + ChipBufferOffset(chip);
     return {begin, begin + ChipSize(chip)};
   }
 
@@ -57,13 +63,16 @@ class FileCommandsTest : public TempDirTest {
 
   RecordingFeedback feedback_;
   RecordingTiming timing_;
-  ZelkorLogic logic_{feedback_, timing_, std::string(kStartDir) + "zelkor"};
+  // The disk the window's file commands are given: as it is, until a test makes a call fail.
+  FailingFileCalls disk_;
+  ZelkorLogic logic_{feedback_, timing_, disk_, std::string(kStartDir) + "zelkor"};
 
  private:
   // As the window runs a handler: under the general error handler.
-  void Run(const std::string& name, void (ZelkorLogic::*handler)(Sender), Sender sender) {
+  void Run(ZelkorLogic& logic, const std::string& name, void (ZelkorLogic::*handler)(Sender),
+           Sender sender) {
     feedback_.files.push_back(PathOf(name));
-    RunGuarded(feedback_, [&] { (logic_.*handler)(sender); });
+    RunGuarded(feedback_, [&] { (logic.*handler)(sender); });
   }
 };
 
@@ -124,16 +133,15 @@ TEST_F(FileCommandsTest, WrongSizeIsRefusedWhileTheFileIsOpen) {
     logic_.LastDir = kStartDir;
     feedback_.events.clear();
     WriteFile("odd.bin", Pattern(c.size, 5));
-    FailingFileCalls calls;
-    const ReplacedFileCalls replaced(calls);
+    disk_ = FailingFileCalls();
     std::vector<std::string> callsDuringMessage;
-    feedback_.onMessage = [&](const std::string&) { callsDuringMessage = calls.log; };
+    feedback_.onMessage = [&](const std::string&) { callsDuringMessage = disk_.log; };
 
     Load("odd.bin");
 
     EXPECT_EQ(feedback_.Of("message"), std::vector<std::string>{c.message});
     EXPECT_EQ(std::count(callsDuringMessage.begin(), callsDuringMessage.end(), "close"), 0);
-    EXPECT_EQ(calls.log.back(), "close");
+    EXPECT_EQ(disk_.log.back(), "close");
     EXPECT_EQ(logic_.ImageBuffer, before);
     EXPECT_EQ(feedback_.bufferStatus, kEarlierStatus);
     EXPECT_EQ(logic_.LastDir, DirWithSlash());
@@ -223,13 +231,13 @@ TEST_F(FileCommandsTest, AFileRemovedOrReplacedAfterItWasOpenedLoadsAsItWasOpene
     SCOPED_TRACE(replaced ? "replaced" : "removed");
     WriteFile("in.bin", image);
     WriteFile("other.bin", Pattern(ChipSize(Chip::C27C512), 13));
-    SwappingFileCalls calls(PathOf("in.bin"), replaced ? PathOf("other.bin") : "");
-    const ReplacedFileCalls swapped(calls);
+    SwappingFileCalls swapping(PathOf("in.bin"), replaced ? PathOf("other.bin") : "");
+    ZelkorLogic logic{feedback_, timing_, swapping, std::string(kStartDir) + "zelkor"};
 
-    Load("in.bin");
+    Load(logic, "in.bin");
 
     EXPECT_TRUE(Errors().empty());
-    EXPECT_EQ(ChipBytes(Chip::C27C512), image);
+    EXPECT_EQ(ChipBytes(logic, Chip::C27C512), image);
     EXPECT_EQ(feedback_.bufferStatus, "В буфере данные из файла \"in.bin\"");
   }
 }
@@ -241,9 +249,7 @@ TEST_F(FileCommandsTest, ReadOnlyImageLoads) {
                                                      std::filesystem::perms::group_read |
                                                      std::filesystem::perms::others_read);
   // The tests run as root, whom permissions do not stop: the medium refuses writers instead.
-  FailingFileCalls calls;
-  calls.readOnlyMedium = true;
-  const ReplacedFileCalls replaced(calls);
+  disk_.readOnlyMedium = true;
 
   Load("rom.bin");
 
@@ -272,8 +278,7 @@ TEST_F(FileCommandsTest, ReadFailingMidwayLeavesTheBufferAsItWas) {
     const auto before = logic_.ImageBuffer;
     feedback_.events.clear();
     WriteFile("in.bin", Pattern(ChipSize(c.chip), 1));
-    FailingFileCalls calls(Call::Read, c.readThatFails, c.err);
-    const ReplacedFileCalls replaced(calls);
+    disk_ = FailingFileCalls(Call::Read, c.readThatFails, c.err);
 
     Load("in.bin");
 
@@ -338,8 +343,7 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
     FillBuffer(12);
     logic_.LastDir = kStartDir;
     feedback_.events.clear();
-    FailingFileCalls calls(c.call, c.occurrence, c.err);
-    const ReplacedFileCalls replaced(calls);
+    disk_ = FailingFileCalls(c.call, c.occurrence, c.err);
 
     Save("image.bin");
 
@@ -384,8 +388,7 @@ TEST_F(FileCommandsTest, FailedSaveInPlaceReportsItAndLeavesNothingBehind) {
     std::filesystem::create_hard_link(dir_ / "image.bin", dir_ / "other.bin");
     FillBuffer(12);
     feedback_.events.clear();
-    FailingFileCalls calls(c.call, c.occurrence, c.err);
-    const ReplacedFileCalls replaced(calls);
+    disk_ = FailingFileCalls(c.call, c.occurrence, c.err);
 
     Save("image.bin");
 

@@ -41,8 +41,8 @@ constexpr const char* kHexEnd = ":00000001FF\n";
 constexpr const char* kSRecordData = "S10500000102F7\n";
 
 // What a load came to, short enough to pass back from the child.
-std::string Outcome(const std::string& path, ImageFormat format) {
-  const auto chip = LoadImage(path, format, k27C512Bytes);
+std::string Outcome(FileCalls& calls, const std::string& path, ImageFormat format) {
+  const auto chip = LoadImage(calls, path, format, k27C512Bytes);
   return "loaded " + std::to_string(chip[0]) + " " + std::to_string(chip[1]);
 }
 
@@ -84,7 +84,8 @@ TEST_F(ImageFileDoorTest, PipesDevicesAndHugeFilesAreRefusedAtOnceByWhatTheyAre)
       {"one byte over the limit", justOver, ImageFormat::SRecord, ": larger than 1 MiB"},
   };
   for (const DoorCase& c : cases) {
-    const ForkedEnd end = RunForked([&] { return Outcome(c.path, c.format); }, kRefusalLimit);
+    const ForkedEnd end =
+        RunForked([&] { return Outcome(files_, c.path, c.format); }, kRefusalLimit);
     ASSERT_TRUE(end.finished) << c.what << ": still running after " << end.elapsed.count() << " ms";
     EXPECT_FALSE(end.signal) << c.what << ": ended by signal " << end.signal.value_or(0);
     EXPECT_EQ(end.text, "threw: " + c.path + c.refusal) << c.what;
@@ -119,7 +120,8 @@ TEST_F(ImageFileDoorTest, FilesAtTheLimitAreReadInBoundedTimeAndMemory) {
     std::string text = c.text;
     text.resize(kImageFileLimit, '\0');
     const std::string path = Write("full", text);
-    const ForkedEnd end = RunForked([&] { return Outcome(path, c.format); }, kFullReadLimit);
+    const ForkedEnd end =
+        RunForked([&] { return Outcome(files_, path, c.format); }, kFullReadLimit);
     ASSERT_TRUE(end.finished) << c.what << ": still running after " << end.elapsed.count() << " ms";
     EXPECT_FALSE(end.signal) << c.what;
     EXPECT_NE(end.text.find(c.outcome), std::string::npos) << c.what << ": " << end.text;
@@ -146,8 +148,7 @@ TEST_F(ImageFileDoorTest, AFileRemovedOrReplacedAfterItWasOpenedLoadsAsItWasOpen
     const ForkedEnd end = RunForked(
         [&] {
           SwappingFileCalls calls(path, replacement);
-          const ReplacedFileCalls replaced(calls);
-          return Outcome(path, c.format);
+          return Outcome(calls, path, c.format);
         },
         kRefusalLimit);
     SCOPED_TRACE(std::string(c.name) + (c.other ? ", replaced" : ", removed"));
@@ -177,7 +178,7 @@ TEST_F(ImageFileDoorTest, RunningOutOfDescriptorsAtAnyStepRefusesTheFileWithoutE
           const rlim_t limit = static_cast<rlim_t>(LowestFreeDescriptor() + spare);
           const struct rlimit descriptors { limit, limit };
           if (::setrlimit(RLIMIT_NOFILE, &descriptors) != 0) return std::string("no limit");
-          return Outcome(path, ImageFormat::IntelHex);
+          return Outcome(files_, path, ImageFormat::IntelHex);
         },
         kRefusalLimit);
     SCOPED_TRACE(std::to_string(spare) + " spare descriptors");

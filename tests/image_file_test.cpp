@@ -69,7 +69,7 @@ class SaveImageFileTest : public TempDirTest {
   std::string SaveReporting(const std::string& name, const std::vector<std::uint8_t>& bytes,
                             FileCalls& calls) {
     try {
-      SaveImageFile(PathOf(name), bytes, calls);
+      SaveImageFile(calls, PathOf(name), bytes);
     } catch (const InOutError& error) {
       return error.what();
     }
@@ -144,7 +144,7 @@ TEST_F(SaveImageFileTest, BothNamesOfAFileGetTheNewImage) {
   WriteFile("a.bin", Pattern(70000, 5));
   std::filesystem::create_hard_link(dir_ / "a.bin", dir_ / "b.bin");
 
-  SaveImageFile(PathOf("a.bin"), Pattern(65536, 6));
+  SaveImageFile(files_, PathOf("a.bin"), Pattern(65536, 6));
 
   EXPECT_EQ(ReadFile("a.bin"), Pattern(65536, 6));
   EXPECT_EQ(ReadFile("b.bin"), Pattern(65536, 6));
@@ -160,7 +160,7 @@ TEST_F(SaveImageFileTest, ExtendedAttributesStay) {
     GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
   }
 
-  SaveImageFile(PathOf("image.bin"), Pattern(32768, 8));
+  SaveImageFile(files_, PathOf("image.bin"), Pattern(32768, 8));
 
   char read[sizeof value] = {};
   EXPECT_EQ(::getxattr(PathOf("image.bin").c_str(), "user.zelkor", read, sizeof read),
@@ -177,7 +177,7 @@ TEST_F(SaveImageFileTest, AnotherUsersFileKeepsItsOwnerAndGroup) {
     GTEST_SKIP() << "only the superuser can give the file away: " << std::strerror(errno);
   }
 
-  SaveImageFile(PathOf("image.bin"), Pattern(32768, 10));
+  SaveImageFile(files_, PathOf("image.bin"), Pattern(32768, 10));
 
   EXPECT_EQ(StatOf("image.bin").st_uid, kOwner);
   EXPECT_EQ(StatOf("image.bin").st_gid, kGroup);
@@ -193,7 +193,7 @@ TEST_F(SaveImageFileTest, WritableFileInAReadOnlyDirectoryIsSaved) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
   const auto save = [&] {
     try {
-      SaveImageFile(PathOf("image.bin"), Pattern(65536, 12));
+      SaveImageFile(files_, PathOf("image.bin"), Pattern(65536, 12));
     } catch (const InOutError& error) {
       return error.Code();
     }
@@ -234,7 +234,7 @@ TEST_F(SaveImageFileTest, ReplacedFileKeepsItsPermissions) {
   WriteFile("image.bin", Pattern(10, 1));
   ASSERT_EQ(::chmod(PathOf("image.bin").c_str(), 0640), 0);
 
-  SaveImageFile(PathOf("image.bin"), Pattern(32768, 2));
+  SaveImageFile(files_, PathOf("image.bin"), Pattern(32768, 2));
 
   struct stat info {};
   ASSERT_EQ(::stat(PathOf("image.bin").c_str(), &info), 0);
@@ -244,7 +244,7 @@ TEST_F(SaveImageFileTest, ReplacedFileKeepsItsPermissions) {
 
 TEST_F(SaveImageFileTest, NewFileFollowsTheUmask) {
   const mode_t saved = ::umask(022);
-  SaveImageFile(PathOf("new.bin"), Pattern(16, 3));
+  SaveImageFile(files_, PathOf("new.bin"), Pattern(16, 3));
   ::umask(saved);
 
   struct stat info {};
@@ -256,7 +256,7 @@ TEST_F(SaveImageFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
   WriteFile("real.bin", Pattern(100, 4));
   std::filesystem::create_symlink("real.bin", dir_ / "link.bin");
 
-  SaveImageFile(PathOf("link.bin"), Pattern(64, 5));
+  SaveImageFile(files_, PathOf("link.bin"), Pattern(64, 5));
 
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.bin"));
   EXPECT_EQ(ReadFile("real.bin"), Pattern(64, 5));
@@ -270,8 +270,8 @@ TEST_F(SaveImageFileTest, SaveThroughADanglingLinkCreatesTheFileItNames) {
   std::filesystem::create_symlink(dir_ / "images" / "far.bin", dir_ / "images" / "hop.bin");
   std::filesystem::create_symlink("images/hop.bin", dir_ / "chain.bin");
 
-  SaveImageFile(PathOf("link.bin"), Pattern(64, 13));
-  SaveImageFile(PathOf("chain.bin"), Pattern(64, 14));
+  SaveImageFile(files_, PathOf("link.bin"), Pattern(64, 13));
+  SaveImageFile(files_, PathOf("chain.bin"), Pattern(64, 14));
 
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.bin"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "chain.bin"));
@@ -295,7 +295,7 @@ TEST_F(SaveImageFileTest, ALinkThatCannotBeFollowedSaysWhy) {
     SCOPED_TRACE(c.link);
     std::filesystem::create_symlink(c.pointsTo, dir_ / c.link);
     try {
-      SaveImageFile(PathOf(c.link), Pattern(64, 15));
+      SaveImageFile(files_, PathOf(c.link), Pattern(64, 15));
       ADD_FAILURE() << "saved";
     } catch (const InOutError& error) {
       EXPECT_STREQ(error.what(), c.error);
@@ -309,7 +309,7 @@ TEST_F(SaveImageFileTest, ALinkThatCannotBeFollowedSaysWhy) {
 TEST_F(SaveImageFileTest, DeviceIsNotReplacedByAFile) {
   ASSERT_EQ(::mkfifo(PathOf("pipe.bin").c_str(), 0600), 0);
   try {
-    SaveImageFile(PathOf("pipe.bin"), Pattern(16, 6));
+    SaveImageFile(files_, PathOf("pipe.bin"), Pattern(16, 6));
     ADD_FAILURE() << "saved onto a pipe";
   } catch (const InOutError& error) {
     EXPECT_STREQ(error.what(), "File access denied") << "the window's text stays";
@@ -331,7 +331,7 @@ class SavableTest : public TempDirTest {
   // The system error the check meets at path, 0 when saving there would work.
   int ErrorAt(const std::string& path) {
     try {
-      CheckImageFileSavable(path);
+      CheckImageFileSavable(files_, path);
     } catch (const InOutError& error) {
       return error.SystemError();
     }

@@ -39,8 +39,8 @@ TEST_F(ImageFormatsTest, EveryFormatReadsBackWhatItWroteForBothChips) {
     for (const std::uint32_t size : {k27C256Bytes, k27C512Bytes}) {
       const std::string path = (dir_ / "image").string();
       const auto bytes = Pattern(size);
-      SaveImage(path, format, bytes);
-      EXPECT_EQ(LoadImage(path, format, size), bytes)
+      SaveImage(files_, path, format, bytes);
+      EXPECT_EQ(LoadImage(files_, path, format, size), bytes)
           << "format " << static_cast<int>(format) << ", " << size << " bytes";
     }
   }
@@ -52,8 +52,8 @@ TEST_F(ImageFormatsTest, WrittenFilesAreWhatOtherToolsRead) {
   bytes[1] = 0x02;
   const std::string hex = (dir_ / "a.hex").string();
   const std::string srec = (dir_ / "a.s19").string();
-  SaveImage(hex, ImageFormat::IntelHex, bytes);
-  SaveImage(srec, ImageFormat::SRecord, bytes);
+  SaveImage(files_, hex, ImageFormat::IntelHex, bytes);
+  SaveImage(files_, srec, ImageFormat::SRecord, bytes);
   std::ifstream hexIn(hex);
   std::string first;
   std::getline(hexIn, first);
@@ -73,15 +73,15 @@ TEST_F(ImageFormatsTest, BytesTheFileLeavesOutAreFF) {
   // Two bytes at 0x0010 and one at 0x7FFF, the last byte of a 27C256.
   const std::string hex = Write("few.hex", ":02001000A55A EF\n:017FFF00423F\n:00000001FF\n");
   const std::string fixed = Write("few2.hex", ":02001000A55AEF\n:017FFF00423F\n:00000001FF\n");
-  const auto bytes = LoadImage(fixed, ImageFormat::IntelHex, k27C256Bytes);
+  const auto bytes = LoadImage(files_, fixed, ImageFormat::IntelHex, k27C256Bytes);
   std::vector<std::uint8_t> expected(k27C256Bytes, 0xFF);
   expected[0x10] = 0xA5;
   expected[0x11] = 0x5A;
   expected[0x7FFF] = 0x42;
   EXPECT_EQ(bytes, expected);
   const std::string srec = Write("few.srec", "S1050010A55AEB\nS1047FFF423B\nS9030000FC\n");
-  EXPECT_EQ(LoadImage(srec, ImageFormat::SRecord, k27C256Bytes), expected);
-  EXPECT_THROW(LoadImage(hex, ImageFormat::IntelHex, k27C256Bytes), BadImageFile)
+  EXPECT_EQ(LoadImage(files_, srec, ImageFormat::SRecord, k27C256Bytes), expected);
+  EXPECT_THROW(LoadImage(files_, hex, ImageFormat::IntelHex, k27C256Bytes), BadImageFile)
       << "a space inside a record";
 }
 
@@ -128,7 +128,7 @@ TEST_F(ImageFormatsTest, EachKindOfBadFileIsRefusedWithItsLine) {
   for (const BadFile& c : cases) {
     const std::string path = Write("bad", c.text);
     try {
-      LoadImage(path, c.format, k27C256Bytes);
+      LoadImage(files_, path, c.format, k27C256Bytes);
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const BadImageFile& error) {
       const std::string text = error.what();
@@ -141,7 +141,7 @@ TEST_F(ImageFormatsTest, EachKindOfBadFileIsRefusedWithItsLine) {
 TEST_F(ImageFormatsTest, SRecordFilesWithoutTheOptionalRecordsAreTaken) {
   // No S0 header and no S9 start address: both are optional.
   const std::string path = Write("bare.s19", "S10500000102F7\n");
-  const auto bytes = LoadImage(path, ImageFormat::SRecord, k27C256Bytes);
+  const auto bytes = LoadImage(files_, path, ImageFormat::SRecord, k27C256Bytes);
   EXPECT_EQ(bytes[0], 0x01);
   EXPECT_EQ(bytes[1], 0x02);
   EXPECT_EQ(bytes[2], 0xFF);
@@ -149,22 +149,23 @@ TEST_F(ImageFormatsTest, SRecordFilesWithoutTheOptionalRecordsAreTaken) {
 
 TEST_F(ImageFormatsTest, RawFilesMustHoldExactlyTheChip) {
   const std::string path = (dir_ / "small.bin").string();
-  SaveImage(path, ImageFormat::Raw, Pattern(k27C256Bytes));
-  EXPECT_EQ(LoadImage(path, ImageFormat::Raw, k27C256Bytes), Pattern(k27C256Bytes));
-  EXPECT_THROW(LoadImage(path, ImageFormat::Raw, k27C512Bytes), BadImageFile);
+  SaveImage(files_, path, ImageFormat::Raw, Pattern(k27C256Bytes));
+  EXPECT_EQ(LoadImage(files_, path, ImageFormat::Raw, k27C256Bytes), Pattern(k27C256Bytes));
+  EXPECT_THROW(LoadImage(files_, path, ImageFormat::Raw, k27C512Bytes), BadImageFile);
 }
 
 TEST_F(ImageFormatsTest, MissingFilesAreRefusedInEveryFormat) {
   for (const ImageFormat format : {ImageFormat::Raw, ImageFormat::IntelHex, ImageFormat::SRecord}) {
-    EXPECT_THROW(LoadImage((dir_ / "none.hex").string(), format, k27C256Bytes), BadImageFile);
+    EXPECT_THROW(LoadImage(files_, (dir_ / "none.hex").string(), format, k27C256Bytes),
+                 BadImageFile);
   }
-  EXPECT_THROW(LoadImage(dir_.string(), ImageFormat::IntelHex, k27C256Bytes), BadImageFile)
+  EXPECT_THROW(LoadImage(files_, dir_.string(), ImageFormat::IntelHex, k27C256Bytes), BadImageFile)
       << "a directory";
 }
 
 TEST_F(ImageFormatsTest, AFailedSaveLeavesNoFileBehind) {
   const std::string path = (dir_ / "no-such-dir" / "a.hex").string();
-  EXPECT_THROW(SaveImage(path, ImageFormat::IntelHex, Pattern(k27C256Bytes)), BadImageFile);
+  EXPECT_THROW(SaveImage(files_, path, ImageFormat::IntelHex, Pattern(k27C256Bytes)), BadImageFile);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -31,12 +31,12 @@ class ImagePlacementTest : public TempDirTest {
  protected:
   std::string Saved(const std::string& name, ImageFormat format,
                     const std::vector<std::uint8_t>& bytes) {
-    SaveImage(PathOf(name), format, bytes);
+    SaveImage(files_, PathOf(name), format, bytes);
     return PathOf(name);
   }
   std::string Message(const std::string& path, ImageFormat format, const ImagePlacement& p) {
     try {
-      LoadImage(path, format, k27C256Bytes, p);
+      LoadImage(files_, path, format, k27C256Bytes, p);
     } catch (const BadImageFile& error) {
       return error.what();
     }
@@ -52,7 +52,7 @@ TEST_F(ImagePlacementTest, LanesOfARomSetAreTheBytesSplitByHand) {
       const std::string path = Saved("set", format, set);
       for (unsigned index = 0; index < count; ++index) {
         const ImagePlacement lane{0, ImageLane{index, count}, {}};
-        EXPECT_EQ(LoadImage(path, format, k27C256Bytes, lane), HandSplit(set, index, count))
+        EXPECT_EQ(LoadImage(files_, path, format, k27C256Bytes, lane), HandSplit(set, index, count))
             << "lane " << index << "/" << count << ", format " << static_cast<int>(format);
       }
     }
@@ -71,7 +71,8 @@ TEST_F(ImagePlacementTest, TheOffsetComesBeforeTheLane) {
     for (std::string line; std::getline(in, line);) out << line << "\n";
   }
   const ImagePlacement odd{-0x10000, ImageLane{1, 2}, {}};
-  EXPECT_EQ(LoadImage(high, ImageFormat::IntelHex, k27C256Bytes, odd), HandSplit(set, 1, 2));
+  EXPECT_EQ(LoadImage(files_, high, ImageFormat::IntelHex, k27C256Bytes, odd),
+            HandSplit(set, 1, 2));
 }
 
 TEST_F(ImagePlacementTest, APositiveOffsetMovesTheDataAndTheFillTakesTheRest) {
@@ -80,7 +81,7 @@ TEST_F(ImagePlacementTest, APositiveOffsetMovesTheDataAndTheFillTakesTheRest) {
   const ImagePlacement moved{0x7FFD, {}, std::uint8_t{0x00}};
   std::vector<std::uint8_t> expected(k27C256Bytes, 0x00);
   std::copy(data.begin(), data.end(), expected.end() - 3);
-  EXPECT_EQ(LoadImage(path, ImageFormat::Raw, k27C256Bytes, moved), expected);
+  EXPECT_EQ(LoadImage(files_, path, ImageFormat::Raw, k27C256Bytes, moved), expected);
 }
 
 TEST_F(ImagePlacementTest, TheFillSetsWhatAHexFileLeavesOutAndLetsASmallRawFileIn) {
@@ -89,20 +90,21 @@ TEST_F(ImagePlacementTest, TheFillSetsWhatAHexFileLeavesOutAndLetsASmallRawFileI
   const std::string hex = Saved("one.hex", ImageFormat::IntelHex, chip);
   const ImagePlacement zeros{0, {}, std::uint8_t{0x00}};
   // The HEX file names every byte, FF ones too: only a file with holes shows the fill.
-  EXPECT_EQ(LoadImage(hex, ImageFormat::IntelHex, k27C256Bytes, zeros), chip);
+  EXPECT_EQ(LoadImage(files_, hex, ImageFormat::IntelHex, k27C256Bytes, zeros), chip);
   const std::string sparse = PathOf("sparse.hex");
   std::ofstream(sparse) << ":01010000A559\n:00000001FF\n";
   std::vector<std::uint8_t> expected(k27C256Bytes, 0x00);
   expected[0x100] = 0xA5;
-  EXPECT_EQ(LoadImage(sparse, ImageFormat::IntelHex, k27C256Bytes, zeros), expected);
+  EXPECT_EQ(LoadImage(files_, sparse, ImageFormat::IntelHex, k27C256Bytes, zeros), expected);
 
   const std::string small = Saved("small.bin", ImageFormat::Raw, {0x01, 0x02});
-  EXPECT_THROW(LoadImage(small, ImageFormat::Raw, k27C256Bytes), BadImageFile)
+  EXPECT_THROW(LoadImage(files_, small, ImageFormat::Raw, k27C256Bytes), BadImageFile)
       << "without a placement a raw file is the whole chip";
   std::vector<std::uint8_t> filled(k27C256Bytes, 0xEE);
   filled[0] = 0x01;
   filled[1] = 0x02;
-  EXPECT_EQ(LoadImage(small, ImageFormat::Raw, k27C256Bytes, {0, {}, std::uint8_t{0xEE}}), filled);
+  EXPECT_EQ(LoadImage(files_, small, ImageFormat::Raw, k27C256Bytes, {0, {}, std::uint8_t{0xEE}}),
+            filled);
 }
 
 TEST_F(ImagePlacementTest, DataOutsideTheChipAfterPlacementIsRefusedWithItsRange) {

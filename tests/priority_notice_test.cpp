@@ -63,7 +63,8 @@ TEST_F(PriorityAtStartUp, OnlyARefusedStartUpSaysSoOnStandardErrorOnce) {
     Attach(std::make_unique<sim::ProgrammerBoard>());
     RecordingTiming timing;
     timing.refuseTimeCritical = refuse;
-    ZelkorLogic logic(feedback_, timing, "/opt/zelkor/bin/zelkor");
+    FileCalls files;
+    ZelkorLogic logic(feedback_, timing, files, "/opt/zelkor/bin/zelkor");
     ::testing::internal::CaptureStderr();
     logic.FormCreate();
     logic.FormClose();

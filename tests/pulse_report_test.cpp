@@ -56,7 +56,8 @@ TEST_F(WindowPulseLine, AWriteSaysItsPulsesOnStandardErrorOnlyWhereAClockMeasure
     SteppingClock clock(5000);
     if (clocked) BindWaitClock(clock);
     RecordingTiming timing;
-    ZelkorLogic logic(feedback_, timing, "/usr/bin/zelkor-sim");
+    FileCalls files;
+    ZelkorLogic logic(feedback_, timing, files, "/usr/bin/zelkor-sim");
     logic.ImageBuffer.fill(kErasedByte);
     logic.ImageBuffer[0x0100] = 0x42;
     logic.ImageBuffer[0x0101] = 0x43;

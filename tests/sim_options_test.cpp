@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "failing_file_calls.h"
 #include "sim/board_assembly.h"
 #include "sim/sim_command_line.h"
 #include "sim/state_file.h"
@@ -37,12 +40,13 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
 }
 
 TEST(SimOptions, DefaultsToABlank27C512At0x378) {
+  FileCalls files;
   const ParsedOptions parsed = ParseSimOptions({});
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.chip, EpromType::C27C512);
   EXPECT_EQ(parsed.options.base, 0x378);
   EXPECT_FALSE(parsed.options.faults.absent);
-  AssembledBoard assembled = AssembleBoard(parsed.options);
+  AssembledBoard assembled = AssembleBoard(parsed.options, files);
   ASSERT_NE(assembled.board, nullptr);
   ASSERT_NE(assembled.board->Chip(), nullptr);
   EXPECT_EQ(assembled.board->Chip()->Size(), 65536u);
@@ -109,6 +113,7 @@ TEST(SimOptions, RefusesABadCommandLineWithAMessage) {
 
 // Options that are each good but disagree with the socket: refused before any file is read.
 TEST(SimOptions, RefusesABoardTheOptionsContradict) {
+  FileCalls files;
   const std::pair<std::vector<std::string>, const char*> bad[] = {
       {{"--chip", "none", "--image", "a.bin"}, "--image needs a chip in the socket"},
       {{"--chip", "none", "--dead-byte", "5"},
@@ -120,21 +125,23 @@ TEST(SimOptions, RefusesABoardTheOptionsContradict) {
     SCOPED_TRACE(args[2] + " " + args[3]);
     const ParsedOptions parsed = ParseSimOptions(args);
     ASSERT_EQ(parsed.error, "");
-    const AssembledBoard assembled = AssembleBoard(parsed.options);
+    const AssembledBoard assembled = AssembleBoard(parsed.options, files);
     EXPECT_EQ(assembled.board, nullptr);
     EXPECT_EQ(assembled.error, reason);
   }
-  EXPECT_NE(AssembleBoard(ParseSimOptions({"--weak-byte", "0xFFFF:2"}).options).board, nullptr)
+  EXPECT_NE(AssembleBoard(ParseSimOptions({"--weak-byte", "0xFFFF:2"}).options, files).board,
+            nullptr)
       << "the 27C512's last byte is in the socket";
 }
 
 TEST(SimOptions, RepeatedFaultsOfOneKindAllApply) {
+  FileCalls files;
   const ParsedOptions parsed =
       ParseSimOptions({"--fault", "latch-q0-stuck1", "--fault", "latch-q3-stuck1", "--fault",
                        "latch-q6-stuck0", "--fault", "readback-y1-stuck1", "--fault",
                        "readback-y2-stuck1", "--fault", "latch-q3-stuck1"});
   ASSERT_EQ(parsed.error, "");
-  AssembledBoard assembled = AssembleBoard(parsed.options);
+  AssembledBoard assembled = AssembleBoard(parsed.options, files);
   ASSERT_NE(assembled.board, nullptr) << assembled.error;
   ProgrammerBoard& board = *assembled.board;
   // The latch holds 00 at power-on: only the stuck-high pins show.
@@ -149,6 +156,7 @@ TEST(SimOptions, RepeatedFaultsOfOneKindAllApply) {
 }
 
 TEST(SimOptions, WeakAndDeadBytesReachTheChip) {
+  FileCalls files;
   const ParsedOptions parsed = ParseSimOptions({"--weak-byte", "0x10:3", "--weak-byte=17:2",
                                                 "--dead-byte", "0x20", "--dead-byte=0x21:0x81"});
   ASSERT_EQ(parsed.error, "");
@@ -156,7 +164,7 @@ TEST(SimOptions, WeakAndDeadBytesReachTheChip) {
             (std::map<std::uint32_t, unsigned>{{0x10, 3}, {17, 2}}));
   EXPECT_EQ(parsed.options.everyChip.deadBytes,
             (std::map<std::uint32_t, std::uint8_t>{{0x20, 0xFF}, {0x21, 0x81}}));
-  AssembledBoard assembled = AssembleBoard(parsed.options);
+  AssembledBoard assembled = AssembleBoard(parsed.options, files);
   ASSERT_NE(assembled.board, nullptr);
   Eprom& chip = *assembled.board->Chip();
   // Drive the chip's pins directly: 6 V, 12.75 V on pin 22, a pulse of 20 units on /CE.
@@ -209,12 +217,13 @@ class SimFiles : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  FileCalls files_;
 };
 
 TEST_F(SimFiles, AnImageOfTheChipsSizeIsItsContentAndAWrongSizeIsRefused) {
   SimOptions options;
   options.imagePath = Write("image512.bin", 65536, 0x5A);
-  AssembledBoard good = AssembleBoard(options);
+  AssembledBoard good = AssembleBoard(options, files_);
   ASSERT_NE(good.board, nullptr) << good.error;
   EXPECT_EQ(good.board->Chip()->Content()[0xFFFF], 0x5A);
 
@@ -227,12 +236,12 @@ TEST_F(SimFiles, AnImageOfTheChipsSizeIsItsContentAndAWrongSizeIsRefused) {
     SCOPED_TRACE(c.size);
     options.chip = c.chip;
     options.imagePath = Write("wrong.bin", c.size, 0x00);
-    AssembledBoard refused = AssembleBoard(options);
+    AssembledBoard refused = AssembleBoard(options, files_);
     EXPECT_EQ(refused.board, nullptr);
     EXPECT_NE(refused.error.find("wrong.bin"), std::string::npos) << refused.error;
   }
   options.imagePath = (dir_ / "missing.bin").string();
-  EXPECT_EQ(AssembleBoard(options).board, nullptr);
+  EXPECT_EQ(AssembleBoard(options, files_).board, nullptr);
 }
 
 TEST_F(SimFiles, TheStateCarriesAProgrammedChipIntoTheNextRun) {
@@ -241,19 +250,19 @@ TEST_F(SimFiles, TheStateCarriesAProgrammedChipIntoTheNextRun) {
   options.statePath = (dir_ / "chip.state").string();
   options.imagePath = Write("image256.bin", 32768, 0x11);
 
-  AssembledBoard first = AssembleBoard(options);  // no state yet: the image
+  AssembledBoard first = AssembleBoard(options, files_);  // no state yet: the image
   ASSERT_NE(first.board, nullptr) << first.error;
   EXPECT_EQ(first.board->Chip()->Content()[0], 0x11);
   // Made at once with the starting content, and held for the run.
   EXPECT_EQ(std::filesystem::file_size(options.statePath), 32768u);
-  EXPECT_EQ(AssembleBoard(options).error, "state file \"" + options.statePath +
-                                              "\" is in use by zelkor_tests (process " +
-                                              std::to_string(::getpid()) + ")");
+  EXPECT_EQ(AssembleBoard(options, files_).error, "state file \"" + options.statePath +
+                                                      "\" is in use by zelkor_tests (process " +
+                                                      std::to_string(::getpid()) + ")");
   first.board->Chip()->Content()[0x7FFF] = 0x42;  // what a write would have left
-  ASSERT_EQ(SaveChipState(*first.board, options.statePath), "");
+  ASSERT_EQ(SaveChipState(files_, *first.board, options.statePath), "");
   first.stateLock.reset();  // the run ends
 
-  AssembledBoard second = AssembleBoard(options);  // the state wins over the image
+  AssembledBoard second = AssembleBoard(options, files_);  // the state wins over the image
   ASSERT_NE(second.board, nullptr) << second.error;
   EXPECT_EQ(second.board->Chip()->Content()[0x7FFF], 0x42);
   EXPECT_EQ(std::filesystem::file_size(options.statePath), 32768u);
@@ -265,7 +274,7 @@ TEST_F(SimFiles, TheStateCarriesAProgrammedChipIntoTheNextRun) {
 TEST_F(SimFiles, AStateThatCannotBeWrittenIsRefusedBeforeTheRun) {
   SimOptions options;
   options.statePath = (dir_ / "no-such-dir" / "chip.state").string();
-  AssembledBoard assembled = AssembleBoard(options);
+  AssembledBoard assembled = AssembleBoard(options, files_);
   EXPECT_EQ(assembled.board, nullptr);
   EXPECT_EQ(assembled.error,
             "the directory of the state file \"" + options.statePath + "\" does not exist");
@@ -274,24 +283,45 @@ TEST_F(SimFiles, AStateThatCannotBeWrittenIsRefusedBeforeTheRun) {
 TEST_F(SimFiles, AStateThatCannotBeReplacedAtTheEndIsReportedUnderItsOwnName) {
   SimOptions options;
   options.statePath = (dir_ / "chip.state").string();
-  AssembledBoard assembled = AssembleBoard(options);
+  AssembledBoard assembled = AssembleBoard(options, files_);
   ASSERT_NE(assembled.board, nullptr) << assembled.error;
   // The state's place has become a directory meanwhile.
   std::filesystem::remove(options.statePath);
   std::filesystem::create_directory(options.statePath);
-  EXPECT_EQ(SaveChipState(*assembled.board, options.statePath),
+  EXPECT_EQ(SaveChipState(files_, *assembled.board, options.statePath),
             "cannot write the state file \"" + options.statePath + "\": is a directory");
 }
 
+// The chip is saved through the calls the run was given: a disk that fills up under the save
+// is reported, and the state of the run before stays whole.
+TEST_F(SimFiles, AStateTheDiskCannotTakeIsReportedAndTheOldOneStays) {
+  SimOptions options;
+  options.chip = EpromType::C27C256;
+  options.statePath = (dir_ / "chip.state").string();
+  options.imagePath = Write("image256.bin", 32768, 0x11);
+  AssembledBoard assembled = AssembleBoard(options, files_);
+  ASSERT_NE(assembled.board, nullptr) << assembled.error;
+  assembled.board->Chip()->Content()[0] = 0x42;
+  zelkor::testing::FailingFileCalls full(zelkor::testing::Call::Write, 3, ENOSPC);
+
+  EXPECT_EQ(SaveChipState(full, *assembled.board, options.statePath),
+            "cannot write the state file \"" + options.statePath + "\": no space left on device");
+
+  std::ifstream state(options.statePath, std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(state), {}};
+  EXPECT_EQ(kept, std::string(32768, '\x11'));
+}
+
 TEST(SimOptions, AnEmptySocketAndNoBoardAssemble) {
+  FileCalls files;
   SimOptions options;
   options.chip = std::nullopt;
   options.faults.absent = true;
-  AssembledBoard assembled = AssembleBoard(options);
+  AssembledBoard assembled = AssembleBoard(options, files);
   ASSERT_NE(assembled.board, nullptr);
   EXPECT_EQ(assembled.board->Chip(), nullptr);
   EXPECT_EQ(assembled.board->In(0x379), 0xFF);
-  EXPECT_EQ(SaveChipState(*assembled.board, "/nonexistent/state"), "");  // nothing to keep
+  EXPECT_EQ(SaveChipState(files, *assembled.board, "/nonexistent/state"), "");  // nothing to keep
 }
 
 }  // namespace

@@ -218,7 +218,8 @@ class WindowStepOrderTest : public StepOrderTest {
   }
 
   RecordingTiming timing_;
-  ZelkorLogic logic_{feedback_, timing_, "/opt/zelkor/zelkor"};
+  FileCalls files_;
+  ZelkorLogic logic_{feedback_, timing_, files_, "/opt/zelkor/zelkor"};
 };
 
 TEST_F(WindowStepOrderTest, StartUpCalibratesUnderTheNoticeThenRaisesPriorityThenSearches) {

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "image/file_calls.h"
+
 namespace zelkor::testing {
 
-// A fresh directory per test, removed with everything in it afterwards.
+// A fresh directory per test, removed with everything in it afterwards, and the operating
+// system's file calls for the image files a test makes and loads there.
 class TempDirTest : public ::testing::Test {
  protected:
   TempDirTest() {
@@ -52,6 +55,7 @@ class TempDirTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  FileCalls files_;
 };
 
 }  // namespace zelkor::testing

@@ -69,7 +69,7 @@ std::optional<std::vector<UnstableByte>> ReadPasses(const CliRun& run, ChipSessi
 void Read(const CliRun& run, CommandReport& report) {
   // A whole chip's read is lost when its file cannot be written afterwards: ask first.
   try {
-    CheckImageFileSavable(run.request.file);
+    CheckImageFileSavable(run.files, run.request.file);
   } catch (const InOutError& error) {
     Refuse(run, report, CommandOutcome::BadFile, run.request.file + ": " + ReasonOf(error));
     return;
@@ -79,7 +79,7 @@ void Read(const CliRun& run, CommandReport& report) {
   if (!unstable) return;
   report.checksums = ChecksumsOf(session.ChipBytes());
   try {
-    SaveImage(run.request.file, FormatFor(run.request), session.ChipBytes());
+    SaveImage(run.files, run.request.file, FormatFor(run.request), session.ChipBytes());
   } catch (const BadImageFile& error) {
     Refuse(run, report, CommandOutcome::BadFile, error.what());
     return;
@@ -124,7 +124,7 @@ std::optional<Chip> ChipForFile(const CliRun& run, CommandReport& report) {
     why = "a placed file does not tell the chip; give --chip 27c256|27c512";
   } else {
     try {
-      const std::uint64_t size = ImageFileReader(file).Size();
+      const std::uint64_t size = ImageFileReader(run.files, file).Size();
       if (size == ChipSize(Chip::C27C256)) return Chip::C27C256;
       if (size == ChipSize(Chip::C27C512)) return Chip::C27C512;
       why = std::to_string(size) + " bytes; a raw image holds 32768 (27C256) or 65536 (27C512)";

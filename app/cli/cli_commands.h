@@ -14,6 +14,7 @@
 #include "app/cli/command_report.h"
 #include "app/cli/operator_lines.h"
 #include "app/cli/production_run.h"
+#include "image/file_calls.h"
 #include "link/timing_services.h"
 
 namespace zelkor::cli {
@@ -22,6 +23,8 @@ struct CliRun {
   const CliRequest& request;
   CliFeedback& feedback;
   TimingServices& timing;
+  // What the command's image files are loaded and saved through.
+  FileCalls& files;
   // A board on the parallel port: measure the delay unit and raise the priority while it is
   // driven, as the window does. The simulated board counts its time in delay units itself,
   // so it needs neither and runs as fast as the machine allows.

@@ -45,7 +45,7 @@ void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome,
 std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
                                                   CommandReport& report) {
   try {
-    return LoadImage(run.request.file, FormatFor(run.request), ChipSize(chip),
+    return LoadImage(run.files, run.request.file, FormatFor(run.request), ChipSize(chip),
                      run.request.placement);
   } catch (const BadImageFile& error) {
     Refuse(run, report, CommandOutcome::BadFile, error.what());

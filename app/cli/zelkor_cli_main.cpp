@@ -89,7 +89,8 @@ int RefuseRun(const std::string& program, const CliRequest& request, const std::
 }
 
 CommandReport RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
-                         bool realBoard, std::function<void(int)> insertChip = {},
+                         zelkor::FileCalls& files, bool realBoard,
+                         std::function<void(int)> insertChip = {},
                          std::function<std::optional<std::string>(std::uint16_t)> portDevice = {}) {
   const zelkor::PortBinding bound(ports);
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
@@ -106,15 +107,16 @@ CommandReport RunOnPorts(const std::string& program, const CliRequest& request, 
     return zelkor::cli::WriteChipText(chip, text);
   };
   CommandReport report = zelkor::cli::RunCommand(
-      {request, feedback, timing, realBoard, &operatorLines, atTerminal ? &std::cerr : nullptr,
-       showChip, std::move(insertChip), std::move(portDevice)});
+      {request, feedback, timing, files, realBoard, &operatorLines,
+       atTerminal ? &std::cerr : nullptr, showChip, std::move(insertChip), std::move(portDevice)});
   zelkor::cli::WriteText(report, text);
   return report;
 }
 
-int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
+int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
+                        zelkor::FileCalls& files) {
   std::string error;
-  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(request.simBoard, error);
+  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(request.simBoard, files, error);
   if (!simulated) return RefuseRun(program, request, error);
   // A production run's new chips start as the first one did.
   std::function<void(int)> insertChip;
@@ -125,7 +127,7 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
   }
   CommandReport report;
   try {
-    report = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
+    report = RunOnPorts(program, request, simulated->Ports(), files, false, insertChip);
   } catch (...) {
     // What the chip went through is kept, whatever ended the command.
     simulated->SaveState();
@@ -140,7 +142,8 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
   return Finish(program, request, report);
 }
 
-int RunOnParallelPort(const std::string& program, const CliRequest& request) {
+int RunOnParallelPort(const std::string& program, const CliRequest& request,
+                      zelkor::FileCalls& files) {
   // The ports are opened only once the gate has let the program through.
   const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
   if (!gate.allowed) {
@@ -154,7 +157,8 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
     if (ports.BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
     return zelkor::PpdevDeviceAt(base);
   };
-  return Finish(program, request, RunOnPorts(program, request, hardware.Ports(), true, {}, device));
+  return Finish(program, request,
+                RunOnPorts(program, request, hardware.Ports(), files, true, {}, device));
 }
 
 // A command line refused with --json on it still gets its object.
@@ -166,7 +170,8 @@ int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
   return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
 }
 
-int Run(const std::string& program, const std::vector<std::string>& args) {
+int Run(const std::string& program, const std::vector<std::string>& args,
+        zelkor::FileCalls& files) {
   std::ostringstream usageErrors;
   const zelkor::cli::ParsedCommandLine parsed =
       zelkor::cli::ParseCommandLine(program, args, std::cout, usageErrors);
@@ -178,9 +183,10 @@ int Run(const std::string& program, const std::vector<std::string>& args) {
       !(request.command == zelkor::cli::Command::Checksum && !request.file.empty());
   if (!needsBoard) {
     zelkor::FloatingPort nothing;
-    return Finish(program, request, RunOnPorts(program, request, nothing, false));
+    return Finish(program, request, RunOnPorts(program, request, nothing, files, false));
   }
-  return request.sim ? RunOnSimulatedBoard(program, request) : RunOnParallelPort(program, request);
+  return request.sim ? RunOnSimulatedBoard(program, request, files)
+                     : RunOnParallelPort(program, request, files);
 }
 
 }  // namespace
@@ -189,8 +195,10 @@ int main(int argc, char* argv[]) {
   zelkor::cli::OpenClosedStandardDescriptors();
   zelkor::cli::IgnoreBrokenPipes();
   const std::string program = "zelkor-cli";
+  // The operating system's file calls, for every file the run reads or writes.
+  zelkor::FileCalls files;
   try {
-    return Run(program, std::vector<std::string>(argv + 1, argv + argc));
+    return Run(program, std::vector<std::string>(argv + 1, argv + argc), files);
   } catch (const std::exception& error) {
     // Whatever reaches here ends the program with a reason rather than an abort.
     std::cerr << program << ": " << error.what() << '\n';

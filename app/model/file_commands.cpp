@@ -20,9 +20,9 @@ inline constexpr const char* k27C256SizeText = "Размер файла для 2
 
 // The chip's bytes from the file, or nothing once the operator has been told the size is
 // wrong. The message is shown with the file still open, as it always was.
-std::optional<std::vector<std::uint8_t>> ReadChipImage(const std::string& path, Chip chip,
-                                                       WindowFeedback& feedback) {
-  ImageFileReader file(path);
+std::optional<std::vector<std::uint8_t>> ReadChipImage(FileCalls& files, const std::string& path,
+                                                       Chip chip, WindowFeedback& feedback) {
+  ImageFileReader file(files, path);
   // A pipe or a device shows a size that says nothing about an image: it cannot be loaded.
   if (!file.IsPlainFile()) throw InOutError(kFileAccessDenied);
   if (file.Size() != ChipSize(chip)) {
@@ -42,7 +42,7 @@ void ZelkorLogic::bFReadClick(Sender) {
   const auto path = feedback_.ChooseOpenFile({LastDir, kNoDefaultSuffix});
   if (!path) return;
   LastDir = DirectoryOf(*path);
-  const auto image = ReadChipImage(*path, ChipType, feedback_);
+  const auto image = ReadChipImage(files_, *path, ChipType, feedback_);
   if (!image) return;
   // Only a complete image replaces the buffer; a failed read has thrown before this point.
   std::copy(image->begin(), image->end(), ImageBuffer.begin() + ChipBufferOffset(ChipType));
@@ -53,7 +53,7 @@ void ZelkorLogic::bFSaveClick(Sender) {
   const auto path = feedback_.ChooseSaveFile({LastDir, kImageSuffix});
   if (!path) return;
   LastDir = DirectoryOf(*path);
-  SaveImageFile(*path, ChipRange(ImageBuffer, ChipType));
+  SaveImageFile(files_, *path, ChipRange(ImageBuffer, ChipType));
   feedback_.SetBufferStatus(feedback_.BufferStatus() + kBufferSavedPrefix +
                             Quoted(FileNameOf(*path)));
 }

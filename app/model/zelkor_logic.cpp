@@ -10,9 +10,11 @@
 
 namespace zelkor {
 
-ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, std::string programPath)
+ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, FileCalls& files,
+                         std::string programPath)
     : feedback_(feedback),
       timing_(timing),
+      files_(files),
       programPath_(std::move(programPath)),
       line_(feedback_, ChipType) {}
 

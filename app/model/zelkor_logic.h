@@ -7,6 +7,7 @@
 
 #include "app/model/window_feedback.h"
 #include "app/shared/board_session.h"
+#include "image/file_calls.h"
 #include "image/image_buffer.h"
 #include "link/chip_geometry.h"
 #include "link/line_protocol.h"
@@ -38,7 +39,10 @@ inline constexpr const char* kAboutText =
 
 class ZelkorLogic {
  public:
-  ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, std::string programPath);
+  // The file commands load and save through files: the operating system's own calls, which
+  // the front end owns, or a test's.
+  ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, FileCalls& files,
+              std::string programPath);
 
   void FormCreate();
   void FormClose();
@@ -70,6 +74,7 @@ class ZelkorLogic {
  private:
   WindowFeedback& feedback_;
   TimingServices& timing_;
+  FileCalls& files_;
   std::string programPath_;
   LineProtocol line_;
   // Taken at FormCreate, given back at FormClose.

@@ -21,7 +21,7 @@ int RunZelkor(const ZelkorRun& run) {
   const PortBinding bound(run.ports);
   std::optional<CloseOnTermination> closeOnTermination;
   if (run.signalCatcher != nullptr) closeOnTermination.emplace(*run.signalCatcher);
-  TFormZelkor form(run.timing, run.programPath);
+  TFormZelkor form(run.timing, run.files, run.programPath);
   // Asked to stop while starting: start-up has run to its end, so FormClose is the last to
   // drive the board, and the window is never shown.
   if (TerminationRequested()) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "image/file_calls.h"
 #include "link/port.h"
 #include "link/timing_services.h"
 
@@ -18,6 +19,8 @@ struct ZelkorRun {
   bool platformAllowsPortAccess = false;
   Port& ports;
   TimingServices& timing;
+  // The operating system's file calls, for the file commands.
+  FileCalls& files;
   std::string programPath;
   // Made before the ports were opened, so that a signal since then has only been noted; none
   // where a signal keeps its default action.

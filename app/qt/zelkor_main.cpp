@@ -34,7 +34,8 @@ int main(int argc, char* argv[]) {
   // The ports are opened only once the gate has let the program through.
   zelkor::HardwareStartUp hardware(gate, program, std::cerr);
   zelkor::LinuxTimingServices timing;
-  return zelkor::RunZelkor({gate.allowed, hardware.Ports(), timing,
+  zelkor::FileCalls files;
+  return zelkor::RunZelkor({gate.allowed, hardware.Ports(), timing, files,
                             QCoreApplication::applicationFilePath().toStdString(),
                             signalCatcher ? &*signalCatcher : nullptr});
 }

@@ -65,8 +65,9 @@ int main(int argc, char* argv[]) {
   // state file are complete when the program goes; from before the trace file exists, so that
   // a signal that finds the trace can no longer end the run before the board was put down.
   zelkor::TerminationSignalCatcher signalCatcher;
+  zelkor::FileCalls files;
   std::string error;
-  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(*options, error);
+  const auto simulated = zelkor::sim::SimulatedBoard::Assemble(*options, files, error);
   if (!simulated) return BadOptions(program, error);
 
   {
@@ -79,7 +80,7 @@ int main(int argc, char* argv[]) {
     zelkor::ReportRealTimeDiscipline(discipline, program, std::cerr);
     // The simulated board can always be driven: the gate has nothing to refuse.
     exitCode =
-        zelkor::RunZelkor({true, simulated->Ports(), timing,
+        zelkor::RunZelkor({true, simulated->Ports(), timing, files,
                            QCoreApplication::applicationFilePath().toStdString(), &signalCatcher});
   }
   if (const std::string saveError = simulated->SaveState(); !saveError.empty()) {

@@ -24,9 +24,10 @@ inline int LoadForEveryChip(const std::uint8_t* data, std::size_t size, ImageFor
   const std::span<const std::uint8_t> file(data, size);
   MemoryFile memory;
   memory.Fill(file);
+  FileCalls files;
   for (const std::uint32_t chipSize : kChipSizes) {
     try {
-      const auto chip = LoadImage(memory.Path(), format, chipSize);
+      const auto chip = LoadImage(files, memory.Path(), format, chipSize);
       if (chip.size() != chipSize || (check && !check(file, chip))) std::abort();
     } catch (const BadImageFile&) {
       // A refusal is a fine outcome for any input.

@@ -45,7 +45,8 @@ std::unique_ptr<BoardBehindPort> BoardBehindPort::Assemble(const Settings& setti
   options.imagePath = settings.image;
   options.statePath = settings.StatePath();
   options.base = kPortBase;
-  sim::AssembledBoard assembled = sim::AssembleBoard(options);
+  FileCalls files;
+  sim::AssembledBoard assembled = sim::AssembleBoard(options, files);
   if (!assembled.board) {
     error = assembled.error;
     return nullptr;
@@ -90,7 +91,7 @@ std::optional<std::string> BoardBehindPort::ChangedSupplies() {
 }
 
 std::string BoardBehindPort::SaveChip() {
-  return sim::SaveChipState(*assembled_.board, statePath_);
+  return sim::SaveChipState(files_, *assembled_.board, statePath_);
 }
 
 }  // namespace zelkor::ppdev_standin

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "image/file_calls.h"
 #include "sim/board_assembly.h"
 #include "tests/ppdev_standin/line_file.h"
 #include "tests/ppdev_standin/port_registers_sink.h"
@@ -43,6 +44,8 @@ class BoardBehindPort final : public RegisterSink {
 
  private:
   sim::AssembledBoard assembled_;
+  // The state file is written through the operating system's calls at the stand-in's end.
+  FileCalls files_;
   LineFile& trace_;
   std::string statePath_;
   sim::Supply supply_ = sim::Supply::Volts5;

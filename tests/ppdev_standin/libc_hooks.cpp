@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-#include "image/file_calls.h"
 #include "tests/ppdev_standin/stand_in.h"
 
 namespace {
@@ -58,9 +57,6 @@ class Installed {
       std::_Exit(EXIT_FAILURE);
     }
     if (!settings) return;
-    // The file calls that save the chip at the exit must outlive the stand-in: made first,
-    // they go last.
-    zelkor::ActiveFileCalls();
     standIn_ = std::make_unique<StandIn>(std::move(*settings));
   }
   // The stand-in is out of reach before it goes: its own last calls go straight on.

@@ -53,7 +53,7 @@ class FormFixture : public ::testing::Test {
                                                     sim::BoardFaults{.absent = !withBoard});
     recorder_ = std::make_unique<RecordingPort>(*board_);
     BindPort(*recorder_);
-    form_ = std::make_unique<TFormZelkor>(timing_, kProgramPath);
+    form_ = std::make_unique<TFormZelkor>(timing_, files_, kProgramPath);
   }
 
   template <typename T = QWidget>
@@ -76,6 +76,7 @@ class FormFixture : public ::testing::Test {
   }
 
   RecordingTiming timing_;
+  FileCalls files_;
   ModalWatcher watcher_;
   std::unique_ptr<sim::ProgrammerBoard> board_;
   std::unique_ptr<RecordingPort> recorder_;

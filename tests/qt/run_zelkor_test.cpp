@@ -34,7 +34,7 @@ TEST_F(RunZelkorTest, ARefusedPlatformShowsOnlyTheMessageAndExitsWithZero) {
     return windowSeen;
   };
 
-  const int exitCode = RunZelkor({false, ports, timing_, kProgramPath});
+  const int exitCode = RunZelkor({false, ports, timing_, files_, kProgramPath});
 
   EXPECT_EQ(exitCode, 0);
   ASSERT_EQ(watcher_.seen.size(), 1u);
@@ -60,7 +60,7 @@ TEST_F(RunZelkorTest, AnAllowedRunShowsTheWindowOnThePortUntilItCloses) {
   });
   closer.start(10);
 
-  const int exitCode = RunZelkor({true, ports, timing_, kProgramPath});
+  const int exitCode = RunZelkor({true, ports, timing_, files_, kProgramPath});
 
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(watcher_.seen.empty());
@@ -85,7 +85,7 @@ TEST_F(RunZelkorTest, ATerminationSignalClosesTheWindowTheOrdinaryWay) {
   });
   terminator.start(10);
 
-  EXPECT_EQ(RunZelkor({true, ports, timing_, kProgramPath, &signalCatcher}), 0);
+  EXPECT_EQ(RunZelkor({true, ports, timing_, files_, kProgramPath, &signalCatcher}), 0);
   EXPECT_EQ(timing_.priorityClass, NORMAL_PRIORITY_CLASS);
   EXPECT_EQ(board.DataRegister(), 0x23);
   EXPECT_EQ(board.SupplyVoltage(), sim::Supply::Off);
@@ -108,7 +108,9 @@ class StartUpSignal : public RunZelkorTest {
     recorder_ = std::make_unique<RecordingPort>(*board_);
   }
 
-  int Run(Port& ports) { return RunZelkor({true, ports, timing_, kProgramPath, &signalCatcher_}); }
+  int Run(Port& ports) {
+    return RunZelkor({true, ports, timing_, files_, kProgramPath, &signalCatcher_});
+  }
 
   // FormClose has put the board down, and nothing has driven it since.
   void ExpectSafeStateLast() {
