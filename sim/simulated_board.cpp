@@ -25,7 +25,7 @@ SimulatedBoard::SimulatedBoard(AssembleKey, AssembledBoard assembled, std::strin
     : assembled_(std::move(assembled)),
       statePath_(std::move(statePath)),
       trace_(std::move(trace)),
-      recorder_(*assembled_.board) {
+      recorder_(*assembled_.board, assembled_.board->Clock()) {
   if (trace_) recorder_.StreamTo(trace_->Stream());
 }
 

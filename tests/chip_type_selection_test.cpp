@@ -44,7 +44,7 @@ class ChipTypeSelectionTest : public BoardFixture {
   }
 
   RecordingTiming timing_;
-  ZelkorLogic logic_{feedback_, timing_, "/opt/zelkor/zelkor"};
+  ZelkorLogic logic_{feedback_, link_, timing_, "/opt/zelkor/zelkor"};
 };
 
 TEST_F(ChipTypeSelectionTest, EachChangeEmptiesTheBufferAndWritesOnlyTheChipTypeLine) {

@@ -55,7 +55,8 @@ class CliCommandsTest : public BoardFixture {
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
     return cli::ExitCodeOf(
-        cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).outcome);
+        cli::RunCommand({request, feedback, link_, timing_, false, out_, err_, "zelkor-cli"})
+            .outcome);
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -199,7 +200,7 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
   request.command = Command::Detect;
   cli::TerminalFeedback feedback(err_, false);
   std::vector<std::uint16_t> asked;
-  cli::CliRun run{request, feedback, timing_, false, out_, err_, "zelkor-cli"};
+  cli::CliRun run{request, feedback, link_, timing_, false, out_, err_, "zelkor-cli"};
   run.portDevice = [&asked](std::uint16_t base) -> std::optional<std::string> {
     asked.push_back(base);
     return "/dev/parport0";
@@ -238,8 +239,9 @@ TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {
   request.command = Command::Checksum;
   request.file = Path("blank256.bin");
   cli::TerminalFeedback feedback(err_, false);
-  EXPECT_EQ(cli::RunCommand({request, feedback, timing_, false, out_, err_, "zelkor-cli"}).outcome,
-            cli::CommandOutcome::Done);
+  EXPECT_EQ(
+      cli::RunCommand({request, feedback, link_, timing_, false, out_, err_, "zelkor-cli"}).outcome,
+      cli::CommandOutcome::Done);
   EXPECT_EQ(out_.str(), "CRC-32: 0x1B43EABD\nSum: 0x8000\n");
   EXPECT_TRUE(Accesses().empty());
 }

@@ -177,7 +177,8 @@ class CliExitCodesTest : public BoardFixture {
     RewordingFeedback feedback(terminal, reword);
     if (s.interrupt) feedback.onProgress = [](const PassProgress&) { RequestTermination(); };
     const int code = cli::ExitCodeOf(
-        cli::RunCommand({request, feedback, timing_, false, out, err, "zelkor-cli"}).outcome);
+        cli::RunCommand({request, feedback, link_, timing_, false, out, err, "zelkor-cli"})
+            .outcome);
     ClearTerminationRequest();
     return code;
   }

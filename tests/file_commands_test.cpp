@@ -57,7 +57,10 @@ class FileCommandsTest : public TempDirTest {
 
   RecordingFeedback feedback_;
   RecordingTiming timing_;
-  ZelkorLogic logic_{feedback_, timing_, std::string(kStartDir) + "zelkor"};
+  // The file commands drive no board: nothing answers on the link.
+  FloatingPort nothing_;
+  BoardLink link_{nothing_};
+  ZelkorLogic logic_{feedback_, link_, timing_, std::string(kStartDir) + "zelkor"};
 
  private:
   // As the window runs a handler: under the general error handler.

@@ -63,7 +63,7 @@ TEST_F(PriorityAtStartUp, OnlyARefusedStartUpSaysSoOnStandardErrorOnce) {
     Attach(std::make_unique<sim::ProgrammerBoard>());
     RecordingTiming timing;
     timing.refuseTimeCritical = refuse;
-    ZelkorLogic logic(feedback_, timing, "/opt/zelkor/bin/zelkor");
+    ZelkorLogic logic(feedback_, link_, timing, "/opt/zelkor/bin/zelkor");
     ::testing::internal::CaptureStderr();
     logic.FormCreate();
     logic.FormClose();

@@ -498,7 +498,7 @@ TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
     Attach(std::make_unique<ProgrammerBoard>());
     Insert(Chip::C27C256);
     FillPattern();
-    LineProtocol line(feedback_, chipType_, c.unfound);
+    LineProtocol line(link_, feedback_, chipType_, c.unfound);
     OperationContext op{line, feedback_, chipType_, lastStepChanged_};
     const WriteRequest request{image_, WriteAlgorithm::Rapid, c.overwrite};
     ASSERT_EQ(WriteChip(op, request).outcome, Outcome::Done);

@@ -1,4 +1,4 @@
-// zelkor-cli's commands: each runs the program's own chip operations on the bound port space,
+// zelkor-cli's commands: each runs the program's own chip operations on the board's link,
 // with the terminal feedback for the operator, and turns their outcome into the report on
 // standard output (standard error with --json) and the command's report.
 #pragma once
@@ -13,6 +13,7 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/json_report.h"
 #include "app/cli/operator_lines.h"
+#include "link/board_link.h"
 #include "link/timing_services.h"
 
 namespace zelkor::cli {
@@ -20,6 +21,7 @@ namespace zelkor::cli {
 struct CliRun {
   const CliRequest& request;
   CliFeedback& feedback;
+  BoardLink& board;
   TimingServices& timing;
   // A board on the parallel port: measure the delay unit and raise the priority while it is
   // driven, as the window does. The simulated board counts its time in delay units itself,
@@ -40,7 +42,7 @@ struct CliRun {
   std::function<std::optional<std::string>(std::uint16_t base)> portDevice = {};
 };
 
-// What the command did, its exit code included. The port space must be bound.
+// What the command did, its exit code included.
 CommandReport RunCommand(const CliRun& run);
 
 }  // namespace zelkor::cli

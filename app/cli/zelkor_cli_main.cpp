@@ -22,9 +22,9 @@
 #include "app/shared/hardware_start_up.h"
 #include "app/shared/platform_gate.h"
 #include "app/shared/signal_catcher.h"
+#include "link/board_link.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
-#include "link/port_registers.h"
 #include "sim/simulated_board.h"
 
 namespace {
@@ -82,10 +82,10 @@ int RefuseRun(const std::string& program, const CliRequest& request, const std::
   return Finish(program, request, RunReport(CommandOutcome::BadUsage, message));
 }
 
-CommandReport RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
-                         bool realBoard, std::function<void(int)> insertChip = {},
+CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
+                         zelkor::BoardLink& board, bool realBoard,
+                         std::function<void(int)> insertChip = {},
                          std::function<std::optional<std::string>(std::uint16_t)> portDevice = {}) {
-  const zelkor::PortBinding bound(ports);
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
   zelkor::cli::DescriptorLines operatorLines(STDIN_FILENO);
@@ -93,11 +93,11 @@ CommandReport RunOnPorts(const std::string& program, const CliRequest& request, 
   if (request.command == zelkor::cli::Command::Diag) {
     feedback.AcknowledgeMessagesWith(operatorLines, atTerminal);
   }
-  zelkor::LinuxTimingServices timing;
+  zelkor::LinuxTimingServices timing(board.Pauses());
   // With --json standard output carries the object alone.
   std::ostream& results = request.json ? std::cerr : std::cout;
-  return zelkor::cli::RunCommand({request, feedback, timing, realBoard, results, std::cerr, program,
-                                  &operatorLines, atTerminal, std::move(insertChip),
+  return zelkor::cli::RunCommand({request, feedback, board, timing, realBoard, results, std::cerr,
+                                  program, &operatorLines, atTerminal, std::move(insertChip),
                                   std::move(portDevice)});
 }
 
@@ -112,9 +112,13 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request) {
     supply.emplace(zelkor::sim::SupplyOfChips(request.simBoard, first->Content()));
     insertChip = [&](int number) { simulated->Board().InsertChip(supply->Make(number)); };
   }
+  // The simulated board counts its own time from the link's waits, which run as fast as the
+  // machine allows.
+  zelkor::BoardLink board(simulated->Ports());
+  board.TellWaitsTo(&simulated->Waits());
   CommandReport report;
   try {
-    report = RunOnPorts(program, request, simulated->Ports(), false, insertChip);
+    report = RunOnBoard(program, request, board, false, insertChip);
   } catch (...) {
     // What the chip went through is kept, whatever ended the command.
     simulated->SaveState();
@@ -143,7 +147,7 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request) {
     if (ports.BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
     return zelkor::PpdevDeviceAt(base);
   };
-  return Finish(program, request, RunOnPorts(program, request, hardware.Ports(), true, {}, device));
+  return Finish(program, request, RunOnBoard(program, request, hardware.Link(), true, {}, device));
 }
 
 // A command line refused with --json on it still gets its object.
@@ -167,7 +171,8 @@ int Run(const std::string& program, const std::vector<std::string>& args) {
       !(request.command == zelkor::cli::Command::Checksum && !request.file.empty());
   if (!needsBoard) {
     zelkor::FloatingPort nothing;
-    return Finish(program, request, RunOnPorts(program, request, nothing, false));
+    zelkor::BoardLink none(nothing);
+    return Finish(program, request, RunOnBoard(program, request, none, false));
   }
   return request.sim ? RunOnSimulatedBoard(program, request) : RunOnParallelPort(program, request);
 }

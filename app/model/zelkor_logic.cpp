@@ -9,11 +9,12 @@
 
 namespace zelkor {
 
-ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, std::string programPath)
+ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, BoardLink& board, TimingServices& timing,
+                         std::string programPath)
     : feedback_(feedback),
       timing_(timing),
       programPath_(std::move(programPath)),
-      line_(feedback_, ChipType) {}
+      line_(board, feedback_, ChipType) {}
 
 void ZelkorLogic::FormCreate() {
   feedback_.ShowNotice(kCalibrationNoticeText);

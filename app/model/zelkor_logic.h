@@ -38,7 +38,8 @@ inline constexpr const char* kAboutText =
 
 class ZelkorLogic {
  public:
-  ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, std::string programPath);
+  ZelkorLogic(WindowFeedback& feedback, BoardLink& board, TimingServices& timing,
+              std::string programPath);
 
   void FormCreate();
   void FormClose();

@@ -85,7 +85,7 @@ void TabStopFollowsTheCheck(QRadioButton* radio) {
 
 }  // namespace
 
-TFormZelkor::TFormZelkor(TimingServices& timing, const std::string& programPath)
+TFormZelkor::TFormZelkor(BoardLink& board, TimingServices& timing, const std::string& programPath)
     // The context-help button stays without effect: no control carries a help text.
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -98,7 +98,7 @@ TFormZelkor::TFormZelkor(TimingServices& timing, const std::string& programPath)
   BuildControls();
   SetTabOrder();
   feedback_.Attach({this, lbMsg, lbBuf, Progress});
-  logic_ = std::make_unique<ZelkorLogic>(feedback_, timing, programPath);
+  logic_ = std::make_unique<ZelkorLogic>(feedback_, board, timing, programPath);
   // Wired only after the design's checks are set, so that building raises no click.
   WireEvents();
   logic_->FormCreate();

@@ -24,7 +24,7 @@ class TFormZelkor final : public QWidget {
 
  public:
   // Builds every control and runs FormCreate while the window is still hidden.
-  TFormZelkor(TimingServices& timing, const std::string& programPath);
+  TFormZelkor(BoardLink& board, TimingServices& timing, const std::string& programPath);
   ~TFormZelkor() override;
 
   ZelkorLogic& Logic() { return *logic_; }

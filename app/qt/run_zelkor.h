@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "link/port.h"
+#include "link/board_link.h"
 #include "link/timing_services.h"
 
 namespace zelkor {
@@ -16,7 +16,8 @@ inline constexpr int kExitNormal = 0;
 struct ZelkorRun {
   // The gate's answer: whether this process may drive the I/O ports at all.
   bool platformAllowsPortAccess = false;
-  Port& ports;
+  // The board on the given port space, as the window drives it.
+  BoardLink& board;
   TimingServices& timing;
   std::string programPath;
   // Made before the ports were opened, so that a signal since then has only been noted; none

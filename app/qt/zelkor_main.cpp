@@ -33,8 +33,8 @@ int main(int argc, char* argv[]) {
   if (gate.allowed) signalCatcher.emplace();
   // The ports are opened only once the gate has let the program through.
   zelkor::HardwareStartUp hardware(gate, program, std::cerr);
-  zelkor::LinuxTimingServices timing;
-  return zelkor::RunZelkor({gate.allowed, hardware.Ports(), timing,
+  zelkor::LinuxTimingServices timing(hardware.Pauses());
+  return zelkor::RunZelkor({gate.allowed, hardware.Link(), timing,
                             QCoreApplication::applicationFilePath().toStdString(),
                             signalCatcher ? &*signalCatcher : nullptr});
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/board_assembly.h"
+#include "tests/ppdev_standin/board_clock.h"
 #include "tests/ppdev_standin/line_file.h"
 #include "tests/ppdev_standin/port_registers_sink.h"
 #include "tests/ppdev_standin/standin_settings.h"
@@ -42,6 +43,7 @@ class BoardBehindPort final : public RegisterSink {
   std::string SaveChip();
 
  private:
+  MachineBoardClock clock_;
   sim::AssembledBoard assembled_;
   LineFile& trace_;
   std::string statePath_;
