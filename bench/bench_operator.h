@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/model/window_feedback.h"
-#include "link/delay_unit.h"
+#include "link/board_time.h"
 
 namespace zelkor::bench {
 
@@ -22,6 +22,9 @@ struct Moment {
 
 class BenchOperator final : public WindowFeedback {
  public:
+  // Board time is read on the simulated board's own clock.
+  explicit BenchOperator(const BoardClock& boardTime) : boardTime_(boardTime) {}
+
   std::function<void()> onNoticeClosed;
   std::map<std::string, Moment> messages;  // by text: the last time each was shown
 
@@ -33,10 +36,12 @@ class BenchOperator final : public WindowFeedback {
   void SetGaugePosition(int) override {}
   void Progress(const PassProgress&) override {}
   void ShowMessage(const std::string& text) override {
-    messages[text] = {Clock::now(), BoardTime()};
+    messages[text] = {Clock::now(), boardTime_.Units()};
   }
   ConfirmAnswer Confirm(const std::string&) override { return ConfirmAnswer::Yes; }
-  void ShowError(const std::string& text) override { messages[text] = {Clock::now(), BoardTime()}; }
+  void ShowError(const std::string& text) override {
+    messages[text] = {Clock::now(), boardTime_.Units()};
+  }
   void SetWindowEnabled(bool) override {}
   void SetHourglass(bool) override {}
   void RepaintWindow() override {}
@@ -49,6 +54,7 @@ class BenchOperator final : public WindowFeedback {
   std::optional<std::string> ChooseSaveFile(const FileDialogSetup&) override { return {}; }
 
  private:
+  const BoardClock& boardTime_;
   std::string buffer_;
 };
 

@@ -15,6 +15,7 @@
 #include "bench/bench_operator.h"
 #include "bench/bench_report.h"
 #include "bench/busy_processes.h"
+#include "link/board_link.h"
 #include "link/linux_timing_services.h"
 #include "link/port_registers.h"
 #include "link/real_time_discipline.h"
@@ -57,17 +58,17 @@ double UnitsToSeconds(std::uint64_t units) {
   return static_cast<double>(units * kNanosecondsPerUnit) * 1e-9;
 }
 
-// One access through the register primitives with its wait cut to a single loop iteration
+// One access through a link's register accesses with its wait cut to a single loop iteration
 // and no clock: what the program's layers, and the port behind them, cost by themselves.
 double AccessMicroseconds(Port& port) {
-  const PortBinding bound(port);
+  BoardLink link(port);
   SelectPortBase(kFirstPortBase);
   const std::uint32_t savedCount = DelayCount;
   DelayCount = 0;
   const auto start = Clock::now();
   for (int i = 0; i < kAccessProbe; ++i) {
-    WriteControl();
-    ReadStatus();
+    link.WriteControl();
+    link.ReadStatus();
   }
   const double seconds = SecondsSince(start);
   DelayCount = savedCount;
@@ -80,9 +81,9 @@ std::unique_ptr<sim::Eprom> BlankChip() {
   return chip;
 }
 
-double OneUnitMicroseconds() {
+double OneUnitMicroseconds(BoardLink& link) {
   const auto start = Clock::now();
-  for (int i = 0; i < kShortWaitProbe; ++i) WaitUnits(1);
+  for (int i = 0; i < kShortWaitProbe; ++i) link.WaitUnits(1);
   return SecondsSince(start) * 1e6 / kShortWaitProbe;
 }
 
@@ -94,31 +95,28 @@ double ClockReadNanoseconds(WaitClock& clock) {
   return last == 0 ? 0 : seconds * 1e9 / kShortWaitProbe;
 }
 
-void MeasureShortWaits(MonotonicWaitClock& clock, Figures& figures) {
+void MeasureShortWaits(BoardLink& link, MonotonicWaitClock& clock, Figures& figures) {
   figures.clockReadNs = ClockReadNanoseconds(clock);
-  WaitClock* bound = BoundWaitClock();
-  UnbindWaitClock();
-  figures.oneUnitLoopUs = OneUnitMicroseconds();
-  BindWaitClock(clock);
-  figures.oneUnitHeldUs = OneUnitMicroseconds();
-  if (bound) {
-    BindWaitClock(*bound);
-  } else {
-    UnbindWaitClock();
-  }
+  WaitClock* held = link.Clock();
+  const ClockHold hold = link.Hold();
+  link.HoldWaitsTo(nullptr);
+  figures.oneUnitLoopUs = OneUnitMicroseconds(link);
+  link.HoldWaitsTo(&clock);
+  figures.oneUnitHeldUs = OneUnitMicroseconds(link);
+  link.HoldWaitsTo(held, hold);
 }
 
 // Each wait timed by one clock read before it and one after, both included.
-void TimeWaits(WaitClock& clock, ClockHold hold, const WaitBatch& batch,
+void TimeWaits(BoardLink& link, WaitClock& clock, ClockHold hold, const WaitBatch& batch,
                std::vector<std::uint64_t>& widths) {
-  BindWaitClock(clock, hold);
+  link.HoldWaitsTo(&clock, hold);
   for (int i = 0; i < batch.perRound; ++i) {
     const std::uint64_t start = clock.Nanoseconds();
-    WaitUnits(batch.units);
+    link.WaitUnits(batch.units);
     widths.push_back(clock.Nanoseconds() - start);
-    // As between two address steps, so that the throttle, where pauses are bound, lands in
-    // neither kind of wait.
-    SafePoint(AheadOfSafePoint::Step);
+    // As between two address steps, so that the throttle, where pauses pace the link, lands
+    // in neither kind of wait.
+    link.SafePoint(AheadOfSafePoint::Step);
   }
 }
 
@@ -141,9 +139,9 @@ WaitSummary Summarise(const std::vector<std::uint64_t>& widths, std::int32_t uni
 
 // The former loop-first waits and the clock-alone waits in alternating batches, so that both
 // meet the same state of the machine.
-void CompareWaits(MonotonicWaitClock& clock, Figures& figures) {
-  WaitClock* bound = BoundWaitClock();
-  const ClockHold boundHold = BoundClockHold();
+void CompareWaits(BoardLink& link, MonotonicWaitClock& clock, Figures& figures) {
+  WaitClock* held = link.Clock();
+  const ClockHold hold = link.Hold();
   for (const WaitBatch& batch : kWaitBatches) {
     std::vector<std::uint64_t> loopFirst;
     std::vector<std::uint64_t> alone;
@@ -151,27 +149,24 @@ void CompareWaits(MonotonicWaitClock& clock, Figures& figures) {
     loopFirst.reserve(total);
     alone.reserve(total);
     for (int round = 0; round < kWaitRounds; ++round) {
-      TimeWaits(clock, ClockHold::AfterLoop, batch, loopFirst);
-      TimeWaits(clock, ClockHold::Alone, batch, alone);
+      TimeWaits(link, clock, ClockHold::AfterLoop, batch, loopFirst);
+      TimeWaits(link, clock, ClockHold::Alone, batch, alone);
     }
     const WaitSummary before = Summarise(loopFirst, batch.units);
     const WaitSummary after = Summarise(alone, batch.units);
     figures.waits.push_back(
         {batch.units, total, before.meanUs, after.meanUs, before.overShare, after.overShare});
   }
-  if (bound) {
-    BindWaitClock(*bound, boundHold);
-  } else {
-    UnbindWaitClock();
-  }
+  link.HoldWaitsTo(held, hold);
 }
 
+// Board time as the simulated board counted it.
 template <typename Operation>
-OperationFigures Measure(const char* name, Operation operation) {
-  const std::uint64_t units = BoardTime();
+OperationFigures Measure(const char* name, const BoardClock& board, Operation operation) {
+  const std::uint64_t units = board.Units();
   const auto start = Clock::now();
   operation();
-  return {name, SecondsSince(start), UnitsToSeconds(BoardTime() - units)};
+  return {name, SecondsSince(start), UnitsToSeconds(board.Units() - units)};
 }
 
 OperationFigures Between(const char* name, const BenchOperator& op, const std::string& from,
@@ -183,17 +178,17 @@ OperationFigures Between(const char* name, const BenchOperator& op, const std::s
 }
 
 void WriteRandomImage(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOperator& op,
-                      bool normal, Figures& figures) {
+                      const SafePointPauses* pauses, bool normal, Figures& figures) {
   board.InsertChip(BlankChip());
   std::mt19937 random(kImageSeed);
   for (auto& byte : logic.ImageBuffer) byte = static_cast<std::uint8_t>(random());
   logic.SetNormalAlgorithm(normal);
   op.messages.clear();
   const char* name = normal ? "write-normal" : "write-rapid";
-  const SafePointPauses* pauses = BoundSafePointPauses();
   const std::uint64_t pausesBefore = pauses ? pauses->Pauses() : 0;
   const std::uint64_t pausedBefore = pauses ? pauses->PausedNs() : 0;
-  figures.operations.push_back(Measure(name, [&] { logic.bWriteClick(Sender::bWrite); }));
+  figures.operations.push_back(
+      Measure(name, board.Clock(), [&] { logic.bWriteClick(Sender::bWrite); }));
   if (!op.messages.count(MessageText({MessageKind::WrittenWithoutErrors}))) {
     throw std::runtime_error("the write did not verify on the simulated board");
   }
@@ -204,14 +199,17 @@ void WriteRandomImage(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOper
 }
 
 void MeasureOperations(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOperator& op,
-                       const BenchOptions& options, Figures& figures) {
+                       const SafePointPauses* pauses, const BenchOptions& options,
+                       Figures& figures) {
+  const BoardClock& time = board.Clock();
   if (!options.quick) {
-    figures.operations.push_back(Measure("blank", [&] { logic.bBlancClick(Sender::bBlanc); }));
+    figures.operations.push_back(
+        Measure("blank", time, [&] { logic.bBlancClick(Sender::bBlanc); }));
   }
-  figures.operations.push_back(Measure("read", [&] { logic.bReadClick(Sender::bRead); }));
+  figures.operations.push_back(Measure("read", time, [&] { logic.bReadClick(Sender::bRead); }));
   if (options.quick) return;
-  WriteRandomImage(logic, board, op, false, figures);
-  WriteRandomImage(logic, board, op, true, figures);
+  WriteRandomImage(logic, board, op, pauses, false, figures);
+  WriteRandomImage(logic, board, op, pauses, true, figures);
   board.RemoveChip();  // the diagnostics want an empty socket
   op.messages.clear();
   logic.bDiagClick(Sender::bDiag);
@@ -236,36 +234,37 @@ Figures Run(const BenchOptions& options) {
   figures.accessUsSimBoard = AccessMicroseconds(simulated->Ports());
 
   MonotonicWaitClock clock;
-  std::optional<WaitClockBinding> floor;
+  BoardLink link(simulated->Ports());
+  link.TellWaitsTo(&simulated->Waits());
   if (figures.clockFloor) {
-    floor.emplace(clock, options.formerWaits ? ClockHold::AfterLoop : ClockHold::Alone);
+    link.HoldWaitsTo(&clock, options.formerWaits ? ClockHold::AfterLoop : ClockHold::Alone);
   }
   // As the programs run a board; the former waits had neither pauses nor a memory lock.
   std::optional<RealTimeDiscipline> discipline;
   if (figures.clockFloor && !options.formerWaits) {
     discipline.emplace(clock, true);
     figures.memoryLocked = !discipline->MemoryLockRefusal();
+    link.PaceWith(&discipline->Pauses());
   }
-  const PortBinding bound(simulated->Ports());
-  BenchOperator op;
-  LinuxTimingServices os;
+  BenchOperator op(board.Clock());
+  LinuxTimingServices os(link.Pauses());
   BusyProcesses load(options.load);
   op.onNoticeClosed = [&] {
     if (!options.throughout) load.Stop();
   };
-  ZelkorLogic logic(op, os, files, "zelkor_bench");
+  ZelkorLogic logic(op, link, os, files, "zelkor_bench");
   logic.FormCreate();
   figures.delayCount = DelayCount;
   figures.realTimePriority = os.GetThreadPriority() == THREAD_PRIORITY_TIME_CRITICAL;
 
   for (int i = 0; i < kUnitRuns; ++i) {
     const auto start = Clock::now();
-    WaitUnits(kUnitProbe);
+    link.WaitUnits(kUnitProbe);
     figures.waitUnits20000Ms.push_back(SecondsSince(start) * 1e3);
   }
-  MeasureShortWaits(clock, figures);
-  CompareWaits(clock, figures);
-  MeasureOperations(logic, board, op, options, figures);
+  MeasureShortWaits(link, clock, figures);
+  CompareWaits(link, clock, figures);
+  MeasureOperations(logic, board, op, link.Pauses(), options, figures);
   logic.FormClose();
   return figures;
 }

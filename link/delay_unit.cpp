@@ -6,12 +6,6 @@ namespace zelkor {
 
 std::uint32_t DelayCount = 0;
 
-namespace {
-
-std::uint64_t boardTime = 0;
-
-}  // namespace
-
 // The counter lives in memory and every iteration is one locked decrement of it: the compiler
 // may neither delete nor merge the loop, and a current CPU cannot forward it from a register
 // the way it does a plain load and store, so 100,000,000 iterations take hundreds of
@@ -27,29 +21,6 @@ PreparedWait PrepareWait(std::int32_t units) {
   const std::uint32_t count = static_cast<std::uint32_t>(units) * DelayCount;
   // A count of 0 would run 2^32 iterations; the shortest wait is one iteration.
   return PreparedWait{count == 0 ? 1u : count, static_cast<std::uint32_t>(units)};
-}
-
-void RunWaitFrom(WaitClock& clock, std::uint64_t start, const PreparedWait& wait) {
-  if (BoundClockHold() == ClockHold::AfterLoop) CountDown(wait.iterations);
-  HoldFrom(clock, start, wait.units);
-  boardTime += wait.units;
-}
-
-void RunWait(const PreparedWait& wait) {
-  if (WaitClock* clock = BoundWaitClock()) {
-    RunWaitFrom(*clock, clock->Nanoseconds(), wait);
-    return;
-  }
-  CountDown(wait.iterations);
-  boardTime += wait.units;
-}
-
-void WaitUnits(std::int32_t units) {
-  RunWait(PrepareWait(units));
-}
-
-std::uint64_t BoardTime() {
-  return boardTime;
 }
 
 std::uint32_t DelayCountFor(std::uint32_t elapsedMs) {

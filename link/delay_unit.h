@@ -1,12 +1,11 @@
 // The delay unit of about 5 microseconds: DelayCount iterations of one count-down loop,
-// measured once at start-up. Where a wait clock is bound (link/wait_clock.h) every wait holds
-// on that clock instead; elsewhere it runs the loop.
+// measured once at start-up. Where a board's link holds its waits on a clock
+// (link/board_link.h) every wait holds on that clock instead; elsewhere it runs the loop.
 #pragma once
 
 #include <cstdint>
 
 #include "link/timing_services.h"
-#include "link/wait_clock.h"
 
 namespace zelkor {
 
@@ -26,15 +25,6 @@ struct PreparedWait {
 };
 
 PreparedWait PrepareWait(std::int32_t units);
-void RunWait(const PreparedWait& wait);
-// The wait of a caller that has just read the bound clock itself, as the pulse does to
-// measure its own width: that reading is the wait's start.
-void RunWaitFrom(WaitClock& clock, std::uint64_t start, const PreparedWait& wait);
-void WaitUnits(std::int32_t units);
-
-// Delay units waited since the process started: the board's own clock, exact whatever
-// DelayCount is, so that the simulated board measures pulse widths in units.
-std::uint64_t BoardTime();
 
 // The count-down loop itself; iterations of 0 would wrap to 2^32, so callers never pass 0.
 void CountDown(std::uint32_t iterations);

@@ -2,9 +2,7 @@
 
 #include <array>
 
-#include "link/delay_unit.h"
 #include "link/port_registers.h"
-#include "link/safe_point_pauses.h"
 
 namespace zelkor {
 
@@ -58,33 +56,33 @@ constexpr std::array<int, 8> kLatchBitOrder{2, 1, 0, 7, 6, 5, 3, 4};
 
 void LineProtocol::SetVcc(std::uint8_t level) {
   ApplyVoltageCode(level, kVolts6, kD5VccSelect1, kD6VccSelect2);
-  OutData();
-  WaitUnits(kSupplySettleUnits);
+  board_.OutData();
+  board_.WaitUnits(kSupplySettleUnits);
 }
 
 void LineProtocol::SetVpp(std::uint8_t level) {
   ApplyVoltageCode(level, kVolts12, kD0VppSelect1, kD2VppSelect2);
-  WriteData();
+  board_.WriteData();
 }
 
 void LineProtocol::SetOeDrive(bool on) {
   SetBits(DataShadow, kD1OeDrive, on);
-  WriteData();
+  board_.WriteData();
 }
 
 void LineProtocol::SetA15(bool high) {
   SetBits(DataShadow, kD3A15, high);
-  WriteData();
+  board_.WriteData();
 }
 
 void LineProtocol::SetA14(bool high) {
   SetBits(DataShadow, kD4A14, high);
-  WriteData();
+  board_.WriteData();
 }
 
 void LineProtocol::SetCeLine(bool high) {
   SetBits(DataShadow, kD7ChipEnable, high);
-  WriteData();
+  board_.WriteData();
 }
 
 void LineProtocol::SetChipOutputs(bool on) {
@@ -96,31 +94,31 @@ void LineProtocol::SetChipOutputs(bool on) {
     SetBits(DataShadow, kD1OeDrive, on);
     SetBits(DataShadow, kD3A15, !on);
   }
-  WriteData();
+  board_.WriteData();
 }
 
 void LineProtocol::ApplyChipTypeLine() {
   SetBits(ControlShadow, kC0ChipType, Is27C512(chipType_));
-  WriteControl();
+  board_.WriteControl();
 }
 
 void LineProtocol::SetSerialLine(bool bit) {
   SetBits(ControlShadow, kC3SerialLine, !bit);
-  WriteControl();
+  board_.WriteControl();
 }
 
 void LineProtocol::PulseShiftClock() {
   SetBits(ControlShadow, kC2ShiftClock, false);
-  WriteControl();
+  board_.WriteControl();
   SetBits(ControlShadow, kC2ShiftClock, true);
-  WriteControl();
+  board_.WriteControl();
 }
 
 std::uint8_t LineProtocol::ReadDataByte() {
   SetSerialLine(false);
-  const std::uint8_t first = ReadStatus();
+  const std::uint8_t first = board_.ReadStatus();
   SetSerialLine(true);
-  const std::uint8_t second = ReadStatus();
+  const std::uint8_t second = board_.ReadStatus();
   return DecodeHalf(first, kFirstHalf) | DecodeHalf(second, kSecondHalf);
 }
 
@@ -140,12 +138,12 @@ bool LineProtocol::LoadDataLatch(std::uint8_t value) {
 }
 
 bool LineProtocol::CounterStep() {
-  const std::uint8_t before = ReadStatus() & kS3CounterFeedback;
+  const std::uint8_t before = board_.ReadStatus() & kS3CounterFeedback;
   SetBits(ControlShadow, kC1CounterClock, true);
-  WriteControl();
+  board_.WriteControl();
   SetBits(ControlShadow, kC1CounterClock, false);
-  WriteControl();
-  const std::uint8_t after = ReadStatus() & kS3CounterFeedback;
+  board_.WriteControl();
+  const std::uint8_t after = board_.ReadStatus() & kS3CounterFeedback;
   return before != after;
 }
 
@@ -153,7 +151,7 @@ bool LineProtocol::SyncCounter() {
   for (int step = 0; step < kSyncMaxSteps; ++step) {
     // Up to 16384 steps, a third of a second: a pause may come between two of them, and a
     // settle may follow the search.
-    SafePoint(AheadOfSafePoint::Setup);
+    board_.SafePoint(AheadOfSafePoint::Setup);
     if (CounterStep()) return true;
   }
   return false;
@@ -172,27 +170,27 @@ bool LineProtocol::VerifyByte(std::uint8_t expected, std::uint8_t& read) {
 
 std::optional<std::uint64_t> LineProtocol::ProgramPulse(std::uint16_t width) {
   const PreparedWait pulse = PrepareWait(width);
-  WaitClock* clock = BoundWaitClock();
+  WaitClock* clock = board_.Clock();
   SetChipOutputs(false);
   // Supply 6 V, programming voltage 12.75 V and chip enable high in one write.
   SetBits(DataShadow, kD7ChipEnable | kD6VccSelect2 | kD2VppSelect2, true);
   SetBits(DataShadow, kD5VccSelect1 | kD0VppSelect1, false);
-  WriteData();
+  board_.WriteData();
   SetBits(DataShadow, kD7ChipEnable, false);
-  OutData();
+  board_.OutData();
   // The pulse's width is what the chip saw: from the write that starts it to the one that
   // ends it, each followed at once by one clock read; the first is also the wait's start.
   const std::uint64_t start = clock ? clock->Nanoseconds() : 0;
   if (clock) {
-    RunWaitFrom(*clock, start, pulse);
+    board_.RunWaitFrom(*clock, start, pulse);
   } else {
-    RunWait(pulse);
+    board_.RunWait(pulse);
   }
   SetBits(DataShadow, kD7ChipEnable, true);
-  OutData();
+  board_.OutData();
   std::optional<std::uint64_t> widthNs;
   if (clock) widthNs = clock->Nanoseconds() - start;
-  WaitUnits(kUnitsPerAccess);
+  board_.WaitUnits(kUnitsPerAccess);
   SetVpp(kVolts5);
   SetCeLine(false);
   SetChipOutputs(true);

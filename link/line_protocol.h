@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "link/board_fault.h"
+#include "link/board_link.h"
 #include "link/chip_geometry.h"
 #include "link/operation_feedback.h"
 
@@ -52,9 +53,12 @@ enum class UnfoundBoard { Driven, LeftAlone };
 class LineProtocol {
  public:
   // chipType is the main window's field, read each time an operation depends on it.
-  LineProtocol(OperationFeedback& feedback, const Chip& chipType,
+  LineProtocol(BoardLink& board, OperationFeedback& feedback, const Chip& chipType,
                UnfoundBoard unfound = UnfoundBoard::Driven)
-      : feedback_(feedback), chipType_(chipType), unfound_(unfound) {}
+      : board_(board), feedback_(feedback), chipType_(chipType), unfound_(unfound) {}
+
+  // The board this protocol drives: the operations wait and pause through it as well.
+  BoardLink& Board() { return board_; }
 
   void SetVcc(std::uint8_t level);
   void SetVpp(std::uint8_t level);
@@ -74,7 +78,7 @@ class LineProtocol {
   bool VerifyByte(std::uint8_t expected);
   // The same access, keeping the byte read for a caller that names it.
   bool VerifyByte(std::uint8_t expected, std::uint8_t& read);
-  // The pulse's width in nanoseconds on the bound wait clock; none where no clock is bound.
+  // The pulse's width in nanoseconds on the link's wait clock; none where waits hold on none.
   std::optional<std::uint64_t> ProgramPulse(std::uint16_t width);
   void EnterSafeState();
   void PowerDown(bool loadLatch);
@@ -92,6 +96,7 @@ class LineProtocol {
  private:
   void NoteFault(BoardFault fault);
 
+  BoardLink& board_;
   OperationFeedback& feedback_;
   const Chip& chipType_;
   UnfoundBoard unfound_;

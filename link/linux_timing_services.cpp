@@ -138,7 +138,7 @@ void LinuxTimingServices::SetThreadPriority(int priority) {
   const sched_param param{schedule.priority};
   ::pthread_setschedparam(::pthread_self(), schedule.policy, &param);
   // What was set here holds: a safe point must not put back what it kept from before.
-  if (SafePointPauses* pauses = BoundSafePointPauses()) pauses->PriorityChanged();
+  if (pauses_) pauses_->PriorityChanged();
 }
 
 }  // namespace zelkor

@@ -43,8 +43,14 @@ std::optional<int> NiceForRequest(std::uint32_t priorityClass, const NiceReading
 ThreadSchedule ScheduleForRequest(int threadPriority, const ScheduleReadings& read,
                                   int lowestFifoPriority);
 
+class SafePointPauses;
+
 class LinuxTimingServices final : public TimingServices {
  public:
+  // The pauses that drive the board's thread, told of every thread priority the program sets;
+  // none where nothing paces it.
+  explicit LinuxTimingServices(SafePointPauses* pauses = nullptr) : pauses_(pauses) {}
+
   void Sleep(std::uint32_t milliseconds) override;
   // CLOCK_MONOTONIC in milliseconds, kept to 32 bits so that it wraps as the tick always has.
   std::uint32_t GetTickCount() override;
@@ -54,6 +60,7 @@ class LinuxTimingServices final : public TimingServices {
   void SetThreadPriority(int priority) override;
 
  private:
+  SafePointPauses* pauses_;
   NiceReadings niceRead_;
   ScheduleReadings scheduleRead_;
 };

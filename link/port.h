@@ -16,7 +16,7 @@ class Port {
   virtual std::uint8_t In(std::uint16_t port) = 0;
 };
 
-// Nothing attached anywhere: the state of the port space before a backend is bound.
+// Nothing attached anywhere: a port space with no board behind it.
 class FloatingPort final : public Port {
  public:
   void Out(std::uint16_t, std::uint8_t) override {}

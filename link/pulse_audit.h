@@ -1,4 +1,4 @@
-// The programming pulses of one write as the bound wait clock measured them: how many, how
+// The programming pulses of one write as the link's wait clock measured them: how many, how
 // wide, and which ones fell outside the window the chip's datasheet allows. A pulse is timed
 // from user space between two port writes, so anything that takes the processor away in
 // between (an interrupt, the scheduler, a page fault, a virtual machine's host) stretches it;

@@ -4,8 +4,7 @@ namespace zelkor {
 
 RealTimeDiscipline::RealTimeDiscipline(WaitClock& wallClock, bool lockMemory)
     : throttleRead_(ReadRtThrottle()),
-      pauses_(wallClock, runClock_, throttleRead_.value_or(RtThrottle{}), services_),
-      binding_(pauses_) {
+      pauses_(wallClock, runClock_, throttleRead_.value_or(RtThrottle{}), services_) {
   if (lockMemory) lock_ = LockMemory();
 }
 

@@ -1,6 +1,7 @@
 // What a program that drives a board does so that nothing but the machine's own noise
-// stretches a pulse: pauses at safe points ahead of the real-time throttle, bound for the
-// run, and, where the program may, its memory locked against page faults.
+// stretches a pulse: pauses at safe points ahead of the real-time throttle, for the board's
+// link to pace with (BoardLink::PaceWith), and, where the program may, its memory locked
+// against page faults.
 #pragma once
 
 #include <optional>
@@ -30,7 +31,6 @@ class RealTimeDiscipline {
   ThreadRunClock runClock_;
   std::optional<RtThrottle> throttleRead_;
   SafePointPauses pauses_;
-  SafePointPausesBinding binding_;
   std::optional<MemoryLockResult> lock_;
 };
 

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "link/delay_unit.h"
-
 namespace zelkor {
 
 std::string FormatAccess(const PortAccess& access) {
@@ -16,12 +14,12 @@ std::string FormatAccess(const PortAccess& access) {
 
 void RecordingPort::Out(std::uint16_t port, std::uint8_t value) {
   inner_.Out(port, value);
-  Keep({BoardTime(), Direction::Write, port, value});
+  Keep({clock_.Units(), Direction::Write, port, value});
 }
 
 std::uint8_t RecordingPort::In(std::uint16_t port) {
   const std::uint8_t value = inner_.In(port);
-  Keep({BoardTime(), Direction::Read, port, value});
+  Keep({clock_.Units(), Direction::Read, port, value});
   return value;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/board_time.h"
 #include "link/port.h"
 
 namespace zelkor {
@@ -26,7 +27,8 @@ std::string FormatAccess(const PortAccess& access);
 
 class RecordingPort final : public Port {
  public:
-  explicit RecordingPort(Port& inner) : inner_(inner) {}
+  // Each access is stamped with the board's own time as it reads on the clock.
+  RecordingPort(Port& inner, const BoardClock& clock) : inner_(inner), clock_(clock) {}
 
   void Out(std::uint16_t port, std::uint8_t value) override;
   std::uint8_t In(std::uint16_t port) override;
@@ -40,6 +42,7 @@ class RecordingPort final : public Port {
   void Keep(const PortAccess& access);
 
   Port& inner_;
+  const BoardClock& clock_;
   std::ostream* trace_ = nullptr;
   std::vector<PortAccess> accesses_;
 };

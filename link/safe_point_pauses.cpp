@@ -13,8 +13,6 @@ constexpr std::uint64_t kThrottleMarginNs = 10 * kNanosecondsPerMillisecond;
 constexpr std::uint64_t kStepAheadNs = 25 * kNanosecondsPerMillisecond;
 constexpr std::uint64_t kSetupAheadNs = 250 * kNanosecondsPerMillisecond;
 
-SafePointPauses* boundPauses = nullptr;
-
 std::uint64_t Microseconds(std::int64_t us) {
   return static_cast<std::uint64_t>(std::max<std::int64_t>(us, 0)) * kNanosecondsPerMicrosecond;
 }
@@ -90,22 +88,6 @@ void SafePointPauses::EndStepDown() {
   pausedNs_ += wallClock_.Nanoseconds() - *steppedDownAt_;
   steppedDownAt_.reset();
   Rested();
-}
-
-void BindSafePointPauses(SafePointPauses& pauses) {
-  boundPauses = &pauses;
-}
-
-void UnbindSafePointPauses() {
-  boundPauses = nullptr;
-}
-
-SafePointPauses* BoundSafePointPauses() {
-  return boundPauses;
-}
-
-void SafePoint(AheadOfSafePoint ahead) {
-  if (boundPauses) boundPauses->AtSafePoint(ahead);
 }
 
 }  // namespace zelkor

@@ -76,20 +76,4 @@ class SafePointPauses {
   std::optional<std::uint64_t> steppedDownAt_;  // wall clock
 };
 
-// The programs that drive a board bind their pauses for the whole run; unbound, safe points
-// cost nothing (the tests).
-void BindSafePointPauses(SafePointPauses& pauses);
-void UnbindSafePointPauses();
-SafePointPauses* BoundSafePointPauses();
-// Called by the operations between two address steps, never inside a pulse or a settle.
-void SafePoint(AheadOfSafePoint ahead);
-
-class SafePointPausesBinding {
- public:
-  explicit SafePointPausesBinding(SafePointPauses& pauses) { BindSafePointPauses(pauses); }
-  ~SafePointPausesBinding() { UnbindSafePointPauses(); }
-  SafePointPausesBinding(const SafePointPausesBinding&) = delete;
-  SafePointPausesBinding& operator=(const SafePointPausesBinding&) = delete;
-};
-
 }  // namespace zelkor

@@ -8,9 +8,6 @@ namespace {
 
 constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
 
-WaitClock* boundClock = nullptr;
-ClockHold boundHold = ClockHold::Alone;
-
 }  // namespace
 
 std::uint64_t MonotonicWaitClock::Nanoseconds() {
@@ -18,24 +15,6 @@ std::uint64_t MonotonicWaitClock::Nanoseconds() {
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * kNanosecondsPerSecond +
          static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-void BindWaitClock(WaitClock& clock, ClockHold hold) {
-  boundClock = &clock;
-  boundHold = hold;
-}
-
-void UnbindWaitClock() {
-  boundClock = nullptr;
-  boundHold = ClockHold::Alone;
-}
-
-ClockHold BoundClockHold() {
-  return boundHold;
-}
-
-WaitClock* BoundWaitClock() {
-  return boundClock;
 }
 
 }  // namespace zelkor

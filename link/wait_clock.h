@@ -1,8 +1,8 @@
-// Where a clock is bound, a wait spins until the clock shows its units at 5 us from the wait's
-// start, and counts no loop first. A wait can then only come out longer, never shorter (a short
-// pulse under-programs a byte, a short settle reads a supply that is still rising), and an
-// interruption before the deadline is absorbed instead of added: a loop counted first would
-// overshoot by however much slower it ran than during the calibration.
+// Where a link holds its waits on a clock (link/board_link.h), a wait spins until the clock shows
+// its units at 5 us from the wait's start, and counts no loop first. A wait can then only come out
+// longer, never shorter (a short pulse under-programs a byte, a short settle reads a supply that is
+// still rising), and an interruption before the deadline is absorbed instead of added: a loop
+// counted first would overshoot by however much slower it ran than during the calibration.
 #pragma once
 
 #include <cstdint>
@@ -24,27 +24,9 @@ class MonotonicWaitClock final : public WaitClock {
   std::uint64_t Nanoseconds() override;
 };
 
-// How a bound clock holds a wait. AfterLoop counts the calibrated loop first and then holds:
-// the program's former way, kept so that the benchmark can measure both side by side.
+// How a clock holds a wait. AfterLoop counts the calibrated loop first and then holds: the
+// program's former way, kept so that the benchmark can measure both side by side.
 enum class ClockHold { Alone, AfterLoop };
-
-// The programs that drive a board bind the monotonic clock for their whole run. Unbound, waits
-// are the loop alone, which keeps the tests, with their uncalibrated loop, as fast as the
-// simulated board lets them be.
-void BindWaitClock(WaitClock& clock, ClockHold hold = ClockHold::Alone);
-void UnbindWaitClock();
-WaitClock* BoundWaitClock();
-ClockHold BoundClockHold();
-
-class WaitClockBinding {
- public:
-  explicit WaitClockBinding(WaitClock& clock, ClockHold hold = ClockHold::Alone) {
-    BindWaitClock(clock, hold);
-  }
-  ~WaitClockBinding() { UnbindWaitClock(); }
-  WaitClockBinding(const WaitClockBinding&) = delete;
-  WaitClockBinding& operator=(const WaitClockBinding&) = delete;
-};
 
 // Spins until the clock shows the units from start, a reading taken as the wait began.
 inline void HoldFrom(WaitClock& clock, std::uint64_t start, std::uint32_t units) {

@@ -102,13 +102,13 @@ void DelayTest(OperationContext& op) {
   op.feedback.Progress({Pass::DelayTest, 0, kDelayTestPeriods});
   bool interrupted = false;
   for (int period = 0; period < kDelayTestPeriods && !interrupted; ++period) {
-    SafePoint(AheadOfSafePoint::Step);
+    op.line.Board().SafePoint(AheadOfSafePoint::Step);
     op.line.SetVpp(kVolts0);
-    WaitUnits(kDelayHalfPeriodUnits);
+    op.line.Board().WaitUnits(kDelayHalfPeriodUnits);
     interrupted = TerminationRequested();
     if (interrupted) break;
     op.line.SetVpp(kVolts5);
-    WaitUnits(kDelayHalfPeriodUnits);
+    op.line.Board().WaitUnits(kDelayHalfPeriodUnits);
     interrupted = TerminationRequested();
   }
   op.feedback.Stage(OperationStage::TimedTestEnds);

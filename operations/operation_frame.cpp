@@ -28,7 +28,7 @@ std::uint16_t ScanAddress(int scanIndex, int stepBytes) {
 }
 
 bool OpenOperation(OperationContext& op) {
-  SafePoint(AheadOfSafePoint::Setup);
+  op.line.Board().SafePoint(AheadOfSafePoint::Setup);
   op.feedback.Stage(OperationStage::Opening);
   op.feedback.ShowStatus({StatusKind::Initialising});
   return op.line.DetectProgrammer();
@@ -46,7 +46,7 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
   const int stepBytes = StepBytes(chip);
   for (int scanIndex = 0; scanIndex < kScanSteps; ++scanIndex) {
     if (TerminationRequested()) return ScanOutcome::Interrupted;
-    SafePoint(AheadOfSafePoint::Step);
+    op.line.Board().SafePoint(AheadOfSafePoint::Step);
     if (scanIndex % kStatusEverySteps == 0) {
       if (variant.statusEvery256) ShowProgress(op, variant, scanIndex, stepBytes);
       op.feedback.SetGaugePosition(scanIndex);
@@ -60,7 +60,7 @@ ScanOutcome RunAddressScan(OperationContext& op, const ScanVariant& variant) {
     op.line.SetChipOutputs(false);
     op.lastStepChanged = op.line.CounterStep();
   }
-  SafePoint(AheadOfSafePoint::Setup);
+  op.line.Board().SafePoint(AheadOfSafePoint::Setup);
   // Only the last step must bring the counter's feedback round to where the scan began.
   if (!op.lastStepChanged) {
     op.feedback.Tell({MessageKind::CountError});

@@ -109,9 +109,10 @@ ScanOutcome VerifyPass(OperationContext& op, const WriteRequest& request, Operat
                          }});
 }
 
-// Only where the clock measured the pulses: without a bound clock there are no figures.
-void NoteAudit(const PulseAudit& audit, OperationResult& result) {
-  if (BoundWaitClock()) result.pulseWidths = audit.Figures();
+// Only where the clock measured the pulses: where the waits hold on no clock there are no
+// figures.
+void NoteAudit(OperationContext& op, const PulseAudit& audit, OperationResult& result) {
+  if (op.line.Board().Clock()) result.pulseWidths = audit.Figures();
 }
 
 Outcome Stopped(ScanOutcome outcome, const std::optional<GivenUpByte>& givenUp) {
@@ -128,7 +129,7 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
     PulseAudit audit(kNormalPulseUnits);
     outcome = PulsePass(op, request.image, {Pass::Programming, kNormalPulseUnits, true},
                         result.pulses.normal, audit);
-    NoteAudit(audit, result);
+    NoteAudit(op, audit, result);
   } else {
     PulseAudit audit(kRapidPulseUnits);
     outcome = PulsePass(op, request.image, {Pass::RapidPhase1, kRapidPulseUnits, false},
@@ -138,7 +139,7 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
       outcome =
           RapidRestorePass(op, request.image, result.givenUp, result.pulses.rapidPhase2, audit);
     }
-    NoteAudit(audit, result);
+    NoteAudit(op, audit, result);
   }
   if (outcome != ScanOutcome::Completed) return Stopped(outcome, result.givenUp);
   outcome = VerifyPass(op, request, result);

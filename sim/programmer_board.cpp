@@ -3,8 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "link/delay_unit.h"
-
 namespace zelkor::sim {
 
 namespace {
@@ -112,7 +110,7 @@ void ProgrammerBoard::Update() {
   if (SupplyVoltage() == Supply::Short || ProgrammingVoltage() == Programming::Short) {
     shortSeen_ = true;
   }
-  if (chip_) chip_->Update(Socket(), DataBus(), BoardTime());
+  if (chip_) chip_->Update(Socket(), DataBus(), clock_->Units());
 }
 
 Supply ProgrammerBoard::SupplyVoltage() const {

@@ -9,6 +9,7 @@
 
 #include "link/port.h"
 #include "sim/address_counter.h"
+#include "sim/board_clock.h"
 #include "sim/eprom.h"
 #include "sim/readback_selector.h"
 #include "sim/shift_latch.h"
@@ -35,9 +36,17 @@ class ProgrammerBoard final : public Port {
  public:
   explicit ProgrammerBoard(std::uint16_t base = 0x378, std::uint32_t counterPowerOn = 0,
                            BoardFaults faults = {});
+  ProgrammerBoard(const ProgrammerBoard&) = delete;
+  ProgrammerBoard& operator=(const ProgrammerBoard&) = delete;
 
   void Out(std::uint16_t port, std::uint8_t value) override;
   std::uint8_t In(std::uint16_t port) override;
+
+  // The board's own time, counted from the waits the program's link tells it of.
+  CountedBoardClock& OwnClock() { return ownClock_; }
+  // The time the chip and a trace go by: the board's own, unless another clock stands in.
+  const BoardClock& Clock() const { return *clock_; }
+  void KeepTimeBy(const BoardClock& clock) { clock_ = &clock; }
 
   void InsertChip(std::unique_ptr<Eprom> chip);
   std::unique_ptr<Eprom> RemoveChip();
@@ -64,6 +73,8 @@ class ProgrammerBoard final : public Port {
 
   std::uint16_t base_;
   BoardFaults faults_;
+  CountedBoardClock ownClock_;
+  const BoardClock* clock_ = &ownClock_;
   std::uint8_t data_ = 0;
   std::uint8_t control_ = 0;
   bool shortSeen_ = false;

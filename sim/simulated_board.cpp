@@ -26,7 +26,7 @@ SimulatedBoard::SimulatedBoard(AssembleKey, AssembledBoard assembled, FileCalls&
       files_(files),
       statePath_(std::move(statePath)),
       trace_(std::move(trace)),
-      recorder_(*assembled_.board) {
+      recorder_(*assembled_.board, assembled_.board->Clock()) {
   if (trace_) recorder_.StreamTo(trace_->Stream());
 }
 

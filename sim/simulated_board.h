@@ -33,6 +33,8 @@ class SimulatedBoard {
   // recording without a trace would only pile up in memory.
   Port& Ports();
   ProgrammerBoard& Board() { return *assembled_.board; }
+  // What the link that drives the board tells of every wait: the board counts its own time.
+  WaitListener& Waits() { return assembled_.board->OwnClock(); }
 
   // Writes the chip in the socket back to the state file; an empty text on success.
   std::string SaveState();

@@ -1,6 +1,6 @@
-// A simulated board bound as the program's port space, every access recorded, a scripted
-// operator and the window's chip type; after each test the recording is checked for the
-// two things the program must never do to the port.
+// A simulated board on its own link, every access recorded, a scripted operator and the
+// window's chip type; after each test the recording is checked for the two things the program
+// must never do to the port.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "link/board_link.h"
 #include "link/delay_unit.h"
 #include "link/line_protocol.h"
 #include "link/port_registers.h"
@@ -32,11 +33,18 @@ class BoardFixture : public ::testing::Test {
  protected:
   BoardFixture() { Attach(std::make_unique<sim::ProgrammerBoard>()); }
 
-  // A board of the test's own making in place of the default one (none: nothing answers).
+  // A board of the test's own making in place of the default one (none: nothing answers). The
+  // link drives it from here on and tells it of every wait: its own time starts at zero.
   void Attach(std::unique_ptr<sim::ProgrammerBoard> board) {
     board_ = std::move(board);
-    recorder_ = std::make_unique<RecordingPort>(board_ ? static_cast<Port&>(*board_) : floating_);
-    BindPort(*recorder_);
+    if (board_) {
+      recorder_ = std::make_unique<RecordingPort>(*board_, board_->Clock());
+      link_.TellWaitsTo(&board_->OwnClock());
+    } else {
+      recorder_ = std::make_unique<RecordingPort>(floating_, floatingTime_);
+      link_.TellWaitsTo(&floatingTime_);
+    }
+    link_.Attach(*recorder_);
   }
 
   void SetUp() override {
@@ -54,7 +62,6 @@ class BoardFixture : public ::testing::Test {
         EXPECT_EQ(a.value & 0xF0, 0) << "control bits 4 to 7 written " << FormatAccess(a);
       }
     }
-    UnbindPort();
     ClearTerminationRequest();
   }
 
@@ -69,17 +76,27 @@ class BoardFixture : public ::testing::Test {
   }
 
   sim::ProgrammerBoard& Board() { return *board_; }
+  // The attached board's own time in delay units, as its trace is stamped.
+  std::uint64_t BoardUnits() const {
+    return board_ ? board_->Clock().Units() : floatingTime_.Units();
+  }
   // The board behind the recording, for a port the test puts in between.
   Port& RecordedBoard() { return *recorder_; }
 
+ private:
+  // Nothing answers where no board is attached; the time still counts.
+  FloatingPort floating_;
+  sim::CountedBoardClock floatingTime_;
+
+ protected:
+  BoardLink link_{floating_};
   Chip chipType_ = Chip::C27C512;
   RecordingFeedback feedback_;
   // What the operations tell, passed on to feedback_ in the window's words.
   TypedRecording told_{feedback_};
-  LineProtocol line_{told_, chipType_};
+  LineProtocol line_{link_, told_, chipType_};
 
  private:
-  FloatingPort floating_;
   std::unique_ptr<sim::ProgrammerBoard> board_;
   std::unique_ptr<RecordingPort> recorder_;
 };

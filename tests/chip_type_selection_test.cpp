@@ -45,7 +45,7 @@ class ChipTypeSelectionTest : public BoardFixture {
 
   RecordingTiming timing_;
   FileCalls files_;
-  ZelkorLogic logic_{feedback_, timing_, files_, "/opt/zelkor/zelkor"};
+  ZelkorLogic logic_{feedback_, link_, timing_, files_, "/opt/zelkor/zelkor"};
 };
 
 TEST_F(ChipTypeSelectionTest, EachChangeEmptiesTheBufferAndWritesOnlyTheChipTypeLine) {

@@ -58,7 +58,7 @@ class CliCommandsTest : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    return cli::ExitCodeOf(RunAndWrite({request, feedback, timing_, files_, false}).outcome);
+    return cli::ExitCodeOf(RunAndWrite({request, feedback, link_, timing_, files_, false}).outcome);
   }
 
   // The command, with its report written as zelkor-cli writes it.
@@ -210,7 +210,7 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
   request.command = Command::Detect;
   cli::TerminalFeedback feedback(err_, false);
   std::vector<std::uint16_t> asked;
-  cli::CliRun run{request, feedback, timing_, files_, false};
+  cli::CliRun run{request, feedback, link_, timing_, files_, false};
   run.portDevice = [&asked](std::uint16_t base) -> std::optional<std::string> {
     asked.push_back(base);
     return "/dev/parport0";
@@ -288,7 +288,7 @@ TEST_F(CliCommandsTest, ChecksumOfAFileTakesTheChipFromARawFilesSize) {
   request.command = Command::Checksum;
   request.file = Path("blank256.bin");
   cli::TerminalFeedback feedback(err_, false);
-  EXPECT_EQ(RunAndWrite({request, feedback, timing_, files_, false}).outcome,
+  EXPECT_EQ(RunAndWrite({request, feedback, link_, timing_, files_, false}).outcome,
             cli::CommandOutcome::Done);
   EXPECT_EQ(out_.str(), "CRC-32: 0x1B43EABD\nSum: 0x8000\n");
   EXPECT_TRUE(Accesses().empty());

@@ -177,8 +177,8 @@ class CliExitCodesTest : public BoardFixture {
     cli::TerminalFeedback terminal(err, false);
     RewordingFeedback feedback(terminal, reword);
     if (s.interrupt) feedback.onProgress = [](const PassProgress&) { RequestTermination(); };
-    const int code =
-        cli::ExitCodeOf(cli::RunCommand({request, feedback, timing_, files_, false}).outcome);
+    const int code = cli::ExitCodeOf(
+        cli::RunCommand({request, feedback, link_, timing_, files_, false}).outcome);
     ClearTerminationRequest();
     return code;
   }

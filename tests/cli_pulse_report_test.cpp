@@ -1,4 +1,5 @@
-// zelkor-cli's word on a write's pulses, with a stepping clock bound as on a real board.
+// zelkor-cli's word on a write's pulses, with the link's waits on a stepping clock as on a real
+// board.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "app/cli/terminal_feedback.h"
 #include "app/cli/text_report.h"
 #include "board_fixture.h"
+#include "support/link_settings.h"
 #include "support/pulse_tap.h"
 #include "support/recording_timing.h"
 #include "support/stepping_clock.h"
@@ -23,7 +25,6 @@ class CliPulseReport : public BoardFixture {
  protected:
   void TearDown() override {
     std::filesystem::remove(imagePath_);
-    UnbindWaitClock();
     BoardFixture::TearDown();
   }
 
@@ -39,8 +40,8 @@ class CliPulseReport : public BoardFixture {
         .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
     PulseTap tap(RecordedBoard(), clock_);
     if (stalledPulse) tap.stretch[*stalledPulse] = 60'000'000;
-    const PortBinding tapped(tap);
-    const WaitClockBinding bound(clock_);
+    const TappedLink tapped(link_, tap);
+    const HeldWaits held(link_, clock_);
     cli::CliRequest request;
     request.command = cli::Command::Write;
     request.chip = Chip::C27C256;
@@ -48,7 +49,7 @@ class CliPulseReport : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    report_ = cli::RunCommand({request, feedback, timing_, files_, false});
+    report_ = cli::RunCommand({request, feedback, link_, timing_, files_, false});
     cli::WriteText(report_, {out_, err_, "zelkor-cli"});
     chipPulses_ = Board().Chip()->Pulses();
     return cli::ExitCodeOf(report_.outcome);
@@ -98,13 +99,13 @@ TEST_F(CliPulseReport, WithoutAClockTheJsonHasNoPulseWidths) {
   image[0x0100] = 0x5A;
   std::ofstream(imagePath_, std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
-  const PortBinding bound(RecordedBoard());
   cli::CliRequest request;
   request.command = cli::Command::Write;
   request.chip = Chip::C27C256;
   request.file = imagePath_;
   cli::TerminalFeedback feedback(err_, false);
-  const cli::CommandReport report = cli::RunCommand({request, feedback, timing_, files_, false});
+  const cli::CommandReport report =
+      cli::RunCommand({request, feedback, link_, timing_, files_, false});
   cli::WriteText(report, {out_, err_, "zelkor-cli"});
   ASSERT_EQ(report.outcome, cli::CommandOutcome::Done) << err_.str();
   EXPECT_TRUE(cli::ToJson(report)["pulse_widths"].is_null());

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "link/board_link.h"
+#include "sim/board_clock.h"
 #include "support/recording_timing.h"
 
 namespace zelkor {
@@ -36,12 +38,15 @@ TEST(CalibrateDelay, RaisesMeasuresAndRestoresInOrder) {
   EXPECT_EQ(timing.calls, expected);
 }
 
-TEST(WaitUnits, CountsUnitsOfBoardTimeWhateverTheDelayCount) {
+TEST(WaitUnits, TellsTheBoardItsUnitsWhateverTheDelayCount) {
   DelayCount = 3;
-  const std::uint64_t start = BoardTime();
-  WaitUnits(1990);
-  WaitUnits(1);
-  EXPECT_EQ(BoardTime() - start, 1991u);
+  FloatingPort nothing;
+  BoardLink link(nothing);
+  sim::CountedBoardClock board;
+  link.TellWaitsTo(&board);
+  link.WaitUnits(1990);
+  link.WaitUnits(1);
+  EXPECT_EQ(board.Units(), 1991u);
 }
 
 TEST(WaitUnits, CountIsTheLow32BitsOfTheProductAndNeverZero) {

@@ -65,7 +65,10 @@ class FileCommandsTest : public TempDirTest {
   RecordingTiming timing_;
   // The disk the window's file commands are given: as it is, until a test makes a call fail.
   FailingFileCalls disk_;
-  ZelkorLogic logic_{feedback_, timing_, disk_, std::string(kStartDir) + "zelkor"};
+  // The file commands drive no board: nothing answers on the link.
+  FloatingPort nothing_;
+  BoardLink link_{nothing_};
+  ZelkorLogic logic_{feedback_, link_, timing_, disk_, std::string(kStartDir) + "zelkor"};
 
  private:
   // As the window runs a handler: under the general error handler.
@@ -232,7 +235,7 @@ TEST_F(FileCommandsTest, AFileRemovedOrReplacedAfterItWasOpenedLoadsAsItWasOpene
     WriteFile("in.bin", image);
     WriteFile("other.bin", Pattern(ChipSize(Chip::C27C512), 13));
     SwappingFileCalls swapping(PathOf("in.bin"), replaced ? PathOf("other.bin") : "");
-    ZelkorLogic logic{feedback_, timing_, swapping, std::string(kStartDir) + "zelkor"};
+    ZelkorLogic logic{feedback_, link_, timing_, swapping, std::string(kStartDir) + "zelkor"};
 
     Load(logic, "in.bin");
 

@@ -134,9 +134,9 @@ TEST_F(LineProtocolTest, EveryLatchValueReadsBackThroughTheBoard) {
 }
 
 TEST_F(LineProtocolTest, LoadDataLatchTakesThirtyOneUnits) {
-  const std::uint64_t start = BoardTime();
+  const std::uint64_t start = BoardUnits();
   ASSERT_TRUE(line_.LoadDataLatch(0x5A));
-  EXPECT_EQ(BoardTime() - start, 31u);
+  EXPECT_EQ(BoardUnits() - start, 31u);
   EXPECT_EQ(Accesses().size(), 31u);
 }
 
@@ -164,14 +164,13 @@ TEST(ReadDataByte, DecodesTheTwoStatusHalves) {
                        Case{0x80, 0xC0, 0x80}, Case{0x07, 0x8F, 0x02}}) {
     ScriptedStatus port;
     port.reads = {c.first, c.second};
-    BindPort(port);
+    BoardLink link(port);
     DelayCount = 1;
     RecordingFeedback feedback;
     Chip chip = Chip::C27C512;
-    LineProtocol line(feedback, chip);
+    LineProtocol line(link, feedback, chip);
     EXPECT_EQ(line.ReadDataByte(), c.expected) << std::hex << int(c.first) << " " << int(c.second);
     EXPECT_EQ(ControlShadow & kC3SerialLine, 0) << "serial line left at logical 1";
-    UnbindPort();
   }
 }
 
@@ -184,11 +183,11 @@ TEST_F(LineProtocolTest, UnknownVoltageLevelsStillWriteAndWait) {
   };
   for (const Case c : {Case{&LineProtocol::SetVpp, 7, 1}, Case{&LineProtocol::SetVcc, 3, 20000}}) {
     const std::size_t before = Accesses().size();
-    const std::uint64_t start = BoardTime();
+    const std::uint64_t start = BoardUnits();
     (line_.*c.set)(c.level);
     ASSERT_EQ(Accesses().size(), before + 1);
     EXPECT_EQ(Accesses().back().value, 0x5A);
-    EXPECT_EQ(BoardTime() - start, c.units);
+    EXPECT_EQ(BoardUnits() - start, c.units);
   }
 }
 
@@ -282,9 +281,9 @@ TEST_F(LineProtocolTest, ProgramPulseHoldsChipEnableLowForItsWidthAlone) {
   line_.SetVcc(kVolts6);
   ASSERT_TRUE(line_.LoadDataLatch(0x3C));
   const std::size_t start = Accesses().size();
-  const std::uint64_t startTime = BoardTime();
+  const std::uint64_t startTime = BoardUnits();
   line_.ProgramPulse(kRapidPulseUnits);
-  EXPECT_EQ(BoardTime() - startTime, 6u + kRapidPulseUnits);
+  EXPECT_EQ(BoardUnits() - startTime, 6u + kRapidPulseUnits);
   const std::vector<PortAccess> pulse(Accesses().begin() + static_cast<long>(start),
                                       Accesses().end());
   ASSERT_EQ(pulse.size(), 7u);

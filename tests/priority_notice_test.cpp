@@ -64,7 +64,7 @@ TEST_F(PriorityAtStartUp, OnlyARefusedStartUpSaysSoOnStandardErrorOnce) {
     RecordingTiming timing;
     timing.refuseTimeCritical = refuse;
     FileCalls files;
-    ZelkorLogic logic(feedback_, timing, files, "/opt/zelkor/bin/zelkor");
+    ZelkorLogic logic(feedback_, link_, timing, files, "/opt/zelkor/bin/zelkor");
     ::testing::internal::CaptureStderr();
     logic.FormCreate();
     logic.FormClose();

@@ -8,6 +8,7 @@
 #include "board_fixture.h"
 #include "link/wait_clock.h"
 #include "operations/write_verify.h"
+#include "support/link_settings.h"
 #include "support/pulse_tap.h"
 #include "support/stepping_clock.h"
 
@@ -101,15 +102,11 @@ class PulseAuditWrite : public BoardFixture {
     Board().InsertChip(std::make_unique<Eprom>(EpromType::C27C512));
     image_.fill(kErasedByte);
   }
-  void TearDown() override {
-    UnbindWaitClock();
-    BoardFixture::TearDown();
-  }
 
   std::optional<PulseFigures> Write(WriteAlgorithm algorithm) {
     PulseTap tap(RecordedBoard(), clock_);
     tap.stretch = stretch_;
-    const PortBinding tapped(tap);
+    const TappedLink tapped(link_, tap);
     const WriteRequest request{image_, algorithm, OverwriteChoice::Ask};
     const std::optional<PulseFigures> figures = WriteChip(op_, request).pulseWidths;
     starts_ = tap.starts;
@@ -131,7 +128,7 @@ TEST_F(PulseAuditWrite, ProgramPulseMeasuresFromItsStartWriteToItsEndWriteAndAbs
     std::uint64_t jumpNs;
     std::uint64_t lowestNs;  // the width cannot be less, nor more than two clock steps above
   };
-  WaitClockBinding bound(clock_);
+  const HeldWaits held(link_, clock_);
   ASSERT_TRUE(line_.DetectProgrammer());
   line_.SetVcc(kVolts6);
   for (const Case c : {Case{0, 100 * kUs}, Case{7 * kUs, 100 * kUs}, Case{99 * kUs, 100 * kUs},
@@ -139,7 +136,7 @@ TEST_F(PulseAuditWrite, ProgramPulseMeasuresFromItsStartWriteToItsEndWriteAndAbs
     SCOPED_TRACE(::testing::Message() << "stalled " << c.jumpNs << " ns");
     PulseTap tap(RecordedBoard(), clock_);
     tap.stretch[0] = c.jumpNs;
-    const PortBinding tapped(tap);
+    const TappedLink tapped(link_, tap);
     ASSERT_TRUE(line_.LoadDataLatch(0x3C));
     const std::optional<std::uint64_t> width = line_.ProgramPulse(kRapidPulseUnits);
     ASSERT_TRUE(width);
@@ -150,7 +147,7 @@ TEST_F(PulseAuditWrite, ProgramPulseMeasuresFromItsStartWriteToItsEndWriteAndAbs
   }
 }
 
-TEST_F(PulseAuditWrite, WithoutABoundClockNoPulseIsMeasured) {
+TEST_F(PulseAuditWrite, WithoutAClockOnTheLinkNoPulseIsMeasured) {
   ASSERT_TRUE(line_.DetectProgrammer());
   line_.SetVcc(kVolts6);
   ASSERT_TRUE(line_.LoadDataLatch(0x3C));
@@ -177,7 +174,7 @@ TEST_F(PulseAuditWrite, AWriteCountsEveryPulseAndNamesTheStretchedOnesByChipAddr
     image_.fill(kErasedByte);
     for (std::uint32_t offset : {0x0010u, 0x4321u, 0x8000u, 0xFFFEu}) image_[offset] = 0x5A;
     stretch_ = c.stretch;
-    WaitClockBinding bound(clock_);
+    const HeldWaits held(link_, clock_);
     const std::optional<PulseFigures> figures = Write(c.algorithm);
     ASSERT_TRUE(figures);
     const auto pulses = Board().Chip()->Pulses();

@@ -40,31 +40,25 @@ TEST(PulseReport, OneLineWhenAllWereInsideAndAWarningNamingTheStretchedOnesOther
   EXPECT_NE(more.find("0x1237 (3,000.0 µs) and 12 more. "), std::string::npos) << more;
 }
 
-class WindowPulseLine : public BoardFixture {
- protected:
-  void TearDown() override {
-    UnbindWaitClock();
-    BoardFixture::TearDown();
-  }
-};
+using WindowPulseLine = BoardFixture;
 
 TEST_F(WindowPulseLine, AWriteSaysItsPulsesOnStandardErrorOnlyWhereAClockMeasuredThem) {
   for (const bool clocked : {false, true}) {
-    SCOPED_TRACE(clocked ? "clock bound" : "no clock");
+    SCOPED_TRACE(clocked ? "waits on a clock" : "no clock");
     Attach(std::make_unique<sim::ProgrammerBoard>());
     Board().InsertChip(std::make_unique<sim::Eprom>(sim::EpromType::C27C512));
     SteppingClock clock(5000);
-    if (clocked) BindWaitClock(clock);
+    link_.HoldWaitsTo(clocked ? &clock : nullptr);
     RecordingTiming timing;
     FileCalls files;
-    ZelkorLogic logic(feedback_, timing, files, "/usr/bin/zelkor-sim");
+    ZelkorLogic logic(feedback_, link_, timing, files, "/usr/bin/zelkor-sim");
     logic.ImageBuffer.fill(kErasedByte);
     logic.ImageBuffer[0x0100] = 0x42;
     logic.ImageBuffer[0x0101] = 0x43;
     ::testing::internal::CaptureStderr();
     logic.bWriteClick(Sender::bWrite);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    UnbindWaitClock();
+    link_.HoldWaitsTo(nullptr);
     ASSERT_EQ(logic.LastWritePulses().has_value(), clocked);
     if (!clocked) {
       EXPECT_EQ(err, "");

@@ -9,6 +9,7 @@
 #include "operations/diagnostics.h"
 #include "operations/operation_frame.h"
 #include "operations/write_verify.h"
+#include "support/link_settings.h"
 #include "support/pulse_tap.h"
 #include "support/stepping_clock.h"
 #include "temp_dir_test.h"
@@ -147,23 +148,26 @@ TEST(SafePointPauses, APriorityTheProgramSetsEndsAStepDownWithoutAReturn) {
   // The program's own priority calls say so.
   for (int i = 0; i < 2000 && services.left == 1; ++i) pauses.AtSafePoint(AheadOfSafePoint::Step);
   ASSERT_TRUE(pauses.SteppedDown());
-  const SafePointPausesBinding bound(pauses);
-  LinuxTimingServices timing;
+  LinuxTimingServices timing(&pauses);
   timing.SetThreadPriority(timing.GetThreadPriority());
   EXPECT_FALSE(pauses.SteppedDown());
 }
 
-TEST(SafePointPauses, UnboundSafePointsDoNothing) {
-  ASSERT_EQ(BoundSafePointPauses(), nullptr);
-  SafePoint(AheadOfSafePoint::Setup);
+TEST(SafePointPauses, ALinkWithoutPausesCostsNothingAtASafePointAndPacesOnlyItsOwn) {
   SteppingClock clock(kMs);
   FakePauseServices services;
-  {
-    SafePointPauses pauses(clock, clock, RtThrottle{}, services);
-    SafePointPausesBinding bound(pauses);
-    EXPECT_EQ(BoundSafePointPauses(), &pauses);
+  SafePointPauses pauses(clock, clock, RtThrottle{}, services);
+  FloatingPort nothing;
+  BoardLink paced(nothing);
+  paced.PaceWith(&pauses);
+  BoardLink unpaced(nothing);
+  const int reads = clock.reads;
+  for (int i = 0; i < 2000; ++i) unpaced.SafePoint(AheadOfSafePoint::Setup);
+  EXPECT_EQ(clock.reads, reads);
+  while (services.left == 0 && clock.reads < reads + 10'000) {
+    paced.SafePoint(AheadOfSafePoint::Step);
   }
-  EXPECT_EQ(BoundSafePointPauses(), nullptr);
+  EXPECT_EQ(services.left, 1) << "the paced link steps down when its run nears the runtime";
 }
 
 class RtThrottleFiles : public TempDirTest {
@@ -215,12 +219,12 @@ class PausedWrite : public BoardFixture {
     DataShadow = 0;
     ControlShadow = 0;
     PulseTap tap(RecordedBoard(), clock_);
-    const PortBinding tapped(tap);
-    WaitClockBinding bound(clock_);
+    const TappedLink tapped(link_, tap);
+    const HeldWaits held(link_, clock_);
     paceStart_ = clock_.now;
     SafePointPauses pauses(clock_, clock_, RtThrottle{}, services_);
-    std::optional<SafePointPausesBinding> pacing;
-    if (paced) pacing.emplace(pauses);
+    std::optional<PacedLink> pacing;
+    if (paced) pacing.emplace(link_, pauses);
     services_.onPause = [&] {
       pausedAt_.push_back({clock_.now, Accesses().size(), feedback_.events.size(), tap.InPulse()});
     };
@@ -254,7 +258,7 @@ TEST_F(PausedWrite, StepsDownAndBackComeOnlyAtSafePointsBeforeTheRuntimeAndChang
   for (std::uint32_t a = 0; a < kBufferSize; a += 97) image_[a] = static_cast<std::uint8_t>(a);
   const std::vector<PortAccess> unpaced = Write(false);
   ASSERT_TRUE(pausedAt_.empty());
-  const std::uint64_t boardTime = BoardTime();
+  const std::uint64_t boardTime = BoardUnits();
   const std::vector<PortAccess> paced = Write(true);
   ASSERT_GT(unpaced.size(), 1'000'000u);
   ASSERT_EQ(paced.size(), unpaced.size());
@@ -319,10 +323,10 @@ using PausedDelayTest = BoardFixture;
 
 TEST_F(PausedDelayTest, StepsAsideOnlyBetweenTwoPeriods) {
   SteppingClock clock(5000);
-  const WaitClockBinding bound(clock);
+  const HeldWaits held(link_, clock);
   FakePauseServices services;
   SafePointPauses pauses(clock, clock, RtThrottle{}, services);
-  const SafePointPausesBinding pacing(pauses);
+  const PacedLink pacing(link_, pauses);
   std::optional<std::size_t> waveStart;
   std::vector<std::size_t> leftAt, returnedAt;
   told_.onMessage = [&](const OperatorMessage& message) {

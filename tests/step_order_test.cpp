@@ -13,6 +13,7 @@
 #include "link/line_protocol.h"
 #include "link/port_registers.h"
 #include "operations/operation_frame.h"
+#include "sim/board_clock.h"
 #include "support/recording_feedback.h"
 #include "support/recording_timing.h"
 
@@ -25,7 +26,9 @@ namespace {
 // wait of other than one unit.
 class MinimalBoard final : public Port {
  public:
-  explicit MinimalBoard(std::vector<std::string>& journal) : journal_(journal) {}
+  // Its time is what the link told it of the waits.
+  MinimalBoard(std::vector<std::string>& journal, const BoardClock& time)
+      : journal_(journal), time_(time) {}
 
   void Out(std::uint16_t port, std::uint8_t value) override {
     Note('W', port, value);
@@ -59,7 +62,7 @@ class MinimalBoard final : public Port {
       std::snprintf(text, sizeof text, "R %03X", port);
     }
     accesses_.push_back(text);
-    times_.push_back(BoardTime());
+    times_.push_back(time_.Units());
     // One entry in the journal for each run of port accesses between other calls.
     if (journal_.empty() || journal_.back() != "port") journal_.push_back("port");
   }
@@ -67,12 +70,13 @@ class MinimalBoard final : public Port {
   // Adds the wait after the last access, now that it has passed.
   void Close() {
     if (accesses_.empty() || closed_ == accesses_.size()) return;
-    const std::uint64_t waited = BoardTime() - times_.back();
+    const std::uint64_t waited = time_.Units() - times_.back();
     if (waited != 1) accesses_.back() += " wait " + std::to_string(waited);
     closed_ = accesses_.size();
   }
 
   std::vector<std::string>& journal_;
+  const BoardClock& time_;
   std::vector<std::string> accesses_;
   std::vector<std::uint64_t> times_;
   std::size_t closed_ = 0;
@@ -118,9 +122,8 @@ class StepOrderTest : public ::testing::Test {
   void SetUp() override {
     DelayCount = 1;
     SelectPortBase(0x378);
-    BindPort(board_);
+    link_.TellWaitsTo(&time_);
   }
-  void TearDown() override { UnbindPort(); }
 
   // Shadows as a write leaves them half way: supply 6 V, programming voltage 12.75 V, chip
   // enable, A15 and A14 high, outputs off; chip-type line at the 27C256, both clocks low and
@@ -132,10 +135,12 @@ class StepOrderTest : public ::testing::Test {
   }
 
   std::vector<std::string> journal_;
-  MinimalBoard board_{journal_};
+  sim::CountedBoardClock time_;
+  MinimalBoard board_{journal_, time_};
+  BoardLink link_{board_};
   RecordingFeedback feedback_;
   Chip chipType_ = Chip::C27C512;
-  LineProtocol line_{feedback_, chipType_};
+  LineProtocol line_{link_, feedback_, chipType_};
 };
 
 // The safe state from the mid-write shadows, for the 27C512.
@@ -219,7 +224,7 @@ class WindowStepOrderTest : public StepOrderTest {
 
   RecordingTiming timing_;
   FileCalls files_;
-  ZelkorLogic logic_{feedback_, timing_, files_, "/opt/zelkor/zelkor"};
+  ZelkorLogic logic_{feedback_, link_, timing_, files_, "/opt/zelkor/zelkor"};
 };
 
 TEST_F(WindowStepOrderTest, StartUpCalibratesUnderTheNoticeThenRaisesPriorityThenSearches) {

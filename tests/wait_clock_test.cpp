@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "link/board_link.h"
 #include "link/delay_unit.h"
+#include "sim/board_clock.h"
 #include "support/stepping_clock.h"
 
 namespace zelkor {
@@ -48,45 +50,50 @@ TEST(HoldFrom, EndsAtTheFirstReadingPastTheDeadlineSoAnInterruptionBeforeItIsAbs
   }
 }
 
-class BoundClock : public ::testing::Test {
+class LinkClock : public ::testing::Test {
  protected:
   void SetUp() override {
     savedCount_ = DelayCount;
     DelayCount = 0;  // one loop iteration per wait: the clock alone makes up the time
+    link_.TellWaitsTo(&board_);
   }
-  void TearDown() override {
-    UnbindWaitClock();
-    DelayCount = savedCount_;
-  }
+  void TearDown() override { DelayCount = savedCount_; }
   std::uint32_t savedCount_ = 0;
+  FloatingPort nothing_;
+  BoardLink link_{nothing_};
+  sim::CountedBoardClock board_;
 };
 
-TEST_F(BoundClock, EveryWaitHoldsOnTheBoundClockAndBoardTimeStaysInUnits) {
+TEST_F(LinkClock, EveryWaitHoldsOnTheLinksClockAndBoardTimeStaysInUnits) {
   SteppingClock clock(1000);
-  WaitClockBinding binding(clock);
-  const std::uint64_t boardTime = BoardTime();
+  link_.HoldWaitsTo(&clock);
   const std::uint64_t start = clock.now;
 
-  WaitUnits(3);
+  link_.WaitUnits(3);
   EXPECT_GE(clock.lastRead - start, 15'000u);
-  EXPECT_EQ(BoardTime() - boardTime, 3u);
+  EXPECT_EQ(board_.Units(), 3u);
 
   const std::uint64_t pulseStart = clock.now;
-  RunWait(PrepareWait(20));
+  link_.RunWait(PrepareWait(20));
   EXPECT_GE(clock.lastRead - pulseStart, 100'000u) << "the prepared pulse wait";
-  EXPECT_EQ(BoardTime() - boardTime, 23u);
+  EXPECT_EQ(board_.Units(), 23u);
 }
 
-TEST_F(BoundClock, UnboundWaitsReadNoClock) {
+TEST_F(LinkClock, WaitsOfALinkWithoutAClockReadNone) {
   SteppingClock clock(1000);
-  {
-    WaitClockBinding binding(clock);
-    WaitUnits(1);
-  }
+  link_.HoldWaitsTo(&clock);
+  link_.WaitUnits(1);
+  link_.HoldWaitsTo(nullptr);
   const int reads = clock.reads;
-  WaitUnits(5);
+  link_.WaitUnits(5);
   EXPECT_EQ(clock.reads, reads);
-  EXPECT_EQ(BoundWaitClock(), nullptr);
+  EXPECT_EQ(board_.Units(), 6u);
+  // Another link's clock is not this one's.
+  FloatingPort nothing;
+  BoardLink other(nothing);
+  other.HoldWaitsTo(&clock);
+  link_.WaitUnits(2);
+  EXPECT_EQ(clock.reads, reads);
 }
 
 }  // namespace

@@ -509,7 +509,7 @@ TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
     Attach(std::make_unique<ProgrammerBoard>());
     Insert(Chip::C27C256);
     FillPattern();
-    LineProtocol line(told_, chipType_, c.unfound);
+    LineProtocol line(link_, told_, chipType_, c.unfound);
     OperationContext op{line, told_, chipType_, lastStepChanged_};
     const WriteRequest request{image_, WriteAlgorithm::Rapid, c.overwrite};
     ASSERT_EQ(WriteChip(op, request).outcome, Outcome::Done);

@@ -7,7 +7,7 @@ namespace zelkor::cli {
 ChipSession::ChipSession(const CliRun& run, Chip chip)
     : run_(run),
       chipType_(chip),
-      line_(run.feedback, chipType_, UnfoundBoard::LeftAlone),
+      line_(run.board, run.feedback, chipType_, UnfoundBoard::LeftAlone),
       op_{line_, run.feedback, chipType_, lastStepChanged_},
       buffer_(std::make_unique<ImageBytes>()),
       board_(line_, run.timing, run.realBoard ? HostTuning::Tuned : HostTuning::LeftAlone,

@@ -1,4 +1,4 @@
-// zelkor-cli's commands: each runs the program's own chip operations on the bound port space,
+// zelkor-cli's commands: each runs the program's own chip operations on the board's link,
 // with the terminal feedback for the operator, and turns their outcome into the command's
 // report. They print nothing of their result: the renderers write the report.
 #pragma once
@@ -15,6 +15,7 @@
 #include "app/cli/operator_lines.h"
 #include "app/cli/production_run.h"
 #include "image/file_calls.h"
+#include "link/board_link.h"
 #include "link/timing_services.h"
 
 namespace zelkor::cli {
@@ -22,6 +23,7 @@ namespace zelkor::cli {
 struct CliRun {
   const CliRequest& request;
   CliFeedback& feedback;
+  BoardLink& board;
   TimingServices& timing;
   // What the command's image files are loaded and saved through.
   FileCalls& files;
@@ -42,7 +44,7 @@ struct CliRun {
   std::function<std::optional<std::string>(std::uint16_t base)> portDevice = {};
 };
 
-// What the command did, its exit code included. The port space must be bound.
+// What the command did, its exit code included.
 CommandReport RunCommand(const CliRun& run);
 
 }  // namespace zelkor::cli

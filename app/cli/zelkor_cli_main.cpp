@@ -23,9 +23,9 @@
 #include "app/shared/hardware_start_up.h"
 #include "app/shared/platform_gate.h"
 #include "app/shared/signal_catcher.h"
+#include "link/board_link.h"
 #include "link/hardware_ports.h"
 #include "link/linux_timing_services.h"
-#include "link/port_registers.h"
 #include "sim/simulated_board.h"
 
 namespace {
@@ -88,11 +88,10 @@ int RefuseRun(const std::string& program, const CliRequest& request, const std::
   return Finish(program, request, std::move(report));
 }
 
-CommandReport RunOnPorts(const std::string& program, const CliRequest& request, zelkor::Port& ports,
-                         zelkor::FileCalls& files, bool realBoard,
+CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
+                         zelkor::BoardLink& board, zelkor::FileCalls& files, bool realBoard,
                          std::function<void(int)> insertChip = {},
                          std::function<std::optional<std::string>(std::uint16_t)> portDevice = {}) {
-  const zelkor::PortBinding bound(ports);
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
   zelkor::cli::DescriptorLines operatorLines(STDIN_FILENO);
@@ -100,14 +99,14 @@ CommandReport RunOnPorts(const std::string& program, const CliRequest& request, 
   if (request.command == zelkor::cli::Command::Diag) {
     feedback.AcknowledgeMessagesWith(operatorLines, atTerminal);
   }
-  zelkor::LinuxTimingServices timing;
+  zelkor::LinuxTimingServices timing(board.Pauses());
   const zelkor::cli::TextStreams text = TextStreamsFor(program, request);
   // A production run shows each chip as it is done; the command's report comes at its end.
   const auto showChip = [&text](const zelkor::cli::ChipDone& chip) {
     return zelkor::cli::WriteChipText(chip, text);
   };
   CommandReport report = zelkor::cli::RunCommand(
-      {request, feedback, timing, files, realBoard, &operatorLines,
+      {request, feedback, board, timing, files, realBoard, &operatorLines,
        atTerminal ? &std::cerr : nullptr, showChip, std::move(insertChip), std::move(portDevice)});
   zelkor::cli::WriteText(report, text);
   return report;
@@ -125,9 +124,13 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
     supply.emplace(zelkor::sim::SupplyOfChips(request.simBoard, first->Content()));
     insertChip = [&](int number) { simulated->Board().InsertChip(supply->Make(number)); };
   }
+  // The simulated board counts its own time from the link's waits, which run as fast as the
+  // machine allows.
+  zelkor::BoardLink board(simulated->Ports());
+  board.TellWaitsTo(&simulated->Waits());
   CommandReport report;
   try {
-    report = RunOnPorts(program, request, simulated->Ports(), files, false, insertChip);
+    report = RunOnBoard(program, request, board, files, false, insertChip);
   } catch (...) {
     // What the chip went through is kept, whatever ended the command.
     simulated->SaveState();
@@ -158,7 +161,7 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
     return zelkor::PpdevDeviceAt(base);
   };
   return Finish(program, request,
-                RunOnPorts(program, request, hardware.Ports(), files, true, {}, device));
+                RunOnBoard(program, request, hardware.Link(), files, true, {}, device));
 }
 
 // A command line refused with --json on it still gets its object.
@@ -183,7 +186,8 @@ int Run(const std::string& program, const std::vector<std::string>& args,
       !(request.command == zelkor::cli::Command::Checksum && !request.file.empty());
   if (!needsBoard) {
     zelkor::FloatingPort nothing;
-    return Finish(program, request, RunOnPorts(program, request, nothing, files, false));
+    zelkor::BoardLink none(nothing);
+    return Finish(program, request, RunOnBoard(program, request, none, files, false));
   }
   return request.sim ? RunOnSimulatedBoard(program, request, files)
                      : RunOnParallelPort(program, request, files);

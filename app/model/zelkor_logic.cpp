@@ -10,13 +10,13 @@
 
 namespace zelkor {
 
-ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, FileCalls& files,
-                         std::string programPath)
+ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, BoardLink& board, TimingServices& timing,
+                         FileCalls& files, std::string programPath)
     : feedback_(feedback),
       timing_(timing),
       files_(files),
       programPath_(std::move(programPath)),
-      line_(feedback_, ChipType) {}
+      line_(board, feedback_, ChipType) {}
 
 void ZelkorLogic::FormCreate() {
   feedback_.ShowNotice(kCalibrationNoticeText);

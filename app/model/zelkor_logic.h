@@ -41,7 +41,7 @@ class ZelkorLogic {
  public:
   // The file commands load and save through files: the operating system's own calls, which
   // the front end owns, or a test's.
-  ZelkorLogic(WindowFeedback& feedback, TimingServices& timing, FileCalls& files,
+  ZelkorLogic(WindowFeedback& feedback, BoardLink& board, TimingServices& timing, FileCalls& files,
               std::string programPath);
 
   void FormCreate();

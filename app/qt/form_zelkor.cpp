@@ -85,7 +85,8 @@ void TabStopFollowsTheCheck(QRadioButton* radio) {
 
 }  // namespace
 
-TFormZelkor::TFormZelkor(TimingServices& timing, FileCalls& files, const std::string& programPath)
+TFormZelkor::TFormZelkor(BoardLink& board, TimingServices& timing, FileCalls& files,
+                         const std::string& programPath)
     // The context-help button stays without effect: no control carries a help text.
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -98,7 +99,7 @@ TFormZelkor::TFormZelkor(TimingServices& timing, FileCalls& files, const std::st
   BuildControls();
   SetTabOrder();
   feedback_.Attach({this, lbMsg, lbBuf, Progress});
-  logic_ = std::make_unique<ZelkorLogic>(feedback_, timing, files, programPath);
+  logic_ = std::make_unique<ZelkorLogic>(feedback_, board, timing, files, programPath);
   // Wired only after the design's checks are set, so that building raises no click.
   WireEvents();
   logic_->FormCreate();

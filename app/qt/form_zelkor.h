@@ -24,7 +24,8 @@ class TFormZelkor final : public QWidget {
 
  public:
   // Builds every control and runs FormCreate while the window is still hidden.
-  TFormZelkor(TimingServices& timing, FileCalls& files, const std::string& programPath);
+  TFormZelkor(BoardLink& board, TimingServices& timing, FileCalls& files,
+              const std::string& programPath);
   ~TFormZelkor() override;
 
   ZelkorLogic& Logic() { return *logic_; }

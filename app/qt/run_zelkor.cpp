@@ -8,7 +8,6 @@
 #include "app/qt/message_boxes.h"
 #include "app/qt/termination_signals.h"
 #include "app/shared/platform_gate.h"
-#include "link/port_registers.h"
 #include "link/termination.h"
 
 namespace zelkor {
@@ -18,10 +17,9 @@ int RunZelkor(const ZelkorRun& run) {
     ShowMessageBox(QString::fromStdString(ApplicationTitle(run.programPath)), kPlatformRefusedText);
     return kExitNormal;
   }
-  const PortBinding bound(run.ports);
   std::optional<CloseOnTermination> closeOnTermination;
   if (run.signalCatcher != nullptr) closeOnTermination.emplace(*run.signalCatcher);
-  TFormZelkor form(run.timing, run.files, run.programPath);
+  TFormZelkor form(run.board, run.timing, run.files, run.programPath);
   // Asked to stop while starting: start-up has run to its end, so FormClose is the last to
   // drive the board, and the window is never shown.
   if (TerminationRequested()) {

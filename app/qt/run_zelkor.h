@@ -5,7 +5,7 @@
 #include <string>
 
 #include "image/file_calls.h"
-#include "link/port.h"
+#include "link/board_link.h"
 #include "link/timing_services.h"
 
 namespace zelkor {
@@ -17,7 +17,8 @@ inline constexpr int kExitNormal = 0;
 struct ZelkorRun {
   // The gate's answer: whether this process may drive the I/O ports at all.
   bool platformAllowsPortAccess = false;
-  Port& ports;
+  // The board on the given port space, as the window drives it.
+  BoardLink& board;
   TimingServices& timing;
   // The operating system's file calls, for the file commands.
   FileCalls& files;

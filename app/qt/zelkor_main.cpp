@@ -33,9 +33,9 @@ int main(int argc, char* argv[]) {
   if (gate.allowed) signalCatcher.emplace();
   // The ports are opened only once the gate has let the program through.
   zelkor::HardwareStartUp hardware(gate, program, std::cerr);
-  zelkor::LinuxTimingServices timing;
+  zelkor::LinuxTimingServices timing(hardware.Pauses());
   zelkor::FileCalls files;
-  return zelkor::RunZelkor({gate.allowed, hardware.Ports(), timing, files,
+  return zelkor::RunZelkor({gate.allowed, hardware.Link(), timing, files,
                             QCoreApplication::applicationFilePath().toStdString(),
                             signalCatcher ? &*signalCatcher : nullptr});
 }

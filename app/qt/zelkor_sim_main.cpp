@@ -10,6 +10,7 @@
 #include "app/shared/priority_notice.h"
 #include "app/shared/program_info.h"
 #include "app/shared/signal_catcher.h"
+#include "link/board_link.h"
 #include "link/linux_timing_services.h"
 #include "link/real_time_discipline.h"
 #include "link/wait_clock.h"
@@ -72,15 +73,18 @@ int main(int argc, char* argv[]) {
 
   {
     QApplication application(argc, argv);
-    zelkor::LinuxTimingServices timing;
     zelkor::MonotonicWaitClock clock;
-    const zelkor::WaitClockBinding holdWaitsToTheClock(clock);
     // Paced as on a real board; a simulated chip has no memory worth locking for.
-    const zelkor::RealTimeDiscipline discipline(clock, false);
+    zelkor::RealTimeDiscipline discipline(clock, false);
     zelkor::ReportRealTimeDiscipline(discipline, program, std::cerr);
+    zelkor::BoardLink board(simulated->Ports());
+    board.HoldWaitsTo(&clock);
+    board.PaceWith(&discipline.Pauses());
+    board.TellWaitsTo(&simulated->Waits());
+    zelkor::LinuxTimingServices timing(&discipline.Pauses());
     // The simulated board can always be driven: the gate has nothing to refuse.
     exitCode =
-        zelkor::RunZelkor({true, simulated->Ports(), timing, files,
+        zelkor::RunZelkor({true, board, timing, files,
                            QCoreApplication::applicationFilePath().toStdString(), &signalCatcher});
   }
   if (const std::string saveError = simulated->SaveState(); !saveError.empty()) {

@@ -6,9 +6,11 @@ namespace zelkor {
 
 HardwareStartUp::HardwareStartUp(const GateAnswer& gate, const std::string& program,
                                  std::ostream& err)
-    : opened_(gate.allowed ? OpenHardwarePortSpace() : nullptr) {
+    : opened_(gate.allowed ? OpenHardwarePortSpace() : nullptr), link_(Ports()) {
+  link_.HoldWaitsTo(&clock_);
   if (!gate.allowed) return;
   discipline_.emplace(clock_, true);
+  link_.PaceWith(&discipline_->Pauses());
   ReportRealTimeDiscipline(*discipline_, program, err);
 }
 

@@ -1,7 +1,8 @@
 // What a program on this machine's parallel port sets up before it drives the board, the same
-// for the window and zelkor-cli: the ports opened once the platform gate allowed them, every
-// wait held to the monotonic clock (a real chip sees every wait: none may be shorter than its
-// units at 5 us), and the real-time discipline taken, with what it could not get reported.
+// for the window and zelkor-cli: the ports opened once the platform gate allowed them, the
+// board's link on them with every wait held to the monotonic clock (a real chip sees every
+// wait: none may be shorter than its units at 5 us), and the real-time discipline taken, with
+// what it could not get reported, its pauses pacing the link.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/shared/platform_gate.h"
+#include "link/board_link.h"
 #include "link/hardware_ports.h"
 #include "link/port.h"
 #include "link/real_time_discipline.h"
@@ -26,6 +28,10 @@ class HardwareStartUp {
   HardwareStartUp& operator=(const HardwareStartUp&) = delete;
 
   Port& Ports();
+  // The board on those ports, as the line protocol drives it.
+  BoardLink& Link() { return link_; }
+  // The pauses that pace the link; none where the gate refused.
+  SafePointPauses* Pauses() { return link_.Pauses(); }
   // The opened ports; null where the gate refused.
   const HardwarePortSpace* Opened() const { return opened_.get(); }
 
@@ -33,8 +39,8 @@ class HardwareStartUp {
   std::unique_ptr<HardwarePortSpace> opened_;
   FloatingPort floating_;
   MonotonicWaitClock clock_;
-  WaitClockBinding holdWaitsToTheClock_{clock_};
   std::optional<RealTimeDiscipline> discipline_;
+  BoardLink link_;
 };
 
 }  // namespace zelkor

@@ -1,6 +1,5 @@
 #include "tests/ppdev_standin/board_behind_port.h"
 
-#include "link/delay_unit.h"
 #include "link/recording_port.h"
 #include "sim/state_file.h"
 
@@ -57,12 +56,14 @@ std::unique_ptr<BoardBehindPort> BoardBehindPort::Assemble(const Settings& setti
 
 BoardBehindPort::BoardBehindPort(AssembleKey, sim::AssembledBoard assembled, LineFile& trace,
                                  std::string statePath)
-    : assembled_(std::move(assembled)), trace_(trace), statePath_(std::move(statePath)) {}
+    : assembled_(std::move(assembled)), trace_(trace), statePath_(std::move(statePath)) {
+  assembled_.board->KeepTimeBy(clock_);
+}
 
 void BoardBehindPort::Write(std::uint16_t offset, std::uint8_t value, Writer writer) {
   const auto port = static_cast<std::uint16_t>(kPortBase + offset);
   assembled_.board->Out(port, value);
-  std::string line = FormatAccess({BoardTime(), Direction::Write, port, value});
+  std::string line = FormatAccess({clock_.Units(), Direction::Write, port, value});
   if (writer == Writer::kKernel) line += kKernelMark;
   trace_.Add(line);
 }
@@ -70,7 +71,7 @@ void BoardBehindPort::Write(std::uint16_t offset, std::uint8_t value, Writer wri
 std::uint8_t BoardBehindPort::Read(std::uint16_t offset) {
   const auto port = static_cast<std::uint16_t>(kPortBase + offset);
   const std::uint8_t value = assembled_.board->In(port);
-  trace_.Add(FormatAccess({BoardTime(), Direction::Read, port, value}));
+  trace_.Add(FormatAccess({clock_.Units(), Direction::Read, port, value}));
   return value;
 }
 

@@ -10,6 +10,7 @@
 
 #include "image/file_calls.h"
 #include "sim/board_assembly.h"
+#include "tests/ppdev_standin/board_clock.h"
 #include "tests/ppdev_standin/line_file.h"
 #include "tests/ppdev_standin/port_registers_sink.h"
 #include "tests/ppdev_standin/standin_settings.h"
@@ -43,6 +44,7 @@ class BoardBehindPort final : public RegisterSink {
   std::string SaveChip();
 
  private:
+  MachineBoardClock clock_;
   sim::AssembledBoard assembled_;
   // The state file is written through the operating system's calls at the stand-in's end.
   FileCalls files_;

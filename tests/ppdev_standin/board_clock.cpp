@@ -1,13 +1,10 @@
-// The board's clock in the stand-in: the machine's own time in delay units since the library
-// was loaded, so that the chip sees the pulse widths the program really made. It replaces the
-// program's count of waited units, which the stand-in's copy of the board never sees.
+#include "tests/ppdev_standin/board_clock.h"
+
 #include <time.h>
 
-#include <cstdint>
+#include "link/wait_clock.h"
 
-#include "link/delay_unit.h"
-
-namespace zelkor {
+namespace zelkor::ppdev_standin {
 
 namespace {
 
@@ -18,12 +15,12 @@ std::uint64_t MonotonicNanoseconds() {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-const std::uint64_t loadedAt = MonotonicNanoseconds();
-
 }  // namespace
 
-std::uint64_t BoardTime() {
-  return (MonotonicNanoseconds() - loadedAt) / kNanosecondsPerUnit;
+MachineBoardClock::MachineBoardClock() : startNs_(MonotonicNanoseconds()) {}
+
+std::uint64_t MachineBoardClock::Units() const {
+  return (MonotonicNanoseconds() - startNs_) / kNanosecondsPerUnit;
 }
 
-}  // namespace zelkor
+}  // namespace zelkor::ppdev_standin

@@ -7,6 +7,7 @@
 
 #include "form_fixture.h"
 #include "sim/eprom.h"
+#include "support/link_settings.h"
 #include "tapped_port.h"
 
 namespace zelkor::testing {
@@ -109,7 +110,7 @@ TEST_F(FormBusy, DuringAReadTheLinesKeepTheirColoursAndNoInputGetsThrough) {
     busyPosition = Find<Gauge>("Progress")->Position();
     QueueInput();
   });
-  BindPort(tap);
+  const TappedLink tappedLink(*link_, tap);
 
   Click("bRead");
   QApplication::processEvents();
@@ -136,7 +137,6 @@ TEST_F(FormBusy, DuringAReadTheLinesKeepTheirColoursAndNoInputGetsThrough) {
     EXPECT_TRUE(idleLines[i] == busyLines[i]) << "line " << i << " changed colour";
   }
   EXPECT_FALSE(Find("bRead")->grab().toImage() == busyButton);
-  UnbindPort();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/qt/calibration_notice.h"
 #include "app/qt/form_zelkor.h"
 #include "app/qt/gauge.h"
+#include "link/board_link.h"
 #include "link/port_registers.h"
 #include "link/recording_port.h"
 #include "modal_watcher.h"
@@ -42,18 +43,16 @@ class FormFixture : public ::testing::Test {
     watcher_.mainWindowVisible = [this] { return form_ && form_->isVisible(); };
   }
 
-  void TearDown() override {
-    form_.reset();
-    UnbindPort();
-  }
+  void TearDown() override { form_.reset(); }
 
   // Builds the window, FormCreate included, on a board of the test's choosing.
   void Start(bool withBoard = true) {
     board_ = std::make_unique<sim::ProgrammerBoard>(kFirstPortBase, 0,
                                                     sim::BoardFaults{.absent = !withBoard});
-    recorder_ = std::make_unique<RecordingPort>(*board_);
-    BindPort(*recorder_);
-    form_ = std::make_unique<TFormZelkor>(timing_, files_, kProgramPath);
+    recorder_ = std::make_unique<RecordingPort>(*board_, board_->Clock());
+    link_ = std::make_unique<BoardLink>(*recorder_);
+    link_->TellWaitsTo(&board_->OwnClock());
+    form_ = std::make_unique<TFormZelkor>(*link_, timing_, files_, kProgramPath);
   }
 
   template <typename T = QWidget>
@@ -80,6 +79,7 @@ class FormFixture : public ::testing::Test {
   ModalWatcher watcher_;
   std::unique_ptr<sim::ProgrammerBoard> board_;
   std::unique_ptr<RecordingPort> recorder_;
+  std::unique_ptr<BoardLink> link_;
   std::unique_ptr<TFormZelkor> form_;
 };
 

@@ -1,5 +1,5 @@
 // The program's run: refused by the gate before anything else happens, or the window on the
-// bound port until it is closed.
+// board's link until it is closed.
 #include "app/qt/run_zelkor.h"
 
 #include <signal.h>
@@ -26,7 +26,9 @@ class RunZelkorTest : public FormFixture {
 
 TEST_F(RunZelkorTest, ARefusedPlatformShowsOnlyTheMessageAndExitsWithZero) {
   sim::ProgrammerBoard board;
-  RecordingPort ports(board);
+  RecordingPort ports(board, board.Clock());
+  BoardLink link(ports);
+  link.TellWaitsTo(&board.OwnClock());
   bool windowSeen = false;
   watcher_.mainWindowVisible = [&] {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -34,7 +36,7 @@ TEST_F(RunZelkorTest, ARefusedPlatformShowsOnlyTheMessageAndExitsWithZero) {
     return windowSeen;
   };
 
-  const int exitCode = RunZelkor({false, ports, timing_, files_, kProgramPath});
+  const int exitCode = RunZelkor({false, link, timing_, files_, kProgramPath});
 
   EXPECT_EQ(exitCode, 0);
   ASSERT_EQ(watcher_.seen.size(), 1u);
@@ -47,7 +49,9 @@ TEST_F(RunZelkorTest, ARefusedPlatformShowsOnlyTheMessageAndExitsWithZero) {
 
 TEST_F(RunZelkorTest, AnAllowedRunShowsTheWindowOnThePortUntilItCloses) {
   sim::ProgrammerBoard board;
-  RecordingPort ports(board);
+  RecordingPort ports(board, board.Clock());
+  BoardLink link(ports);
+  link.TellWaitsTo(&board.OwnClock());
   QPointer<QWidget> shown;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -60,7 +64,7 @@ TEST_F(RunZelkorTest, AnAllowedRunShowsTheWindowOnThePortUntilItCloses) {
   });
   closer.start(10);
 
-  const int exitCode = RunZelkor({true, ports, timing_, files_, kProgramPath});
+  const int exitCode = RunZelkor({true, link, timing_, files_, kProgramPath});
 
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(watcher_.seen.empty());
@@ -72,7 +76,9 @@ TEST_F(RunZelkorTest, AnAllowedRunShowsTheWindowOnThePortUntilItCloses) {
 
 TEST_F(RunZelkorTest, ATerminationSignalClosesTheWindowTheOrdinaryWay) {
   sim::ProgrammerBoard board;
-  RecordingPort ports(board);
+  RecordingPort ports(board, board.Clock());
+  BoardLink link(ports);
+  link.TellWaitsTo(&board.OwnClock());
   TerminationSignalCatcher signalCatcher;
   QTimer terminator;
   QObject::connect(&terminator, &QTimer::timeout, [&] {
@@ -85,7 +91,7 @@ TEST_F(RunZelkorTest, ATerminationSignalClosesTheWindowTheOrdinaryWay) {
   });
   terminator.start(10);
 
-  EXPECT_EQ(RunZelkor({true, ports, timing_, files_, kProgramPath, &signalCatcher}), 0);
+  EXPECT_EQ(RunZelkor({true, link, timing_, files_, kProgramPath, &signalCatcher}), 0);
   EXPECT_EQ(timing_.priorityClass, NORMAL_PRIORITY_CLASS);
   EXPECT_EQ(board.DataRegister(), 0x23);
   EXPECT_EQ(board.SupplyVoltage(), sim::Supply::Off);
@@ -105,11 +111,13 @@ class StartUpSignal : public RunZelkorTest {
 
   void MakeBoard(sim::BoardFaults faults = {}) {
     board_ = std::make_unique<sim::ProgrammerBoard>(kFirstPortBase, 0, faults);
-    recorder_ = std::make_unique<RecordingPort>(*board_);
+    recorder_ = std::make_unique<RecordingPort>(*board_, board_->Clock());
   }
 
   int Run(Port& ports) {
-    return RunZelkor({true, ports, timing_, files_, kProgramPath, &signalCatcher_});
+    BoardLink link(ports);
+    link.TellWaitsTo(&board_->OwnClock());
+    return RunZelkor({true, link, timing_, files_, kProgramPath, &signalCatcher_});
   }
 
   // FormClose has put the board down, and nothing has driven it since.
