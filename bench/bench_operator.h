@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/model/window_feedback.h"
-#include "link/board_time.h"
+#include "timing/board_time.h"
 
 namespace zelkor::bench {
 

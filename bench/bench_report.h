@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/pulse_audit.h"
+#include "timing/pulse_audit.h"
 
 namespace zelkor::bench {
 

@@ -15,14 +15,14 @@
 #include "bench/bench_operator.h"
 #include "bench/bench_report.h"
 #include "bench/busy_processes.h"
-#include "link/board_link.h"
-#include "link/linux_timing_services.h"
-#include "link/port_registers.h"
-#include "link/real_time_discipline.h"
-#include "link/wait_clock.h"
+#include "line_protocol/board_link.h"
 #include "operations/diagnostics.h"
 #include "operations/write_verify.h"
+#include "port_access/port_registers.h"
 #include "sim/simulated_board.h"
+#include "timing/linux_timing_services.h"
+#include "timing/real_time_discipline.h"
+#include "timing/wait_clock.h"
 
 namespace zelkor::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "link/chip_geometry.h"
+#include "line_protocol/chip_geometry.h"
 
 namespace zelkor {
 

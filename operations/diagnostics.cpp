@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "link/delay_unit.h"
-#include "link/safe_point_pauses.h"
-#include "link/termination.h"
+#include "line_protocol/termination.h"
+#include "timing/delay_unit.h"
+#include "timing/safe_point_pauses.h"
 
 namespace zelkor {
 

@@ -1,7 +1,7 @@
 #include "operations/operation_frame.h"
 
-#include "link/safe_point_pauses.h"
-#include "link/termination.h"
+#include "line_protocol/termination.h"
+#include "timing/safe_point_pauses.h"
 
 namespace zelkor {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "link/chip_geometry.h"
-#include "link/line_protocol.h"
-#include "link/operation_feedback.h"
+#include "line_protocol/chip_geometry.h"
+#include "line_protocol/line_protocol.h"
+#include "line_protocol/operation_feedback.h"
 #include "operations/operation_outcome.h"
 
 namespace zelkor {

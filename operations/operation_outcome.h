@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "link/pulse_audit.h"
+#include "timing/pulse_audit.h"
 
 namespace zelkor {
 

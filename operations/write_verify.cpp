@@ -1,8 +1,8 @@
 #include "operations/write_verify.h"
 
-#include "link/termination.h"
-#include "link/wait_clock.h"
+#include "line_protocol/termination.h"
 #include "operations/blank_check_read.h"
+#include "timing/wait_clock.h"
 
 namespace zelkor {
 

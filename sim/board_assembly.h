@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/file_calls.h"
+#include "image_files/file_calls.h"
 #include "sim/chip_supply.h"
 #include "sim/programmer_board.h"
 #include "sim/sim_options.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "link/board_time.h"
+#include "timing/board_time.h"
 
 namespace zelkor::sim {
 

@@ -1,8 +1,8 @@
 #include "sim/chip_content_file.h"
 
-#include "image/image_file.h"
-#include "image/in_out_error.h"
-#include "link/chip_geometry.h"
+#include "image_files/image_file.h"
+#include "image_files/in_out_error.h"
+#include "line_protocol/chip_geometry.h"
 
 namespace zelkor::sim {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/file_calls.h"
+#include "image_files/file_calls.h"
 #include "sim/eprom.h"
 
 namespace zelkor::sim {

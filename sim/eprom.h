@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "link/chip_geometry.h"
+#include "line_protocol/chip_geometry.h"
 
 namespace zelkor::sim {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "link/port.h"
+#include "port_access/port.h"
 #include "sim/address_counter.h"
 #include "sim/board_clock.h"
 #include "sim/eprom.h"

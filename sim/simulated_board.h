@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "link/port.h"
-#include "link/recording_port.h"
+#include "port_access/port.h"
+#include "port_access/recording_port.h"
 #include "sim/board_assembly.h"
 #include "sim/sim_options.h"
 #include "sim/trace_file.h"

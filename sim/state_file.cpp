@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "image/image_file.h"
-#include "image/in_out_error.h"
+#include "image_files/image_file.h"
+#include "image_files/in_out_error.h"
 #include "sim/chip_content_file.h"
 
 namespace zelkor::sim {

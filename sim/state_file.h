@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image/file_calls.h"
+#include "image_files/file_calls.h"
 #include "sim/eprom.h"
 #include "sim/programmer_board.h"
 #include "sim/state_file_lock.h"

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/termination.h"
+#include "line_protocol/termination.h"
 
 namespace zelkor::sim {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "board_fixture.h"
-#include "link/chip_geometry.h"
-#include "link/line_protocol.h"
+#include "line_protocol/chip_geometry.h"
+#include "line_protocol/line_protocol.h"
 #include "sim/eprom.h"
 #include "sim/programmer_board.h"
 

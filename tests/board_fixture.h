@@ -8,15 +8,15 @@
 #include <memory>
 #include <optional>
 
-#include "link/board_link.h"
-#include "link/delay_unit.h"
-#include "link/line_protocol.h"
-#include "link/port_registers.h"
-#include "link/recording_port.h"
-#include "link/termination.h"
+#include "line_protocol/board_link.h"
+#include "line_protocol/line_protocol.h"
+#include "line_protocol/termination.h"
+#include "port_access/port_registers.h"
+#include "port_access/recording_port.h"
 #include "sim/programmer_board.h"
 #include "support/recording_feedback.h"
 #include "support/typed_recording.h"
+#include "timing/delay_unit.h"
 
 namespace zelkor::testing {
 

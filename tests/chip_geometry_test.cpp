@@ -1,6 +1,6 @@
 // The scan order and the address scramble: every scan, image and file relies on the buffer
 // holding a plain image of the chip, which only holds if these agree with each other.
-#include "link/chip_geometry.h"
+#include "line_protocol/chip_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -19,9 +19,9 @@
 #include "app/cli/exit_codes.h"
 #include "app/cli/operator_words.h"
 #include "child_process.h"
-#include "image/image_formats.h"
-#include "link/line_protocol.h"
-#include "link/port_registers.h"
+#include "image_files/image_formats.h"
+#include "line_protocol/line_protocol.h"
+#include "port_access/port_registers.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {

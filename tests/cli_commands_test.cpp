@@ -17,8 +17,8 @@
 #include "app/cli/text_report.h"
 #include "board_fixture.h"
 #include "failing_file_calls.h"
-#include "image/image_formats.h"
-#include "link/termination.h"
+#include "image_files/image_formats.h"
+#include "line_protocol/termination.h"
 #include "support/recording_timing.h"
 
 namespace zelkor::testing {

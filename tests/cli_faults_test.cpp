@@ -20,7 +20,7 @@
 
 #include "child_process.h"
 #include "fifo_reader.h"
-#include "image/image_formats.h"
+#include "image_files/image_formats.h"
 #include "state_lock_probe.h"
 #include "temp_dir_test.h"
 

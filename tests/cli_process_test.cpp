@@ -19,7 +19,7 @@
 #include "app/cli/exit_codes.h"
 #include "child_process.h"
 #include "fifo_reader.h"
-#include "image/image_formats.h"
+#include "image_files/image_formats.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "image/image_formats.h"
+#include "image_files/image_formats.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {

@@ -1,10 +1,10 @@
-#include "link/delay_unit.h"
+#include "timing/delay_unit.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "link/board_link.h"
+#include "line_protocol/board_link.h"
 #include "sim/board_clock.h"
 #include "support/recording_timing.h"
 

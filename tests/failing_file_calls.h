@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "image/file_calls.h"
+#include "image_files/file_calls.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "link/port_calls.h"
+#include "port_access/port_calls.h"
 
 namespace zelkor::testing {
 

@@ -14,7 +14,7 @@
 #include "app/model/zelkor_logic.h"
 #include "app/qt/error_handler.h"
 #include "failing_file_calls.h"
-#include "image/file_paths.h"
+#include "image_files/file_paths.h"
 #include "support/recording_feedback.h"
 #include "support/recording_timing.h"
 #include "swapping_file_calls.h"

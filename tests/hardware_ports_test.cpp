@@ -1,4 +1,4 @@
-#include "link/hardware_ports.h"
+#include "port_access/hardware_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "app/shared/platform_gate.h"
 #include "fake_port_calls.h"
-#include "link/direct_io_port.h"
+#include "port_access/direct_io_port.h"
 
 namespace zelkor::testing {
 namespace {

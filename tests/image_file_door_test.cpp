@@ -2,7 +2,7 @@
 // of a 64 KiB chip, is refused at once; what passes is read once, and the HEX and S-record
 // readers then work on those bytes only. Each case runs in a child process of its own, so a
 // hang or an abort fails the test instead of stalling the run.
-#include "image/image_file_door.h"
+#include "image_files/image_file_door.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "forked_case.h"
-#include "image/file_calls.h"
-#include "image/image_formats.h"
-#include "image/library_faults.h"
+#include "image_files/file_calls.h"
+#include "image_files/image_formats.h"
+#include "image_files/library_faults.h"
 #include "swapping_file_calls.h"
 #include "temp_dir_test.h"
 

@@ -1,6 +1,6 @@
 // What the operator reads for each failure of the operating system, and what a save does to
 // the file it replaces besides its bytes.
-#include "image/image_file.h"
+#include "image_files/image_file.h"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <string>
 
 #include "failing_file_calls.h"
-#include "image/in_out_error.h"
+#include "image_files/in_out_error.h"
 
 namespace zelkor::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "image/image_formats.h"
+#include "image_files/image_formats.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

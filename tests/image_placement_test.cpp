@@ -1,11 +1,11 @@
-#include "image/image_placement.h"
+#include "image_files/image_placement.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "image/image_formats.h"
+#include "image_files/image_formats.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {

@@ -1,4 +1,4 @@
-#include "link/line_protocol.h"
+#include "line_protocol/line_protocol.h"
 
 #include <gtest/gtest.h>
 

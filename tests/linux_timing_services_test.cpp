@@ -1,4 +1,4 @@
-#include "link/linux_timing_services.h"
+#include "timing/linux_timing_services.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -1,4 +1,4 @@
-#include "link/ppdev_port.h"
+#include "port_access/ppdev_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

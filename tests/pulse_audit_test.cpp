@@ -1,4 +1,4 @@
-#include "link/pulse_audit.h"
+#include "timing/pulse_audit.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "board_fixture.h"
-#include "link/wait_clock.h"
 #include "operations/write_verify.h"
 #include "support/link_settings.h"
 #include "support/pulse_tap.h"
 #include "support/stepping_clock.h"
+#include "timing/wait_clock.h"
 
 namespace zelkor::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "forked_case.h"
-#include "link/termination.h"
+#include "line_protocol/termination.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::cli {

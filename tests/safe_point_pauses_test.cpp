@@ -1,11 +1,9 @@
-#include "link/safe_point_pauses.h"
+#include "timing/safe_point_pauses.h"
 
 #include <gtest/gtest.h>
 
 #include "app/model/window_texts.h"
 #include "board_fixture.h"
-#include "link/linux_timing_services.h"
-#include "link/rt_throttle.h"
 #include "operations/diagnostics.h"
 #include "operations/operation_frame.h"
 #include "operations/write_verify.h"
@@ -13,6 +11,8 @@
 #include "support/pulse_tap.h"
 #include "support/stepping_clock.h"
 #include "temp_dir_test.h"
+#include "timing/linux_timing_services.h"
+#include "timing/rt_throttle.h"
 
 namespace zelkor::testing {
 namespace {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/model/zelkor_logic.h"
-#include "link/delay_unit.h"
-#include "link/line_protocol.h"
-#include "link/port_registers.h"
+#include "line_protocol/line_protocol.h"
 #include "operations/operation_frame.h"
+#include "port_access/port_registers.h"
 #include "sim/board_clock.h"
 #include "support/recording_feedback.h"
 #include "support/recording_timing.h"
+#include "timing/delay_unit.h"
 
 namespace zelkor::testing {
 namespace {

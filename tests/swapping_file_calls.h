@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "image/file_calls.h"
+#include "image_files/file_calls.h"
 
 namespace zelkor::testing {
 

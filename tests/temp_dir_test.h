@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "image/file_calls.h"
+#include "image_files/file_calls.h"
 
 namespace zelkor::testing {
 

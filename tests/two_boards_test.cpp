@@ -13,12 +13,12 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/terminal_feedback.h"
-#include "link/board_link.h"
-#include "link/delay_unit.h"
-#include "link/port_registers.h"
+#include "line_protocol/board_link.h"
+#include "port_access/port_registers.h"
 #include "sim/simulated_board.h"
 #include "support/recording_timing.h"
 #include "temp_dir_test.h"
+#include "timing/delay_unit.h"
 
 namespace zelkor::testing {
 namespace {

@@ -1,11 +1,11 @@
-#include "link/wait_clock.h"
+#include "timing/wait_clock.h"
 
 #include <gtest/gtest.h>
 
-#include "link/board_link.h"
-#include "link/delay_unit.h"
+#include "line_protocol/board_link.h"
 #include "sim/board_clock.h"
 #include "support/stepping_clock.h"
+#include "timing/delay_unit.h"
 
 namespace zelkor {
 namespace {

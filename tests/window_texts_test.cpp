@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/line_protocol.h"
+#include "line_protocol/line_protocol.h"
 #include "support/recording_feedback.h"
 
 namespace zelkor::testing {

@@ -10,7 +10,7 @@
 #include "app/cli/cli_commands.h"
 #include "app/shared/board_session.h"
 #include "image/image_buffer.h"
-#include "link/line_protocol.h"
+#include "line_protocol/line_protocol.h"
 #include "operations/operation_frame.h"
 
 namespace zelkor::cli {

@@ -7,13 +7,13 @@
 #include "app/cli/chip_session.h"
 #include "app/cli/command_support.h"
 #include "app/cli/write_command.h"
-#include "image/image_file.h"
-#include "image/image_formats.h"
-#include "image/in_out_error.h"
-#include "link/port_registers.h"
+#include "image_files/image_file.h"
+#include "image_files/image_formats.h"
+#include "image_files/in_out_error.h"
 #include "operations/blank_check_read.h"
 #include "operations/board_detection.h"
 #include "operations/diagnostics.h"
+#include "port_access/port_registers.h"
 
 namespace zelkor::cli {
 

@@ -14,9 +14,9 @@
 #include "app/cli/command_report.h"
 #include "app/cli/operator_lines.h"
 #include "app/cli/production_run.h"
-#include "image/file_calls.h"
-#include "link/board_link.h"
-#include "link/timing_services.h"
+#include "image_files/file_calls.h"
+#include "line_protocol/board_link.h"
+#include "timing/timing_services.h"
 
 namespace zelkor::cli {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "image/image_formats.h"
-#include "image/image_placement.h"
 #include "image/serial_number.h"
-#include "link/chip_geometry.h"
+#include "image_files/image_formats.h"
+#include "image_files/image_placement.h"
+#include "line_protocol/chip_geometry.h"
 #include "operations/write_verify.h"
 #include "sim/sim_options.h"
 

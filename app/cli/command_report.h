@@ -14,8 +14,8 @@
 #include "app/cli/run_summary.h"
 #include "image/mismatch_bits.h"
 #include "image/unstable_bits.h"
-#include "link/pulse_audit.h"
 #include "operations/write_verify.h"
+#include "timing/pulse_audit.h"
 
 namespace zelkor::cli {
 

@@ -1,6 +1,6 @@
 #include "app/cli/command_support.h"
 
-#include "image/image_formats.h"
+#include "image_files/image_formats.h"
 
 namespace zelkor::cli {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/cli/cli_commands.h"
-#include "link/chip_geometry.h"
+#include "line_protocol/chip_geometry.h"
 #include "operations/operation_outcome.h"
 
 namespace zelkor::cli {

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "link/termination.h"
+#include "line_protocol/termination.h"
 
 namespace zelkor::cli {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "link/line_protocol.h"
+#include "line_protocol/line_protocol.h"
 
 namespace zelkor::cli {
 

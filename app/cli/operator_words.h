@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "link/operation_feedback.h"
-#include "link/operator_message.h"
+#include "line_protocol/operation_feedback.h"
+#include "line_protocol/operator_message.h"
 
 namespace zelkor::cli {
 

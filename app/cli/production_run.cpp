@@ -6,7 +6,7 @@
 
 #include "app/cli/outcome_names.h"
 #include "app/cli/system_reason.h"
-#include "link/termination.h"
+#include "line_protocol/termination.h"
 
 namespace zelkor::cli {
 

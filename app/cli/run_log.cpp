@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "app/cli/system_reason.h"
-#include "link/termination.h"
+#include "line_protocol/termination.h"
 
 namespace zelkor::cli {
 

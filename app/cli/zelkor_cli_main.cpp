@@ -23,10 +23,10 @@
 #include "app/shared/hardware_start_up.h"
 #include "app/shared/platform_gate.h"
 #include "app/shared/signal_catcher.h"
-#include "link/board_link.h"
-#include "link/hardware_ports.h"
-#include "link/linux_timing_services.h"
+#include "line_protocol/board_link.h"
+#include "port_access/hardware_ports.h"
 #include "sim/simulated_board.h"
+#include "timing/linux_timing_services.h"
 
 namespace {
 

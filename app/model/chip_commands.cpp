@@ -2,7 +2,7 @@
 
 #include "app/model/zelkor_logic.h"
 #include "app/shared/pulse_report.h"
-#include "image/file_paths.h"
+#include "image_files/file_paths.h"
 #include "operations/blank_check_read.h"
 #include "operations/diagnostics.h"
 #include "operations/write_verify.h"

@@ -5,9 +5,9 @@
 
 #include "app/model/window_texts.h"
 #include "app/model/zelkor_logic.h"
-#include "image/file_paths.h"
-#include "image/image_file.h"
-#include "image/in_out_error.h"
+#include "image_files/file_paths.h"
+#include "image_files/image_file.h"
+#include "image_files/in_out_error.h"
 
 namespace zelkor {
 

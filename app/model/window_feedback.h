@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "link/operation_feedback.h"
+#include "line_protocol/operation_feedback.h"
 
 namespace zelkor {
 

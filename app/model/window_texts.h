@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/operator_message.h"
+#include "line_protocol/operator_message.h"
 
 namespace zelkor {
 

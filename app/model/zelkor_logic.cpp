@@ -6,7 +6,7 @@
 
 #include "app/model/window_texts.h"
 #include "app/shared/priority_notice.h"
-#include "image/file_paths.h"
+#include "image_files/file_paths.h"
 
 namespace zelkor {
 

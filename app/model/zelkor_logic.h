@@ -7,13 +7,13 @@
 
 #include "app/model/window_feedback.h"
 #include "app/shared/board_session.h"
-#include "image/file_calls.h"
 #include "image/image_buffer.h"
-#include "link/chip_geometry.h"
-#include "link/line_protocol.h"
-#include "link/pulse_audit.h"
-#include "link/timing_services.h"
+#include "image_files/file_calls.h"
+#include "line_protocol/chip_geometry.h"
+#include "line_protocol/line_protocol.h"
 #include "operations/operation_frame.h"
+#include "timing/pulse_audit.h"
+#include "timing/timing_services.h"
 
 namespace zelkor {
 

@@ -8,7 +8,7 @@
 #include "app/qt/message_boxes.h"
 #include "app/qt/termination_signals.h"
 #include "app/shared/platform_gate.h"
-#include "link/termination.h"
+#include "line_protocol/termination.h"
 
 namespace zelkor {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "image/file_calls.h"
-#include "link/board_link.h"
-#include "link/timing_services.h"
+#include "image_files/file_calls.h"
+#include "line_protocol/board_link.h"
+#include "timing/timing_services.h"
 
 namespace zelkor {
 

@@ -11,7 +11,7 @@
 #include "app/shared/platform_gate.h"
 #include "app/shared/program_info.h"
 #include "app/shared/signal_catcher.h"
-#include "link/linux_timing_services.h"
+#include "timing/linux_timing_services.h"
 
 int main(int argc, char* argv[]) {
   const std::string program = zelkor::ProgramName(argc, argv, "zelkor");

@@ -10,13 +10,13 @@
 #include "app/shared/priority_notice.h"
 #include "app/shared/program_info.h"
 #include "app/shared/signal_catcher.h"
-#include "link/board_link.h"
-#include "link/linux_timing_services.h"
-#include "link/real_time_discipline.h"
-#include "link/wait_clock.h"
+#include "line_protocol/board_link.h"
 #include "sim/sim_command_line.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_board.h"
+#include "timing/linux_timing_services.h"
+#include "timing/real_time_discipline.h"
+#include "timing/wait_clock.h"
 
 namespace {
 

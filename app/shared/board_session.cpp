@@ -1,7 +1,7 @@
 #include "app/shared/board_session.h"
 
-#include "link/delay_unit.h"
-#include "link/termination.h"
+#include "line_protocol/termination.h"
+#include "timing/delay_unit.h"
 
 namespace zelkor {
 

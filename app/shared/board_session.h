@@ -4,8 +4,8 @@
 // goes back to normal.
 #pragma once
 
-#include "link/line_protocol.h"
-#include "link/timing_services.h"
+#include "line_protocol/line_protocol.h"
+#include "timing/timing_services.h"
 
 namespace zelkor {
 

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "app/shared/platform_gate.h"
-#include "link/board_link.h"
-#include "link/hardware_ports.h"
-#include "link/port.h"
-#include "link/real_time_discipline.h"
-#include "link/wait_clock.h"
+#include "line_protocol/board_link.h"
+#include "port_access/hardware_ports.h"
+#include "port_access/port.h"
+#include "timing/real_time_discipline.h"
+#include "timing/wait_clock.h"
 
 namespace zelkor {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/hardware_ports.h"
+#include "port_access/hardware_ports.h"
 
 namespace zelkor {
 

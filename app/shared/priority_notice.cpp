@@ -1,6 +1,6 @@
 #include "app/shared/priority_notice.h"
 
-#include "image/file_paths.h"
+#include "image_files/file_paths.h"
 
 namespace zelkor {
 

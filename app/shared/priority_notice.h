@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "link/real_time_discipline.h"
-#include "link/timing_services.h"
+#include "timing/real_time_discipline.h"
+#include "timing/timing_services.h"
 
 namespace zelkor {
 

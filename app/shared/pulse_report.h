@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "link/pulse_audit.h"
+#include "timing/pulse_audit.h"
 
 namespace zelkor {
 

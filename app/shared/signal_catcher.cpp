@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "link/termination.h"
+#include "line_protocol/termination.h"
 
 namespace zelkor {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "image/image_formats.h"
-#include "image/memory_file.h"
+#include "image_files/image_formats.h"
+#include "image_files/memory_file.h"
 
 namespace zelkor::fuzz {
 

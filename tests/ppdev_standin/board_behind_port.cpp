@@ -1,6 +1,6 @@
 #include "tests/ppdev_standin/board_behind_port.h"
 
-#include "link/recording_port.h"
+#include "port_access/recording_port.h"
 #include "sim/state_file.h"
 
 namespace zelkor::ppdev_standin {

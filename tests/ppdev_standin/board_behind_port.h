@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "image/file_calls.h"
+#include "image_files/file_calls.h"
 #include "sim/board_assembly.h"
 #include "tests/ppdev_standin/board_clock.h"
 #include "tests/ppdev_standin/line_file.h"

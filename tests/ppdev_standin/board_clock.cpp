@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "link/wait_clock.h"
+#include "timing/wait_clock.h"
 
 namespace zelkor::ppdev_standin {
 

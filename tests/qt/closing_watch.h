@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "app/qt/form_zelkor.h"
-#include "link/recording_port.h"
+#include "port_access/recording_port.h"
 
 namespace zelkor::testing {
 

@@ -12,10 +12,10 @@
 #include "app/qt/calibration_notice.h"
 #include "app/qt/form_zelkor.h"
 #include "app/qt/gauge.h"
-#include "link/board_link.h"
-#include "link/port_registers.h"
-#include "link/recording_port.h"
+#include "line_protocol/board_link.h"
 #include "modal_watcher.h"
+#include "port_access/port_registers.h"
+#include "port_access/recording_port.h"
 #include "sim/programmer_board.h"
 #include "support/recording_timing.h"
 

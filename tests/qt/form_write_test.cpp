@@ -10,7 +10,7 @@
 #include "app/shared/signal_catcher.h"
 #include "closing_watch.h"
 #include "form_fixture.h"
-#include "link/termination.h"
+#include "line_protocol/termination.h"
 #include "sim/eprom.h"
 
 namespace zelkor::testing {

@@ -10,7 +10,7 @@
 #include "app/shared/platform_gate.h"
 #include "app/shared/signal_catcher.h"
 #include "form_fixture.h"
-#include "link/termination.h"
+#include "line_protocol/termination.h"
 #include "tapped_port.h"
 
 namespace zelkor::testing {

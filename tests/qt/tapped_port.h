@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "link/port.h"
+#include "port_access/port.h"
 
 namespace zelkor::testing {
 

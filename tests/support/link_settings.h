@@ -2,7 +2,7 @@
 // board, waits held on a test's clock, pauses at the safe points.
 #pragma once
 
-#include "link/board_link.h"
+#include "line_protocol/board_link.h"
 
 namespace zelkor::testing {
 

@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "link/line_protocol.h"
-#include "link/port.h"
-#include "link/port_registers.h"
+#include "line_protocol/line_protocol.h"
+#include "port_access/port.h"
+#include "port_access/port_registers.h"
 #include "stepping_clock.h"
 
 namespace zelkor::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/timing_services.h"
+#include "timing/timing_services.h"
 
 namespace zelkor::testing {
 

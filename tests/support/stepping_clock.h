@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "link/wait_clock.h"
+#include "timing/wait_clock.h"
 
 namespace zelkor::testing {
 

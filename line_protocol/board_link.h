@@ -1,0 +1,70 @@
+// The one board a line protocol drives, and how: the port space it answers on, the clock every
+// wait holds on and the pauses at the safe points. Every register access, wait and safe point
+// goes through the link, so that two boards, each with its own link, never share one of them.
+// The port numbers, the shadows and DelayCount stay program-wide (port_access/port_registers.h,
+// timing/delay_unit.h).
+#pragma once
+
+#include <cstdint>
+
+#include "port_access/port.h"
+#include "timing/board_time.h"
+#include "timing/delay_unit.h"
+#include "timing/safe_point_pauses.h"
+#include "timing/wait_clock.h"
+
+namespace zelkor {
+
+class BoardLink {
+ public:
+  explicit BoardLink(Port& port) : port_(&port) {}
+  BoardLink(const BoardLink&) = delete;
+  BoardLink& operator=(const BoardLink&) = delete;
+
+  Port& Ports() const { return *port_; }
+  // Another port space from here on: a test puts a tap between the program and the board.
+  void Attach(Port& port) { port_ = &port; }
+
+  // Every wait holds on the clock from here on; none: waits are the calibrated loop alone,
+  // which keeps the tests, with their uncalibrated loop, as fast as the board lets them be.
+  void HoldWaitsTo(WaitClock* clock, ClockHold hold = ClockHold::Alone) {
+    clock_ = clock;
+    hold_ = clock ? hold : ClockHold::Alone;
+  }
+  WaitClock* Clock() const { return clock_; }
+  ClockHold Hold() const { return hold_; }
+
+  // Pauses ahead of the real-time throttle at the safe points; none: safe points cost nothing.
+  void PaceWith(SafePointPauses* pauses) { pauses_ = pauses; }
+  SafePointPauses* Pauses() const { return pauses_; }
+
+  // Told the units of every wait: a simulated board's own time. None on a real board.
+  void TellWaitsTo(WaitListener* listener) { listener_ = listener; }
+
+  // Each is one register access followed by one delay unit.
+  void WriteData();
+  void WriteControl();
+  std::uint8_t ReadStatus();
+  // The data register write that the pulse and the supply switch follow with their own wait.
+  void OutData();
+
+  void RunWait(const PreparedWait& wait);
+  // The wait of a caller that has just read the clock itself, as the pulse does to measure
+  // its own width: that reading is the wait's start.
+  void RunWaitFrom(WaitClock& clock, std::uint64_t start, const PreparedWait& wait);
+  void WaitUnits(std::int32_t units);
+
+  // Called by the operations between two address steps, never inside a pulse or a settle.
+  void SafePoint(AheadOfSafePoint ahead);
+
+ private:
+  void Waited(std::uint32_t units);
+
+  Port* port_;
+  WaitClock* clock_ = nullptr;
+  ClockHold hold_ = ClockHold::Alone;
+  SafePointPauses* pauses_ = nullptr;
+  WaitListener* listener_ = nullptr;
+};
+
+}  // namespace zelkor
