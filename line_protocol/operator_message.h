@@ -72,7 +72,7 @@ enum class Question {
 // What the image buffer now holds, as far as the operations changed it.
 enum class BufferEvent {
   ReadFromChip,   // the whole chip was read into it
-  WrittenToChip,  // it was written to the chip and verified
+  WrittenToChip,  // it was written to the chip and the verify pass has run
 };
 
 }  // namespace zelkor

@@ -59,7 +59,7 @@ struct OperationResult {
   bool blank = false;
   std::optional<NonBlankByte> firstNonBlank;
   PulseCounts pulses;
-  // A write's pulse widths, where the bound clock measured them.
+  // A write's pulse widths, where the link's wait clock measured them.
   std::optional<PulseFigures> pulseWidths;
   int mismatchCount = 0;
   std::vector<ByteMismatch> mismatches;  // in the order the verify pass met them
