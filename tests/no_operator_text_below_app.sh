@@ -1,13 +1,14 @@
 #!/bin/bash
 # Nothing below the front ends holds an operator text: no C++ source outside app/, tests/ and
-# bench/ contains a Cyrillic letter. Build directories inside the tree are passed over. Lists
-# each line that holds one and fails; fails as well where it finds no source to look at.
+# bench/ contains a Cyrillic letter. Build directories inside the tree are passed over, and so
+# is out/, where the package build keeps its copy of the tree. Lists each line that holds one
+# and fails; fails as well where it finds no source to look at.
 set -u
 root=${1:?usage: no_operator_text_below_app.sh SOURCE_DIR}
 cd "$root" || exit 2
 
 mapfile -d '' sources < <(find . \( -path ./app -o -path ./tests -o -path ./bench \
-  -o -path './.*' -o -exec test -e '{}/CMakeCache.txt' \; \) -prune \
+  -o -path ./out -o -path './.*' -o -exec test -e '{}/CMakeCache.txt' \; \) -prune \
   -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 if [ "${#sources[@]}" -eq 0 ]; then
   echo "no C++ sources found under $root" >&2
