@@ -1,7 +1,6 @@
 #include "app/cli/operator_words.h"
 
-#include <cstdio>
-
+#include "app/model/window_texts.h"
 #include "line_protocol/line_protocol.h"
 
 namespace zelkor::cli {
@@ -38,12 +37,6 @@ const char* PassWords(Pass pass) {
       return "delay test";
   }
   return "";
-}
-
-std::string Hex4(std::uint16_t value) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(value));
-  return digits;
 }
 
 }  // namespace
@@ -95,7 +88,7 @@ std::string StatusWords(const StatusReport& status) {
     case StatusKind::DelayTest:
       return "delay test";
     case StatusKind::PassAddress:
-      return std::string(PassWords(status.pass)) + " " + Hex4(status.address);
+      return std::string(PassWords(status.pass)) + " " + ProgressAddress(status.address);
   }
   return "";
 }
