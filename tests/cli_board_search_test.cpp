@@ -149,14 +149,16 @@ TEST_F(CliBoardSearchTest, WithNoBoardEveryCommandEndsAfterItsOneSearch) {
     const ProcessEnd end = Traced(args, PathOf("enter"));
     EXPECT_EQ(end.exitCode, 3) << what << "\n" << end.err;
     // Said once, and nothing about a latch or a chip after it: there is none to speak of.
-    const std::string notFound = cli::MessageWords({MessageKind::NotFound});
+    const std::string notFound = cli::MessageWords({MessageKind::NotFound}, cli::Words::English());
     const std::size_t said = end.err.find(notFound);
     EXPECT_NE(said, std::string::npos) << what << "\n" << end.err;
     EXPECT_EQ(end.err.find(notFound, said + 1), std::string::npos) << what << "\n" << end.err;
-    EXPECT_EQ(end.err.find(cli::MessageWords({MessageKind::LatchFault})), std::string::npos)
+    EXPECT_EQ(end.err.find(cli::MessageWords({MessageKind::LatchFault}, cli::Words::English())),
+              std::string::npos)
         << what << "\n"
         << end.err;
-    EXPECT_EQ(end.err.find(cli::QuestionWords(Question::OverwriteNotBlank)), std::string::npos)
+    EXPECT_EQ(end.err.find(cli::QuestionWords(Question::OverwriteNotBlank, cli::Words::English())),
+              std::string::npos)
         << what << "\n"
         << end.err;
     const std::vector<TracedAccess> trace = ReadTrace(PathOf("trace"));
@@ -213,7 +215,8 @@ TEST_F(CliBoardSearchTest, ARunInterruptedBeforeItsFirstChipNeverDrivesThePort) 
     EXPECT_TRUE(*end.exitCode == cli::kExitDone || *end.exitCode == cli::kExitInterrupted)
         << signal << ": exit code " << *end.exitCode << "\n"
         << end.err;
-    EXPECT_EQ(end.err.find(cli::MessageWords({MessageKind::LatchFault})), std::string::npos)
+    EXPECT_EQ(end.err.find(cli::MessageWords({MessageKind::LatchFault}, cli::Words::English())),
+              std::string::npos)
         << signal << "\n"
         << end.err;
     EXPECT_TRUE(ReadTrace(PathOf("trace")).empty()) << signal << ": the port was driven";

@@ -133,12 +133,15 @@ TEST_F(TerminalFeedbackTest, EachMessageIsOneLineOfItsOwn) {
     const std::string line = err_.str();
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
-    EXPECT_EQ(feedback.LastMessage(), line.substr(0, line.size() - 1));
+    EXPECT_EQ(feedback.LastMessage(), message);
+    EXPECT_EQ(MessageWords(message, Words::English()), line.substr(0, line.size() - 1));
     EXPECT_TRUE(lines.insert(line).second) << "said twice: " << line;
   }
-  EXPECT_NE(MessageWords({MessageKind::BytesRead, 1234}).find("1234"), std::string::npos);
-  EXPECT_NE(MessageWords({MessageKind::Mismatches, 7}).find('7'), std::string::npos);
-  EXPECT_NE(MessageWords(VoltageMessage(SupplyRail::Vpp, kVolts12)).find("12.75"),
+  EXPECT_NE(MessageWords({MessageKind::BytesRead, 1234}, Words::English()).find("1234"),
+            std::string::npos);
+  EXPECT_NE(MessageWords({MessageKind::Mismatches, 7}, Words::English()).find('7'),
+            std::string::npos);
+  EXPECT_NE(MessageWords(VoltageMessage(SupplyRail::Vpp, kVolts12), Words::English()).find("12.75"),
             std::string::npos);
 }
 

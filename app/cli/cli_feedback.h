@@ -7,6 +7,7 @@
 #include <string>
 
 #include "line_protocol/operation_feedback.h"
+#include "line_protocol/operator_message.h"
 
 namespace zelkor::cli {
 
@@ -16,8 +17,8 @@ class CliFeedback : public OperationFeedback {
   virtual void AnswerQuestions(ConfirmAnswer answer) = 0;
   // Ends the output of the last pass, so that the next line starts clean.
   virtual void Finish() = 0;
-  // The line of the operator message told last, if any was.
-  virtual std::optional<std::string> LastMessage() const = 0;
+  // The operator message told last, if any was.
+  virtual std::optional<OperatorMessage> LastMessage() const = 0;
 };
 
 }  // namespace zelkor::cli

@@ -1,5 +1,6 @@
 #include "app/cli/command_support.h"
 
+#include "app/cli/operator_words.h"
 #include "image_files/image_formats.h"
 
 namespace zelkor::cli {
@@ -59,8 +60,10 @@ CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome)
   // What the operator was told last says why, such as a board that did not answer; the
   // terminal has shown it already.
   if (!report.message) {
-    report.message = run.feedback.LastMessage();
-    report.messageTold = report.message.has_value();
+    if (const auto told = run.feedback.LastMessage()) {
+      report.message = MessageWords(*told, Words::English());
+      report.messageTold = true;
+    }
   }
   if (outcome == Outcome::Interrupted) {
     report.message = kInterruptedText;

@@ -1,5 +1,7 @@
 #include "app/cli/operator_words.h"
 
+#include <fmt/format.h>
+
 #include "app/model/window_texts.h"
 #include "line_protocol/line_protocol.h"
 
@@ -7,96 +9,102 @@ namespace zelkor::cli {
 
 namespace {
 
-std::string VoltageWords(SupplyRail rail, std::uint8_t volts) {
+std::string VoltageWords(SupplyRail rail, std::uint8_t volts, const Words& words) {
   const std::string level = volts == kVolts12 ? "12.75" : std::to_string(volts);
-  return rail == SupplyRail::Vcc ? "supply voltage VCC is now " + level + " V"
-                                 : "programming voltage VPP is now " + level + " V";
+  return rail == SupplyRail::Vcc
+             ? words.Format("supply voltage VCC is now {volts} V", fmt::arg("volts", level))
+             : words.Format("programming voltage VPP is now {volts} V", fmt::arg("volts", level));
 }
 
 const char* PassWords(Pass pass) {
   switch (pass) {
     case Pass::BlankCheck:
-      return "blank check";
+      return Marked("blank check {address}");
     case Pass::Read:
-      return "reading";
+      return Marked("reading {address}");
     case Pass::Programming:
-      return "programming";
+      return Marked("programming {address}");
     case Pass::RapidPhase1:
-      return "phase 1, programming";
+      return Marked("phase 1, programming {address}");
     case Pass::RapidPhase2:
-      return "phase 2, verify and restore";
+      return Marked("phase 2, verify and restore {address}");
     case Pass::Verify:
-      return "verifying";
+      return Marked("verifying {address}");
     case Pass::CounterTest:
-      return "counter test";
+      return Marked("counter test {address}");
     case Pass::LatchTest:
-      return "latch test";
+      return Marked("latch test {address}");
     case Pass::VoltageCheck:
-      return "voltage check";
+      return Marked("voltage check {address}");
     case Pass::DelayTest:
-      return "delay test";
+      return Marked("delay test {address}");
   }
   return "";
 }
 
 }  // namespace
 
-std::string MessageWords(const OperatorMessage& message) {
+std::string MessageWords(const OperatorMessage& message, const Words& words) {
   switch (message.kind) {
     case MessageKind::NotFound:
-      return "no programmer board answered";
+      return words.Text("no programmer board answered");
     case MessageKind::LatchFault:
-      return "board fault: the data latch (595/157) did not read back what was loaded";
+      return words.Text("board fault: the data latch (595/157) did not read back what was loaded");
     case MessageKind::CountError:
-      return "board fault: the address counter did not come round";
+      return words.Text("board fault: the address counter did not come round");
     case MessageKind::NotBlank:
-      return "the chip is not blank";
+      return words.Text("the chip is not blank");
     case MessageKind::Blank:
-      return "the chip is blank";
+      return words.Text("the chip is blank");
     case MessageKind::BytesRead:
-      return std::to_string(message.count) + " bytes other than FF read";
+      return words.FormatPlural("{count} byte other than FF read",
+                                "{count} bytes other than FF read", message.count,
+                                fmt::arg("count", message.count));
     case MessageKind::NotProgrammable:
-      return "the chip does not take programming";
+      return words.Text("the chip does not take programming");
     case MessageKind::WrittenWithoutErrors:
-      return "the chip was written without errors";
+      return words.Text("the chip was written without errors");
     case MessageKind::Mismatches:
-      return std::to_string(message.count) + " bytes did not verify";
+      return words.FormatPlural("{count} byte did not verify", "{count} bytes did not verify",
+                                message.count, fmt::arg("count", message.count));
     case MessageKind::EmptySocketWarning:
-      return "make sure the programmer's socket is empty before the test starts";
+      return words.Text("make sure the programmer's socket is empty before the test starts");
     case MessageKind::VoltageLevel:
-      return VoltageWords(message.rail, message.volts);
+      return VoltageWords(message.rail, message.volts, words);
     case MessageKind::DelayTest:
-      return "delay test: VPP (pin 22) must show a 50 Hz square wave of 5 Vpp for 10 seconds";
+      return words.Text(
+          "delay test: VPP (pin 22) must show a 50 Hz square wave of 5 Vpp for 10 seconds");
     case MessageKind::DelayTestDone:
-      return "delay test finished";
+      return words.Text("delay test finished");
   }
   return "";
 }
 
-std::string StatusWords(const StatusReport& status) {
+std::string StatusWords(const StatusReport& status, const Words& words) {
   switch (status.kind) {
     case StatusKind::Initialising:
-      return "initialising...";
+      return words.Text("initialising...");
     case StatusKind::BlankChecking:
-      return "blank check...";
+      return words.Text("blank check...");
     case StatusKind::CounterTest:
-      return "counter test...";
+      return words.Text("counter test...");
     case StatusKind::LatchTest:
-      return "latch test...";
+      return words.Text("latch test...");
     case StatusKind::VoltageCheck:
-      return "voltage check";
+      return words.Text("voltage check");
     case StatusKind::DelayTest:
-      return "delay test";
+      return words.Text("delay test");
     case StatusKind::PassAddress:
-      return std::string(PassWords(status.pass)) + " " + ProgressAddress(status.address);
+      return words.Format(PassWords(status.pass),
+                          fmt::arg("address", ProgressAddress(status.address)));
   }
   return "";
 }
 
-std::string QuestionWords(Question question) {
+std::string QuestionWords(Question question, const Words& words) {
   switch (question) {
     case Question::OverwriteNotBlank:
-      return "the chip is not blank: write over it?";
+      return words.Text("the chip is not blank: write over it?");
   }
   return "";
 }

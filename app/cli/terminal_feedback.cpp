@@ -28,7 +28,7 @@ TerminalFeedback::TerminalFeedback(std::ostream& err, bool progressLine, Clock c
 // The status text is only shown, with the pass's next progress: where a pass starts and ends
 // comes from its progress alone.
 void TerminalFeedback::ShowStatus(const StatusReport& status) {
-  status_ = StatusWords(status);
+  status_ = StatusWords(status, words_);
 }
 
 void TerminalFeedback::Progress(const PassProgress& progress) {
@@ -47,8 +47,8 @@ void TerminalFeedback::Progress(const PassProgress& progress) {
 }
 
 void TerminalFeedback::Tell(const OperatorMessage& message) {
-  lastMessage_ = MessageWords(message);
-  WriteLine(*lastMessage_);
+  lastMessage_ = message;
+  WriteLine(MessageWords(message, words_));
   if (!acknowledge_) return;
   if (promptEnter_) err_ << kPressEnter << std::flush;
   acknowledge_->Next();
@@ -60,7 +60,7 @@ ConfirmAnswer TerminalFeedback::Ask(Question question) {
 }
 
 void TerminalFeedback::AnsweredInAdvance(Question question, ConfirmAnswer answer) {
-  WriteLine(QuestionWords(question) +
+  WriteLine(QuestionWords(question, words_) +
             (answer == ConfirmAnswer::Yes ? " -- yes (--force)" : " -- no"));
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/cli/cli_feedback.h"
 #include "app/cli/operator_lines.h"
+#include "app/cli/words.h"
 
 namespace zelkor::cli {
 
@@ -33,7 +34,7 @@ class TerminalFeedback final : public CliFeedback {
     promptEnter_ = prompt;
   }
   void Finish() override;
-  std::optional<std::string> LastMessage() const override { return lastMessage_; }
+  std::optional<OperatorMessage> LastMessage() const override { return lastMessage_; }
 
   void ShowStatus(const StatusReport& status) override;
   // zelkor-cli has no buffer line: its commands say where an image came from and went.
@@ -62,7 +63,8 @@ class TerminalFeedback final : public CliFeedback {
   ConfirmAnswer answer_ = ConfirmAnswer::No;
   OperatorLines* acknowledge_ = nullptr;
   bool promptEnter_ = false;
-  std::optional<std::string> lastMessage_;
+  std::optional<OperatorMessage> lastMessage_;
+  Words words_ = Words::OfLocale();
 
   // The pass under way, its latest status text, its start and how far it has come.
   std::optional<Pass> pass_;
