@@ -28,24 +28,19 @@ std::uint64_t SerialLimit(unsigned bytes) {
 
 ParsedSerialField ParseSerialField(const std::string& text) {
   const std::vector<std::string> fields = Fields(text);
-  const std::string form = "ADDR:START[:BYTES], not \"" + text + "\"";
-  if (fields.size() < 2 || fields.size() > 3) return {std::nullopt, "--serial takes " + form};
+  if (fields.size() < 2 || fields.size() > 3) return {std::nullopt, SerialFieldError::NotAField};
   const auto address = ParseUnsignedNumber(fields[0]);
   const auto start = ParseUnsignedNumber(fields[1]);
   const auto bytes = fields.size() == 3 ? ParseUnsignedNumber(fields[2]) : kSerialDefaultBytes;
-  if (!address || !start || !bytes) return {std::nullopt, "--serial takes " + form};
+  if (!address || !start || !bytes) return {std::nullopt, SerialFieldError::NotAField};
   if (*bytes < 1 || *bytes > kSerialMaxBytes) {
-    return {std::nullopt, "--serial: BYTES is 1 to 4, not " + fields[2]};
+    return {std::nullopt, SerialFieldError::ByteCount, static_cast<unsigned>(*bytes)};
   }
   const auto width = static_cast<unsigned>(*bytes);
-  if (*start > SerialLimit(width)) {
-    return {std::nullopt, "--serial: " + fields[1] + " does not fit in " + std::to_string(width) +
-                              (width == 1 ? " byte" : " bytes")};
-  }
-  if (*address > UINT32_MAX) return {std::nullopt, "--serial: the address is beyond any chip"};
+  if (*start > SerialLimit(width)) return {std::nullopt, SerialFieldError::StartTooWide, width};
+  if (*address > UINT32_MAX) return {std::nullopt, SerialFieldError::AddressBeyond};
   return {
-      SerialField{static_cast<std::uint32_t>(*address), static_cast<std::uint32_t>(*start), width},
-      {}};
+      SerialField{static_cast<std::uint32_t>(*address), static_cast<std::uint32_t>(*start), width}};
 }
 
 bool SerialFitsChip(const SerialField& field, std::uint32_t chipSize) {

@@ -22,11 +22,21 @@ struct SerialField {
 // The largest number the field's bytes hold.
 std::uint64_t SerialLimit(unsigned bytes);
 
-// "ADDR:START[:BYTES]", each number decimal or 0x hexadecimal (0x1234, 42); the error text when the
-// text is not such a field or START does not fit in BYTES.
+// Why a text is no serial field; the front ends say it in their own words.
+enum class SerialFieldError {
+  None,
+  NotAField,      // not ADDR:START[:BYTES] with numbers
+  ByteCount,      // BYTES is not 1 to 4
+  StartTooWide,   // START does not fit in BYTES
+  AddressBeyond,  // ADDR lies beyond any chip
+};
+
+// "ADDR:START[:BYTES]", each number decimal or 0x hexadecimal (0x1234, 42); what is wrong
+// when the text is not such a field or START does not fit in BYTES.
 struct ParsedSerialField {
   std::optional<SerialField> field;
-  std::string error;
+  SerialFieldError error = SerialFieldError::None;
+  unsigned bytes = 0;  // ByteCount and StartTooWide: the BYTES given
 };
 ParsedSerialField ParseSerialField(const std::string& text);
 

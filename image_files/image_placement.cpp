@@ -80,18 +80,17 @@ std::uint8_t ImagePlacement::FillByte() const {
   return fill.value_or(kErasedByte);
 }
 
-ParsedLane ParseLane(const std::string& text) {
-  const std::string wrong = "--lane takes K/M with M 2 or 4 and K below M, not \"" + text + "\"";
+std::optional<ImageLane> ParseLane(const std::string& text) {
   const auto slash = text.find('/');
-  if (slash == std::string::npos) return {std::nullopt, wrong};
+  if (slash == std::string::npos) return std::nullopt;
   const std::string first = text.substr(0, slash), second = text.substr(slash + 1);
   char* end = nullptr;
   const long index = std::strtol(first.c_str(), &end, 10);
-  if (first.empty() || *end != '\0') return {std::nullopt, wrong};
+  if (first.empty() || *end != '\0') return std::nullopt;
   const long count = std::strtol(second.c_str(), &end, 10);
-  if (second.empty() || *end != '\0') return {std::nullopt, wrong};
-  if ((count != 2 && count != 4) || index < 0 || index >= count) return {std::nullopt, wrong};
-  return {ImageLane{static_cast<unsigned>(index), static_cast<unsigned>(count)}, {}};
+  if (second.empty() || *end != '\0') return std::nullopt;
+  if ((count != 2 && count != 4) || index < 0 || index >= count) return std::nullopt;
+  return ImageLane{static_cast<unsigned>(index), static_cast<unsigned>(count)};
 }
 
 srecord::input::pointer PlaceInput(const srecord::input::pointer& file,

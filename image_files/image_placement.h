@@ -29,12 +29,8 @@ struct ImagePlacement {
   std::uint8_t FillByte() const;
 };
 
-// "K/M" with M 2 or 4 and K below M; the error text otherwise.
-struct ParsedLane {
-  std::optional<ImageLane> lane;
-  std::string error;
-};
-ParsedLane ParseLane(const std::string& text);
+// "K/M" with M 2 or 4 and K below M; nothing otherwise.
+std::optional<ImageLane> ParseLane(const std::string& text);
 
 // The file's records placed as the placement says, with the chip's bytes the file leaves
 // out filled in. Records that land before address 0 are refused through faults with their

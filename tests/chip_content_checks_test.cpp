@@ -64,29 +64,34 @@ TEST(UnstableBits, BytesThatChangeBetweenPassesAreFoundWithTheirBits) {
 TEST(SerialNumber, FieldsAreParsedAndWrittenLowByteFirst) {
   struct Case {
     const char* text;
-    bool good;
+    SerialFieldError error;
     std::uint32_t address, start;
     unsigned bytes;
   };
+  using enum SerialFieldError;
   const Case cases[] = {
-      {"0x7FF0:1", true, 0x7FF0, 1, 2},
-      {"16:0x10203:3", true, 16, 0x10203, 3},
-      {"0:4294967295:4", true, 0, 0xFFFFFFFF, 4},
-      {"0x100:0123", true, 0x100, 123, 2},  // a leading zero is decimal, never octal
-      {"0100:09:01", true, 100, 9, 1},
-      {"0:256:1", false, 0, 0, 0},  // does not fit in one byte
-      {"0:1:5", false, 0, 0, 0},    // five bytes
-      {"0:1:0", false, 0, 0, 0},
-      {"0x10", false, 0, 0, 0},  // no start
-      {"0:-1", false, 0, 0, 0},
-      {"x:1", false, 0, 0, 0},
-      {"0:1:2:3", false, 0, 0, 0},
+      {"0x7FF0:1", None, 0x7FF0, 1, 2},
+      {"16:0x10203:3", None, 16, 0x10203, 3},
+      {"0:4294967295:4", None, 0, 0xFFFFFFFF, 4},
+      {"0x100:0123", None, 0x100, 123, 2},  // a leading zero is decimal, never octal
+      {"0100:09:01", None, 100, 9, 1},
+      {"0:256:1", StartTooWide, 0, 0, 1},  // does not fit in one byte
+      {"0:1:5", ByteCount, 0, 0, 5},       // five bytes
+      {"0:1:0", ByteCount, 0, 0, 0},
+      {"0x10", NotAField, 0, 0, 0},  // no start
+      {"0:-1", NotAField, 0, 0, 0},
+      {"x:1", NotAField, 0, 0, 0},
+      {"0:1:2:3", NotAField, 0, 0, 0},
+      {"0x100000000:1", AddressBeyond, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const ParsedSerialField parsed = ParseSerialField(c.text);
-    ASSERT_EQ(parsed.field.has_value(), c.good) << c.text << ": " << parsed.error;
-    EXPECT_EQ(parsed.error.empty(), c.good) << c.text;
-    if (!c.good) continue;
+    ASSERT_EQ(parsed.field.has_value(), c.error == None) << c.text;
+    EXPECT_EQ(parsed.error, c.error) << c.text;
+    if (c.error != None) {
+      EXPECT_EQ(parsed.bytes, c.bytes) << c.text;
+      continue;
+    }
     EXPECT_EQ(parsed.field->address, c.address) << c.text;
     EXPECT_EQ(parsed.field->start, c.start) << c.text;
     EXPECT_EQ(parsed.field->bytes, c.bytes) << c.text;

@@ -11,7 +11,7 @@ namespace {
 
 ParsedCommandLine Parse(const std::vector<std::string>& args, std::string* err = nullptr) {
   std::ostringstream out, errors;
-  ParsedCommandLine parsed = ParseCommandLine("zelkor-cli", args, out, errors);
+  ParsedCommandLine parsed = ParseCommandLine("zelkor-cli", args, out, errors, Words::English());
   if (err) *err = errors.str();
   return parsed;
 }
@@ -51,10 +51,14 @@ TEST(CliOptions, BadCommandLinesAreExitCodeTwoWithAReason) {
       {{"blank"}, "--chip"},
       {{"checksum"}, "--chip"},
       {{"--chip", "27c128", "blank"}, "27c128"},
-      {{"--chip", "2", "blank"}, "not in"},
+      {{"--chip", "2", "blank"}, "\"2\" is none of 27c256, 27c512"},
       {{"--chip", "27c512", "--algorithm", "fast", "write", "a.hex"}, "fast"},
-      {{"--chip", "27c512", "write"}, "FILE"},
-      {{"--chip", "27c512", "--image", "a.bin", "blank"}, "--sim"},
+      {{"--chip", "27c512", "write"}, "write needs FILE"},
+      {{"--chip", "27c512", "--image", "a.bin", "blank"}, "--image needs --sim"},
+      {{"--chip", "27c512", "write", "a", "--log", "l"}, "--log needs --repeat"},
+      {{"--chip", "27c512", "read", "a", "--passes", "0"}, "--passes takes a number from 1"},
+      {{"--chip", "27c512", "read", "a", "--passes", "x"}, "--passes takes a number from 1"},
+      {{"--chip", "27c512", "write", "a", "--serial", "0:1:9"}, "--serial: BYTES is 1 to 4, not 9"},
       {{"--chip", "27c512"}, "a command is required"},
       {{"--chip", "27c512", "erase"}, "unknown command \"erase\""},
       {{"--chip", "27c512", "write", "a.hex", "b.hex"}, "unexpected \"b.hex\""},
@@ -84,7 +88,9 @@ TEST(CliOptions, ChipOptionsStandOnEitherSideOfTheCommandAndItsHelpListsThem) {
     EXPECT_TRUE(parsed.request->force) << args.front();
   }
   std::ostringstream out, err;
-  EXPECT_EQ(ParseCommandLine("zelkor-cli", {"write", "--help"}, out, err).exitCode, kExitDone);
+  EXPECT_EQ(
+      ParseCommandLine("zelkor-cli", {"write", "--help"}, out, err, Words::English()).exitCode,
+      kExitDone);
   for (const char* option :
        {"--chip", "--algorithm", "--force", "--format", "--offset", "--lane"}) {
     EXPECT_NE(out.str().find(option), std::string::npos) << option << " in:\n" << out.str();
@@ -123,7 +129,8 @@ TEST(CliOptions, PlacementIsReadInCNotationWithANegativeOffset) {
 
 TEST(CliOptions, VersionAnswersAlone) {
   std::ostringstream out, err;
-  const ParsedCommandLine parsed = ParseCommandLine("zelkor-cli", {"--version"}, out, err);
+  const ParsedCommandLine parsed =
+      ParseCommandLine("zelkor-cli", {"--version"}, out, err, Words::English());
   EXPECT_FALSE(parsed.request);
   EXPECT_EQ(parsed.exitCode, kExitDone);
   EXPECT_EQ(out.str().rfind("zelkor-cli ", 0), 0u) << out.str();

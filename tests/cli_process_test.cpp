@@ -228,7 +228,7 @@ TEST_F(CliProcessTest, OnATerminalTheProgressLineIsRedrawnInPlace) {
   const std::string shown =
       TerminalOutput({"--sim", "--chip", "27c512", "write", PathOf("fw.hex")}, exitCode);
   EXPECT_EQ(exitCode, 0) << shown;
-  EXPECT_NE(shown.find("\rverifying FFFC  100%"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\rverifying FFFF  100%"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\x1b[K"), std::string::npos);
   EXPECT_NE(shown.find("the chip was written without errors"), std::string::npos);
 }

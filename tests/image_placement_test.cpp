@@ -147,12 +147,10 @@ TEST(ParseLane, TakesTwoAndFourLanesOnly) {
       {"1", false},  {"-1/2", false}, {"a/2", false}, {"1/", false},  {"0/8", false},
   };
   for (const auto& [text, good] : cases) {
-    const ParsedLane parsed = ParseLane(text);
-    EXPECT_EQ(parsed.lane.has_value(), good) << text;
-    EXPECT_EQ(parsed.error.empty(), good) << text;
+    EXPECT_EQ(ParseLane(text).has_value(), good) << text;
   }
-  EXPECT_EQ(ParseLane("3/4").lane->index, 3u);
-  EXPECT_EQ(ParseLane("3/4").lane->count, 4u);
+  EXPECT_EQ(ParseLane("3/4")->index, 3u);
+  EXPECT_EQ(ParseLane("3/4")->count, 4u);
 }
 
 }  // namespace

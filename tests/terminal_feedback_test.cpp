@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 class TerminalFeedbackTest : public ::testing::Test {
  protected:
   TerminalFeedback Make(bool progressLine) {
-    return TerminalFeedback(err_, progressLine, [this] { return now_; });
+    return TerminalFeedback(err_, progressLine, Words::English(), [this] { return now_; });
   }
 
   // One pass as the operations report it: its address every 256 steps with the pass's
@@ -47,9 +47,9 @@ TEST_F(TerminalFeedbackTest, WithoutATerminalOnlyTheStartAndEndOfEachPassAreWrit
   feedback.Stage(OperationStage::Closing);
   EXPECT_EQ(err_.str(),
             "phase 2, verify and restore 0000\n"
-            "phase 2, verify and restore FFFC  100%  0:06 elapsed\n"
+            "phase 2, verify and restore FFFF  100%  0:06 elapsed\n"
             "verifying 0000\n"
-            "verifying FFFC  100%  0:06 elapsed\n"
+            "verifying FFFF  100%  0:06 elapsed\n"
             "the chip was written without errors\n");
   EXPECT_EQ(err_.str().find('\r'), std::string::npos);
   EXPECT_EQ(err_.str().find('\x1b'), std::string::npos);
@@ -87,6 +87,28 @@ TEST_F(TerminalFeedbackTest, OnATerminalOneLineShowsPercentAddressAndTimes) {
   feedback.Tell({MessageKind::Blank});
   EXPECT_NE(err_.str().find("\r\x1b[Kthe chip is blank\n"), std::string::npos)
       << "the progress line is cleared before the message";
+}
+
+// The operations' closing address is the last step's first byte; the line of a whole pass
+// names the chip's last byte instead, and a pass that stopped names where it stopped.
+TEST_F(TerminalFeedbackTest, AWholePassEndsOnTheChipsLastAddress) {
+  const struct {
+    std::uint16_t closing;
+    int step;
+    const char* shown;
+  } cases[] = {{0xFFFC, kScanSteps, "reading FFFF  100%"},
+               {0x7FFE, kScanSteps, "reading 7FFF  100%"},
+               {0x4000, 4096, "reading 4000  25%"}};
+  for (const auto& c : cases) {
+    err_.str("");
+    TerminalFeedback feedback = Make(false);
+    feedback.ShowStatus(PassAddressReport(Pass::Read, 0));
+    feedback.Progress({Pass::Read, 0, kScanSteps});
+    feedback.ShowStatus(PassAddressReport(Pass::Read, c.closing));
+    feedback.Progress({Pass::Read, c.step, kScanSteps});
+    feedback.Finish();
+    EXPECT_NE(err_.str().find(c.shown), std::string::npos) << err_.str();
+  }
 }
 
 TEST_F(TerminalFeedbackTest, QuestionsGetTheAnswerGivenInAdvance) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/cli/exit_codes.h"
+#include "app/cli/words.h"
 #include "app/shared/program_info.h"
 #include "image/number_text.h"
 #include "sim/sim_command_line.h"
@@ -20,7 +21,7 @@ const std::map<std::string, WriteAlgorithm> kAlgorithms{{"rapid", WriteAlgorithm
 const std::map<std::string, ImageFormat> kFormats{
     {"raw", ImageFormat::Raw}, {"ihex", ImageFormat::IntelHex}, {"srec", ImageFormat::SRecord}};
 
-constexpr const char* kFooter =
+constexpr const char* kFooter = Marked(
     "Exit codes: 0 done (and verified), 1 the chip differs, is not blank or cannot be\n"
     "programmed, 2 bad usage or a bad image file, 3 no board found or the board is faulty,\n"
     "4 interrupted.\n"
@@ -28,23 +29,27 @@ constexpr const char* kFooter =
     "S-record (.srec .s19 .s28 .s37 .mot .s), by extension or --format; bytes a HEX or\n"
     "S-record file leaves out are FF.\n"
     "Numbers are decimal, or hexadecimal after 0x; a leading 0 does not make one octal\n"
-    "(010 is ten).\n"
-    "Messages from the board and the chip operations are in Russian, as in the window.";
+    "(010 is ten).");
 
 constexpr const char* kCommandNames = "detect, blank, read, write, verify, checksum, diag";
 constexpr int kMaxPasses = 100;
 
-// zelkor-sim's own board options, which mean something only on the simulated board.
-void AddSimOptions(CLI::App& app, CliRequest& request, bool& emptySocket) {
-  const std::string group = "Simulated board (as zelkor-sim)";
+// zelkor-sim's own board options, which mean something only on the simulated board. Their
+// descriptions are the simulated board's, said here in the user's words.
+void AddSimOptions(CLI::App& app, CliRequest& request, bool& emptySocket, const Words& words) {
+  const std::string group = words.Text("Simulated board (as zelkor-sim)");
   CLI::Option* sim =
-      app.add_flag("--sim", request.sim, "drive a simulated board instead of the parallel port")
+      app.add_flag("--sim", request.sim,
+                   words.Text("drive a simulated board instead of the parallel port"))
           ->group(group);
   std::vector<CLI::Option*> options = sim::AddBoardOptions(app, request.simBoard);
+  for (CLI::Option* option : options) {
+    option->description(words.Text(option->get_description().c_str()));
+  }
   // A flag has no value to show; without a text of its own CLI11 puts its "Needs" there.
-  options.push_back(
-      app.add_flag("--empty-socket", emptySocket, "no chip in the socket, as diag wants")
-          ->option_text(" "));
+  options.push_back(app.add_flag("--empty-socket", emptySocket,
+                                 words.Text("no chip in the socket, as diag wants"))
+                        ->option_text(" "));
   for (CLI::Option* option : options) option->needs(sim)->group(group);
 }
 
@@ -59,167 +64,304 @@ bool NeedsChip(const CliRequest& request) {
   return !(request.command == Command::Checksum && !request.file.empty());
 }
 
-}  // namespace
-
-namespace {
+bool NeedsFile(const CliRequest& request) {
+  return request.command == Command::Read || request.command == Command::Write ||
+         request.command == Command::Verify;
+}
 
 // What the options give before they are checked and turned into the request.
 struct OptionValues {
-  std::string chip, algorithm = "rapid", format, offset, fill, lane, serial;
+  std::string chip, algorithm = "rapid", format, offset, fill, lane, serial, passes;
   bool force = false;
 };
 
-CLI::Validator OneOf(const auto& names) {
-  std::vector<std::string> keys;
-  for (const auto& entry : names) keys.push_back(entry.first);
-  return CLI::IsMember(keys, CLI::ignore_case);
+// A value that is none of the names, in the user's words; CLI11 puts the option's name first.
+CLI::Validator OneOf(const auto& names, const Words& words) {
+  std::string choices;
+  for (const auto& entry : names) choices += (choices.empty() ? "" : ", ") + entry.first;
+  return CLI::Validator(
+      [&names, &words, choices](std::string& value) -> std::string {
+        if (names.count(Lower(value))) return {};
+        return words.Format("\"{value}\" is none of {choices}", fmt::arg("value", value),
+                            fmt::arg("choices", choices));
+      },
+      "");
 }
 
 // Declared on the program and again on each command they serve, so that they may stand on
 // either side of the command and that the command's own --help lists them.
-void AddChipOption(CLI::App& app, OptionValues& v) {
-  app.add_option("--chip", v.chip, "the chip in the socket (required for the chip commands)")
-      ->check(OneOf(kChips))
+void AddChipOption(CLI::App& app, OptionValues& v, const Words& words) {
+  app.add_option("--chip", v.chip,
+                 words.Text("the chip in the socket (required for the chip commands)"))
+      ->check(OneOf(kChips, words))
       ->option_text("27c256|27c512");
 }
 
-void AddFormatOption(CLI::App& app, OptionValues& v) {
-  app.add_option("--format", v.format, "image file format (default: by the file's extension)")
-      ->check(OneOf(kFormats))
+void AddFormatOption(CLI::App& app, OptionValues& v, const Words& words) {
+  app.add_option("--format", v.format,
+                 words.Text("image file format (default: by the file's extension)"))
+      ->check(OneOf(kFormats, words))
       ->option_text("raw|ihex|srec");
 }
 
-void AddWriteOptions(CLI::App& app, OptionValues& v) {
-  app.add_option("--algorithm", v.algorithm, "write algorithm (default rapid)")
-      ->check(OneOf(kAlgorithms))
+void AddWriteOptions(CLI::App& app, OptionValues& v, const Words& words) {
+  app.add_option("--algorithm", v.algorithm, words.Text("write algorithm (default rapid)"))
+      ->check(OneOf(kAlgorithms, words))
       ->option_text("rapid|normal");
   app.add_flag("--force", v.force,
-               "write a chip that is not blank, and answer yes to every question");
+               words.Text("write a chip that is not blank, and answer yes to every question"));
 }
 
-void AddPlacementOptions(CLI::App& app, OptionValues& v) {
-  const std::string group = "Placing the file in the chip";
-  app.add_option("--offset", v.offset, "add N to every file address (negative allowed)")
+void AddPlacementOptions(CLI::App& app, OptionValues& v, const Words& words) {
+  const std::string group = words.Text("Placing the file in the chip");
+  app.add_option("--offset", v.offset, words.Text("add N to every file address (negative allowed)"))
       ->option_text("N")
       ->group(group);
-  app.add_option("--fill", v.fill, "the bytes the file leaves out (default 0xFF)")
+  app.add_option("--fill", v.fill, words.Text("the bytes the file leaves out (default 0xFF)"))
       ->option_text("BYTE")
       ->group(group);
-  app.add_option("--lane", v.lane, "every M-th byte from byte K: 0/2 and 1/2 for a 16-bit pair")
+  app.add_option("--lane", v.lane,
+                 words.Text("every M-th byte from byte K: 0/2 and 1/2 for a 16-bit pair"))
       ->option_text("K/M")
       ->group(group);
 }
 
-// The placement the options give; the error text for a bad one.
-std::string ReadPlacement(const OptionValues& v, ImagePlacement& placement) {
+// The placement the options give; the refusal for a bad one.
+std::string ReadPlacement(const OptionValues& v, ImagePlacement& placement, const Words& words) {
   constexpr long long kMaxOffset = 0xFFFFFFFFLL;
   if (!v.offset.empty()) {
     const auto offset = ParseSignedNumber(v.offset);
     if (!offset || *offset < -kMaxOffset || *offset > kMaxOffset) {
-      return "--offset takes a number of bytes, e.g. 0x8000 or -0x10000, not \"" + v.offset + "\"";
+      return words.Format(
+          "--offset takes a number of bytes, e.g. 0x8000 or -0x10000, not \"{value}\"",
+          fmt::arg("value", v.offset));
     }
     placement.offset = *offset;
   }
   if (!v.fill.empty()) {
     const auto fill = ParseUnsignedNumber(v.fill);
     if (!fill || *fill > 0xFF) {
-      return "--fill takes a byte, 0 to 0xFF, not \"" + v.fill + "\"";
+      return words.Format("--fill takes a byte, 0 to 0xFF, not \"{value}\"",
+                          fmt::arg("value", v.fill));
     }
     placement.fill = static_cast<std::uint8_t>(*fill);
   }
   if (!v.lane.empty()) {
-    const ParsedLane lane = ParseLane(v.lane);
-    if (!lane.lane) return lane.error;
-    placement.lane = lane.lane;
+    placement.lane = ParseLane(v.lane);
+    if (!placement.lane) {
+      return words.Format("--lane takes K/M with M 2 or 4 and K below M, not \"{value}\"",
+                          fmt::arg("value", v.lane));
+    }
   }
   return {};
 }
 
+std::string SerialRefusal(const ParsedSerialField& parsed, const std::string& text,
+                          const Words& words) {
+  switch (parsed.error) {
+    case SerialFieldError::ByteCount:
+      return words.Format("--serial: BYTES is 1 to 4, not {bytes}",
+                          fmt::arg("bytes", parsed.bytes));
+    case SerialFieldError::StartTooWide:
+      return words.FormatPlural("--serial: the start number does not fit in {bytes} byte",
+                                "--serial: the start number does not fit in {bytes} bytes",
+                                parsed.bytes, fmt::arg("bytes", parsed.bytes));
+    case SerialFieldError::AddressBeyond:
+      return words.Text("--serial: the address is beyond any chip");
+    case SerialFieldError::NotAField:
+    case SerialFieldError::None:
+      break;
+  }
+  return words.Format("--serial takes ADDR:START[:BYTES], not \"{value}\"",
+                      fmt::arg("value", text));
+}
+
+// --passes N, 1 to kMaxPasses; the refusal otherwise.
+std::string ReadPasses(const std::string& text, int& passes, const Words& words) {
+  if (text.empty()) return {};
+  const auto n = ParseUnsignedNumber(text);
+  if (!n || *n < 1 || *n > kMaxPasses) {
+    return words.Format("--passes takes a number from 1 to {max}, not \"{value}\"",
+                        fmt::arg("max", kMaxPasses), fmt::arg("value", text));
+  }
+  passes = static_cast<int>(*n);
+  return {};
+}
+
 // What to say of a word the command line did not expect.
-std::string ExtraText(const CLI::App& app, const std::string& program, const std::string& word) {
+std::string ExtraText(const CLI::App& app, const std::string& program, const std::string& word,
+                      const Words& words) {
   const bool option = word.rfind('-', 0) == 0;
   if (!app.get_subcommands().empty()) {
     const std::string command = app.get_subcommands().front()->get_name();
-    return (option ? "unknown option \"" : "unexpected \"") + word + "\"; see " + program + " " +
-           command + " --help";
+    const auto said = option ? Marked("unknown option \"{word}\"; see {program} {command} --help")
+                             : Marked("unexpected \"{word}\"; see {program} {command} --help");
+    return words.Format(said, fmt::arg("word", word), fmt::arg("program", program),
+                        fmt::arg("command", command));
   }
-  return (option ? "unknown option \"" : "unknown command \"") + word + "\"; the commands are " +
-         kCommandNames + " (" + program + " --help)";
+  const auto said =
+      option ? Marked("unknown option \"{word}\"; the commands are {commands} ({program} --help)")
+             : Marked("unknown command \"{word}\"; the commands are {commands} ({program} --help)");
+  return words.Format(said, fmt::arg("word", word), fmt::arg("commands", kCommandNames),
+                      fmt::arg("program", program));
 }
 
-}  // namespace
+// An option given without the one it needs, such as --image without --sim, in the program
+// and the command it ran.
+std::string UnmetNeed(const CLI::App& app, const Words& words) {
+  std::vector<const CLI::App*> apps{&app};
+  for (const CLI::App* sub : app.get_subcommands()) apps.push_back(sub);
+  for (const CLI::App* each : apps) {
+    for (const CLI::Option* option : each->get_options()) {
+      if (option->count() == 0) continue;
+      for (const CLI::Option* need : option->get_needs()) {
+        if (need->count() > 0) continue;
+        return words.Format("{option} needs {needed}", fmt::arg("option", option->get_name()),
+                            fmt::arg("needed", need->get_name()));
+      }
+    }
+  }
+  return {};
+}
 
-ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args,
-                                   std::ostream& out, std::ostream& err) {
-  CLI::App app{
-      "Blank check, read, write and verify 27C256 and 27C512 EPROMs on the "
-      "parallel-port programmer board.",
-      program};
-  app.footer(kFooter);
-  app.fallthrough();
-  CliRequest request;
-  std::string version = VersionText(program);
-  version.pop_back();  // the parser ends the text with its own line feed
-  app.set_version_flag("--version", version, "the program's version and licence");
-  OptionValues values;
-  app.add_flag("--json", request.json,
-               "print one JSON object on standard output at the end; reports go to standard "
-               "error");
-  AddChipOption(app, values);
-  AddWriteOptions(app, values);
-  AddFormatOption(app, values);
-  bool emptySocket = false;
-  AddSimOptions(app, request, emptySocket);
+// CLI11's refusal in the user's words where zelkor-cli knows what went wrong; CLI11's own
+// English detail otherwise.
+std::string ParseRefusal(const CLI::App& app, const CLI::ParseError& error, const Words& words) {
+  if (dynamic_cast<const CLI::ValidationError*>(&error)) return error.what();
+  if (dynamic_cast<const CLI::RequiresError*>(&error)) {
+    if (std::string need = UnmetNeed(app, words); !need.empty()) return need;
+  }
+  return words.Format("the command line is not understood: {detail}",
+                      fmt::arg("detail", error.what()));
+}
 
+// The help's own headings and marks in the user's words; subcommands share the formatter.
+void SayHelpInWords(CLI::App& app, const Words& words) {
+  const auto formatter = app.get_formatter();
+  for (const char* label :
+       {Marked("Usage"), Marked("OPTIONS"), Marked("SUBCOMMAND"), Marked("Positionals"),
+        Marked("REQUIRED"), Marked("Needs"), Marked("Excludes"), Marked("TEXT")}) {
+    formatter->label(label, words.Text(label));
+  }
+  app.option_defaults()->group(words.Text("Options"));
+  app.set_help_flag("-h,--help", words.Text("print this help message and exit"));
+}
+
+void AddCommands(CLI::App& app, CliRequest& request, OptionValues& values, const Words& words) {
   const auto command = [&](const char* name, Command which, const char* help) {
-    CLI::App* sub = app.add_subcommand(name, help);
+    CLI::App* sub = app.add_subcommand(name, words.Text(help));
+    sub->group(words.Text("Subcommands"));
     sub->callback([&request, which] { request.command = which; });
     return sub;
   };
-  command("detect", Command::Detect, "look for the board at 0x378 and 0x278");
+  command("detect", Command::Detect, Marked("look for the board at 0x378 and 0x278"));
   command("diag", Command::Diag,
-          "the board diagnostics with an empty socket, Enter after each message");
-  CLI::App* blank = command("blank", Command::Blank, "check that every byte of the chip is FF");
-  AddChipOption(*blank, values);
-  CLI::App* read = command("read", Command::Read, "read the chip into FILE");
-  read->add_option("FILE", request.file, "image file to write")->required();
-  read->add_option("--passes", request.passes,
-                   "read the chip N times and list the bytes that differ between the passes")
-      ->option_text("N")
-      ->check(CLI::Range(1, kMaxPasses));
-  CLI::App* write =
-      command("write", Command::Write, "program FILE into the chip, then verify every byte");
-  write->add_option("FILE", request.file, "image file to program")->required();
-  AddWriteOptions(*write, values);
-  const std::string run = "Production run";
-  CLI::Option* repeat =
-      write->add_flag("--repeat", request.repeat, "chip after chip, each after Enter (q stops)")
-          ->group(run);
-  write->add_option("--log", request.logPath, "append a JSON line per chip to LOG")
+          Marked("the board diagnostics with an empty socket, Enter after each message"));
+  CLI::App* blank =
+      command("blank", Command::Blank, Marked("check that every byte of the chip is FF"));
+  AddChipOption(*blank, values, words);
+  CLI::App* read = command("read", Command::Read, Marked("read the chip into FILE"));
+  read->add_option("FILE", request.file, words.Text("image file to write"));
+  read->add_option("--passes", values.passes,
+                   words.Text("read the chip N times and list the bytes that differ between "
+                              "the passes"))
+      ->option_text("N");
+  CLI::App* write = command("write", Command::Write,
+                            Marked("program FILE into the chip, then verify every byte"));
+  write->add_option("FILE", request.file, words.Text("image file to program"));
+  AddWriteOptions(*write, values, words);
+  const std::string run = words.Text("Production run");
+  CLI::Option* repeat = write
+                            ->add_flag("--repeat", request.repeat,
+                                       words.Text("chip after chip, each after Enter (q stops)"))
+                            ->group(run);
+  write->add_option("--log", request.logPath, words.Text("append a JSON line per chip to LOG"))
       ->option_text("LOG")
       ->needs(repeat)
       ->group(run);
   write
       ->add_option("--serial", values.serial,
-                   "a serial number at ADDR, lowest byte first in BYTES (1-4, default 2), "
-                   "counting up for each chip that verifies; the image's bytes there must be FF "
-                   "(left out of a HEX or S-record file, FF in a raw one)")
+                   words.Text("a serial number at ADDR, lowest byte first in BYTES (1-4, default "
+                              "2), counting up for each chip that verifies; the image's bytes "
+                              "there must be FF (left out of a HEX or S-record file, FF in a raw "
+                              "one)"))
       ->option_text("ADDR:START[:BYTES]")
       ->group(run);
-  CLI::App* verify = command("verify", Command::Verify, "compare the chip with FILE");
-  verify->add_option("FILE", request.file, "image file to compare with")->required();
+  CLI::App* verify = command("verify", Command::Verify, Marked("compare the chip with FILE"));
+  verify->add_option("FILE", request.file, words.Text("image file to compare with"));
   CLI::App* checksum =
-      command("checksum", Command::Checksum, "CRC-32 and byte sum of the chip, or of FILE");
-  checksum->add_option("FILE", request.file, "image file instead of the chip");
+      command("checksum", Command::Checksum, Marked("CRC-32 and byte sum of the chip, or of FILE"));
+  checksum->add_option("FILE", request.file, words.Text("image file instead of the chip"));
   for (CLI::App* fileCommand : {read, write, verify, checksum}) {
-    AddChipOption(*fileCommand, values);
-    AddFormatOption(*fileCommand, values);
+    AddChipOption(*fileCommand, values, words);
+    AddFormatOption(*fileCommand, values, words);
   }
-  for (CLI::App* placed : {write, verify, checksum}) AddPlacementOptions(*placed, values);
+  for (CLI::App* placed : {write, verify, checksum}) {
+    AddPlacementOptions(*placed, values, words);
+  }
+}
+
+// The options' values checked and put into the request; the refusal otherwise.
+std::string FillRequest(const OptionValues& values, bool emptySocket, CliRequest& request,
+                        const Words& words) {
+  if (!values.chip.empty()) request.chip = kChips.at(Lower(values.chip));
+  request.algorithm = kAlgorithms.at(Lower(values.algorithm));
+  request.force = values.force;
+  if (!values.format.empty()) request.format = kFormats.at(Lower(values.format));
+  if (std::string bad = ReadPasses(values.passes, request.passes, words); !bad.empty()) {
+    return bad;
+  }
+  if (std::string bad = ReadPlacement(values, request.placement, words); !bad.empty()) {
+    return bad;
+  }
+  if (!values.serial.empty()) {
+    const ParsedSerialField serial = ParseSerialField(values.serial);
+    if (!serial.field) return SerialRefusal(serial, values.serial, words);
+    request.serial = serial.field;
+  }
+  if (NeedsChip(request) && !request.chip) {
+    return words.Text("--chip 27c256|27c512 is required for this command");
+  }
+  if (emptySocket) {
+    request.simBoard.chip.reset();
+  } else if (request.chip) {
+    request.simBoard.chip = sim::EpromTypeOf(*request.chip);
+  }
+  return {};
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args,
+                                   std::ostream& out, std::ostream& err, const Words& words) {
+  CLI::App app{words.Text("Blank check, read, write and verify 27C256 and 27C512 EPROMs on the "
+                          "parallel-port programmer board."),
+               program};
+  SayHelpInWords(app, words);
+  app.footer(words.Text(kFooter));
+  app.fallthrough();
+  CliRequest request;
+  std::string version = VersionText(program);
+  version.pop_back();  // the parser ends the text with its own line feed
+  app.set_version_flag("--version", version, words.Text("print the program's version and licence"));
+  OptionValues values;
+  app.add_flag("--json", request.json,
+               words.Text("print one JSON object on standard output at the end; reports go to "
+                          "standard error"));
+  AddChipOption(app, values, words);
+  AddWriteOptions(app, values, words);
+  AddFormatOption(app, values, words);
+  bool emptySocket = false;
+  AddSimOptions(app, request, emptySocket, words);
+  AddCommands(app, request, values, words);
   // Checked below, so that a word that is no command is named as such.
   app.require_subcommand(0, 1);
   app.allow_extras();
 
+  const auto refuse = [&](const std::string& why) {
+    err << program << ": " << why << '\n';
+    return ParsedCommandLine{std::nullopt, kExitBadUsage};
+  };
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
@@ -229,42 +371,22 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
       app.exit(error, out, err);
       return {std::nullopt, kExitDone};
     }
-    err << program << ": " << error.what() << '\n';
-    return {std::nullopt, kExitBadUsage};
+    return refuse(ParseRefusal(app, error, words));
   }
   if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
-    err << program << ": " << ExtraText(app, program, extra.front()) << '\n';
-    return {std::nullopt, kExitBadUsage};
+    return refuse(ExtraText(app, program, extra.front(), words));
   }
   if (app.get_subcommands().empty()) {
-    err << program << ": a command is required: " << kCommandNames << " (" << program
-        << " --help)\n";
-    return {std::nullopt, kExitBadUsage};
+    return refuse(words.Format("a command is required: {commands} ({program} --help)",
+                               fmt::arg("commands", kCommandNames), fmt::arg("program", program)));
   }
-  if (!values.chip.empty()) request.chip = kChips.at(Lower(values.chip));
-  request.algorithm = kAlgorithms.at(Lower(values.algorithm));
-  request.force = values.force;
-  if (!values.format.empty()) request.format = kFormats.at(Lower(values.format));
-  if (const std::string bad = ReadPlacement(values, request.placement); !bad.empty()) {
-    err << program << ": " << bad << '\n';
-    return {std::nullopt, kExitBadUsage};
+  if (NeedsFile(request) && request.file.empty()) {
+    const std::string command = app.get_subcommands().front()->get_name();
+    return refuse(words.Format("{command} needs FILE ({program} {command} --help)",
+                               fmt::arg("command", command), fmt::arg("program", program)));
   }
-  if (!values.serial.empty()) {
-    const ParsedSerialField serial = ParseSerialField(values.serial);
-    if (!serial.field) {
-      err << program << ": " << serial.error << '\n';
-      return {std::nullopt, kExitBadUsage};
-    }
-    request.serial = serial.field;
-  }
-  if (NeedsChip(request) && !request.chip) {
-    err << program << ": --chip 27c256|27c512 is required for this command\n";
-    return {std::nullopt, kExitBadUsage};
-  }
-  if (emptySocket) {
-    request.simBoard.chip.reset();
-  } else if (request.chip) {
-    request.simBoard.chip = sim::EpromTypeOf(*request.chip);
+  if (std::string bad = FillRequest(values, emptySocket, request, words); !bad.empty()) {
+    return refuse(bad);
   }
   return {request, kExitDone};
 }

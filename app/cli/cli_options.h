@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/words.h"
 #include "image/serial_number.h"
 #include "image_files/image_formats.h"
 #include "image_files/image_placement.h"
@@ -40,9 +41,10 @@ struct ParsedCommandLine {
   int exitCode = 0;  // when there is no request: 0 after --help or --version, else bad usage
 };
 
-// args excludes the program name; help goes to out, usage errors to err.
+// args excludes the program name; help goes to out, usage errors to err, both in the words
+// given.
 ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args,
-                                   std::ostream& out, std::ostream& err);
+                                   std::ostream& out, std::ostream& err, const Words& words);
 
 // Whether the command line asks for the JSON object, also one that ParseCommandLine refuses.
 bool AsksForJson(const std::vector<std::string>& args);

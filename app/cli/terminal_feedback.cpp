@@ -10,7 +10,7 @@ namespace zelkor::cli {
 namespace {
 
 constexpr const char* kEraseToLineEnd = "\x1b[K";
-constexpr const char* kPressEnter = "(Enter) ";
+constexpr const char* kPressEnter = Marked("(Enter) ");
 
 std::string MinutesSeconds(std::chrono::steady_clock::duration span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
@@ -22,13 +22,25 @@ std::string MinutesSeconds(std::chrono::steady_clock::duration span) {
 
 }  // namespace
 
-TerminalFeedback::TerminalFeedback(std::ostream& err, bool progressLine, Clock clock)
-    : err_(err), progressLine_(progressLine), clock_(std::move(clock)) {}
+TerminalFeedback::TerminalFeedback(std::ostream& err, bool progressLine, Words words, Clock clock)
+    : err_(err), progressLine_(progressLine), clock_(std::move(clock)), words_(words) {}
 
 // The status text is only shown, with the pass's next progress: where a pass starts and ends
 // comes from its progress alone.
 void TerminalFeedback::ShowStatus(const StatusReport& status) {
+  lastStatus_ = status;
   status_ = StatusWords(status, words_);
+}
+
+// The operations' last address line of a pass names its last step's first byte; a whole pass
+// ends on the chip's last byte, 7FFF or FFFF, one step on.
+void TerminalFeedback::ShowLastAddress() {
+  if (!lastStatus_ || lastStatus_->kind != StatusKind::PassAddress || steps_ < 2) return;
+  StatusReport last = *lastStatus_;
+  const unsigned stepBytes = last.address / static_cast<unsigned>(steps_ - 1);
+  if (stepBytes == 0) return;
+  last.address = static_cast<std::uint16_t>(last.address + stepBytes - 1);
+  status_ = StatusWords(last, words_);
 }
 
 void TerminalFeedback::Progress(const PassProgress& progress) {
@@ -36,6 +48,7 @@ void TerminalFeedback::Progress(const PassProgress& progress) {
   if (newPass) StartPass(progress.pass);
   step_ = progress.step;
   steps_ = progress.steps;
+  if (step_ >= steps_) ShowLastAddress();
   if (progressLine_) {
     Redraw();
   } else if (newPass) {
@@ -50,7 +63,7 @@ void TerminalFeedback::Tell(const OperatorMessage& message) {
   lastMessage_ = message;
   WriteLine(MessageWords(message, words_));
   if (!acknowledge_) return;
-  if (promptEnter_) err_ << kPressEnter << std::flush;
+  if (promptEnter_) err_ << words_.Text(kPressEnter) << std::flush;
   acknowledge_->Next();
 }
 
@@ -60,8 +73,8 @@ ConfirmAnswer TerminalFeedback::Ask(Question question) {
 }
 
 void TerminalFeedback::AnsweredInAdvance(Question question, ConfirmAnswer answer) {
-  WriteLine(QuestionWords(question, words_) +
-            (answer == ConfirmAnswer::Yes ? " -- yes (--force)" : " -- no"));
+  WriteLine(QuestionWords(question, words_) + " -- " +
+            (answer == ConfirmAnswer::Yes ? words_.Text("yes (--force)") : words_.Text("no")));
 }
 
 // An operation's end ends the output of its last pass, even one that stopped half way.
@@ -113,14 +126,14 @@ int TerminalFeedback::Percent() const {
 
 std::string TerminalFeedback::PassTimes() const {
   const auto elapsed = clock_() - passStart_;
-  std::string text = "  " + std::to_string(Percent()) + "%  " + MinutesSeconds(elapsed);
+  const std::string percent = "  " + std::to_string(Percent()) + "%  ";
   if (step_ > 0 && step_ < steps_) {
     const auto left = elapsed * (steps_ - step_) / step_;
-    text += " elapsed, " + MinutesSeconds(left) + " left";
-  } else {
-    text += " elapsed";
+    return percent + words_.Format("{elapsed} elapsed, {left} left",
+                                   fmt::arg("elapsed", MinutesSeconds(elapsed)),
+                                   fmt::arg("left", MinutesSeconds(left)));
   }
-  return text;
+  return percent + words_.Format("{elapsed} elapsed", fmt::arg("elapsed", MinutesSeconds(elapsed)));
 }
 
 }  // namespace zelkor::cli

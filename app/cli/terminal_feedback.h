@@ -23,7 +23,7 @@ class TerminalFeedback final : public CliFeedback {
 
   // progressLine: redraw one line in place (standard error is a terminal).
   TerminalFeedback(
-      std::ostream& err, bool progressLine,
+      std::ostream& err, bool progressLine, Words words = Words::English(),
       Clock clock = [] { return std::chrono::steady_clock::now(); });
 
   void AnswerQuestions(ConfirmAnswer answer) override { answer_ = answer; }
@@ -49,6 +49,7 @@ class TerminalFeedback final : public CliFeedback {
 
  private:
   void StartPass(Pass pass);
+  void ShowLastAddress();
   void Redraw();
   void ClearProgressLine();
   // Without a progress line: the pass's latest status, unless it is written already.
@@ -64,11 +65,12 @@ class TerminalFeedback final : public CliFeedback {
   OperatorLines* acknowledge_ = nullptr;
   bool promptEnter_ = false;
   std::optional<OperatorMessage> lastMessage_;
-  Words words_ = Words::OfLocale();
+  Words words_;
 
   // The pass under way, its latest status text, its start and how far it has come.
   std::optional<Pass> pass_;
   std::string status_;
+  std::optional<StatusReport> lastStatus_;
   std::chrono::steady_clock::time_point passStart_{};
   int steps_ = 0;
   int step_ = 0;

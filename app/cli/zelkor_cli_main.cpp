@@ -92,7 +92,8 @@ CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
                          zelkor::BoardLink& board, zelkor::FileCalls& files, bool realBoard,
                          std::function<void(int)> insertChip = {},
                          std::function<std::optional<std::string>(std::uint16_t)> portDevice = {}) {
-  zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1);
+  zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1,
+                                         zelkor::cli::Words::OfLocale());
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
   zelkor::cli::DescriptorLines operatorLines(STDIN_FILENO);
   const bool atTerminal = ::isatty(STDIN_FILENO) == 1;
@@ -176,8 +177,8 @@ int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
 int Run(const std::string& program, const std::vector<std::string>& args,
         zelkor::FileCalls& files) {
   std::ostringstream usageErrors;
-  const zelkor::cli::ParsedCommandLine parsed =
-      zelkor::cli::ParseCommandLine(program, args, std::cout, usageErrors);
+  const zelkor::cli::ParsedCommandLine parsed = zelkor::cli::ParseCommandLine(
+      program, args, std::cout, usageErrors, zelkor::cli::Words::OfLocale());
   if (!parsed.request) return RefusedCommandLine(args, parsed.exitCode, usageErrors.str());
   // From here a signal is only noted: the operation ends at its next address step.
   const zelkor::TerminationSignalCatcher noteSignals;
