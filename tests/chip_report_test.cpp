@@ -9,7 +9,7 @@ namespace {
 
 TEST(ChipReport, ANotErasedChipIsToldToBeErasedAndEachByteShowsItsBitsOfEitherKind) {
   std::ostringstream out;
-  PrintMismatches(out, {{0x0200, 0xFF, 0x00}, {0x0010, 0x0F, 0x1E}});
+  PrintMismatches(out, {{0x0200, 0xFF, 0x00}, {0x0010, 0x0F, 0x1E}}, Words::English());
   EXPECT_EQ(out.str(),
             "2 bytes differ:\n"
             "  0x0010: expected 0x0F, read 0x1E, not erased 0x01, not programmed 0x10\n"
@@ -45,7 +45,7 @@ TEST(ChipReport, TheAdviceFitsTheKindOfBitsAndWhatTheChipWentThrough) {
     MismatchBitCounts counts;
     counts.notErased = static_cast<std::size_t>(c.notErased);
     counts.unprogrammed = static_cast<std::size_t>(c.unprogrammed);
-    const std::string verdict = MismatchVerdict(counts, {c.writtenWith});
+    const std::string verdict = MismatchVerdict(counts, Words::English(), {c.writtenWith});
     EXPECT_NE(verdict.find(c.says), std::string::npos) << verdict;
     EXPECT_EQ(verdict.find(c.never), std::string::npos) << verdict;
   }

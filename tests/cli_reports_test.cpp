@@ -147,7 +147,7 @@ TEST_F(CliReportsTest, AByteGivenUpAfterItsLastPulseIsReportedAsUncheckedAndVeri
   EXPECT_EQ(json["outcome"], "not_programmable");
   EXPECT_EQ(json["given_up"]["address"], 0x10);
   EXPECT_EQ(json["given_up"]["pulses"], 9);
-  EXPECT_NE(end.err.find("still 0xFF at the 9th check; the last pulse was not checked"),
+  EXPECT_NE(end.err.find("still 0xFF at check 9; the last pulse was not checked"),
             std::string::npos)
       << end.err;
   EXPECT_NE(end.err.find("verify with the same image"), std::string::npos) << end.err;

@@ -68,7 +68,9 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
        "zelkor-cli: " + StretchedPulseWarning(stretched) +
            "\nCRC-32: 0xCAFEF00D\nSum: 0x0102\n1 byte differs:\n"
            "  0x0010: expected 0x00, read 0x01, not programmed 0x01\n" +
-           MismatchVerdict(CountMismatchBits(*differs.mismatches), {WriteAlgorithm::Rapid}) + "\n"},
+           MismatchVerdict(CountMismatchBits(*differs.mismatches), Words::English(),
+                           {WriteAlgorithm::Rapid}) +
+           "\n"},
       {"a byte RAPID gave up on: the whole account in place of the short one", givenUp,
        "zelkor-cli: RAPID gave up on the byte at 0x0201: expected 0x34, still 0xFF at the 9th "
        "check; the last pulse was not checked (then not programmed 0xCB, not erased 0x00); "

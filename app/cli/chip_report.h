@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cli/command_report.h"
+#include "app/cli/words.h"
 #include "image/mismatch_bits.h"
 #include "operations/write_verify.h"
 
@@ -18,7 +19,7 @@ namespace zelkor::cli {
 inline constexpr std::size_t kMismatchesListed = 16;
 
 // "CRC-32: 0x........" and "Sum: 0x....", one line each.
-void PrintChecksums(std::ostream& out, const ChipChecksums& checksums);
+void PrintChecksums(std::ostream& out, const ChipChecksums& checksums, const Words& words);
 
 // What the chip went through before it was compared with the image. A write has just seen
 // every bit the image wants at 1 read 1 (a blank chip, or --force's check), so such a bit at 0
@@ -29,15 +30,16 @@ struct MismatchContext {
 
 // The count, the sentence for the dominant kind, then the first kMismatchesListed in address
 // order, each with its bits of either kind.
-void PrintMismatches(std::ostream& out, std::vector<ChipMismatch> mismatches,
+void PrintMismatches(std::ostream& out, std::vector<ChipMismatch> mismatches, const Words& words,
                      const MismatchContext& context = {});
 
 // One sentence: which kind of mismatching bits dominates, and what the operator should do.
-std::string MismatchVerdict(const MismatchBitCounts& counts, const MismatchContext& context = {});
+std::string MismatchVerdict(const MismatchBitCounts& counts, const Words& words,
+                            const MismatchContext& context = {});
 
-// What RAPID last read of the byte it gave up on: "still 0x7F at the 25th check; the last
-// pulse was not checked".
-std::string GivenUpLastCheck(const GivenUp& givenUp);
+// What RAPID last read of the byte it gave up on: "still 0x7F at check 25; the last pulse was
+// not checked".
+std::string GivenUpLastCheck(const GivenUp& givenUp, const Words& words);
 
 // "0x1234" with digits hexadecimal digits.
 std::string Hex(unsigned value, int digits);

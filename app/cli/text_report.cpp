@@ -38,9 +38,9 @@ void PulseLine(const PulseFigures& pulses, const TextStreams& s) {
 
 void GivenUpLine(const GivenUp& g, const TextStreams& s) {
   s.faults << s.program << ": RAPID gave up on the byte at " << Hex(g.address, 4) << ": expected "
-           << Hex(g.expected, 2) << ", " << GivenUpLastCheck(g) << " (then not programmed "
-           << Hex(UnprogrammedBits(g.expected, g.read), 2) << ", not erased "
-           << Hex(NotErasedBits(g.expected, g.read), 2) << "); " << s.program
+           << Hex(g.expected, 2) << ", " << GivenUpLastCheck(g, Words::English())
+           << " (then not programmed " << Hex(UnprogrammedBits(g.expected, g.read), 2)
+           << ", not erased " << Hex(NotErasedBits(g.expected, g.read), 2) << "); " << s.program
            << " verify with the same image tells whether the chip took it\n";
 }
 
@@ -114,10 +114,10 @@ void WriteText(const CommandReport& r, const TextStreams& s) {
   if (r.board) BoardLine(s.results, *r.board);
   if (r.command == Command::Blank) BlankVerdict(s.results, r);
   if (r.pulseWidths) PulseLine(*r.pulseWidths, s);
-  if (r.checksums) PrintChecksums(s.results, *r.checksums);
+  if (r.checksums) PrintChecksums(s.results, *r.checksums, Words::English());
   FaultLines(r, s);
   if (r.mismatches && !r.mismatches->empty()) {
-    PrintMismatches(s.results, *r.mismatches, {r.algorithm});
+    PrintMismatches(s.results, *r.mismatches, Words::English(), {r.algorithm});
   }
   if (r.unstable && !r.unstable->empty()) UnstableLines(s.results, *r.unstable);
   if (r.command == Command::Diag && r.outcome == CommandOutcome::Done) {

@@ -53,7 +53,8 @@ void ReportWritten(ChipSession& session, std::span<const std::uint8_t> image,
 void ReportGivenUp(ChipSession& session, const GivenUpByte& byte, CommandReport& report) {
   const GivenUp& g = report.givenUp.emplace(
       GivenUp{session.ChipAddress(byte.bufferOffset), byte.expected, byte.read, byte.pulses});
-  report.message = "RAPID gave up on the byte at " + Hex(g.address, 4) + ", " + GivenUpLastCheck(g);
+  report.message = "RAPID gave up on the byte at " + Hex(g.address, 4) + ", " +
+                   GivenUpLastCheck(g, Words::English());
 }
 
 // The check of --force, the blank check, the programming and the verify pass on the chip in
