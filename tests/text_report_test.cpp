@@ -72,8 +72,8 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
                            {WriteAlgorithm::Rapid}) +
            "\n"},
       {"a byte RAPID gave up on: the whole account in place of the short one", givenUp,
-       "zelkor-cli: RAPID gave up on the byte at 0x0201: expected 0x34, still 0xFF at the 9th "
-       "check; the last pulse was not checked (then not programmed 0xCB, not erased 0x00); "
+       "zelkor-cli: RAPID gave up on the byte at 0x0201: expected 0x34, still 0xFF at check 9; "
+       "the last pulse was not checked (then not programmed 0xCB, not erased 0x00); "
        "zelkor-cli verify with the same image tells whether the chip took it\n"},
       {"a chip that is not blank, refused without a message of its own", notBlank,
        "zelkor-cli: the 27C256 is not blank: the byte at 0x0123 reads 0x5A; --force writes it "
