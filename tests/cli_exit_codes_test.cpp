@@ -79,6 +79,7 @@ class WatchedFeedback final : public cli::CliFeedback {
   void Stage(OperationStage stage) override { terminal_.Stage(stage); }
   void AnswerQuestions(ConfirmAnswer answer) override { terminal_.AnswerQuestions(answer); }
   void Finish() override { terminal_.Finish(); }
+  void ChipInSocket(Chip chip) override { terminal_.ChipInSocket(chip); }
   std::optional<OperatorMessage> LastMessage() const override { return terminal_.LastMessage(); }
 
  private:

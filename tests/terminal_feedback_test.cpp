@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 class TerminalFeedbackTest : public ::testing::Test {
  protected:
   TerminalFeedback Make(bool progressLine) {
-    return TerminalFeedback(err_, progressLine, Words::English(), [this] { return now_; });
+    TerminalFeedback feedback(err_, progressLine, Words::English(), [this] { return now_; });
+    feedback.ChipInSocket(Chip::C27C512);
+    return feedback;
   }
 
   // One pass as the operations report it: its address every 256 steps with the pass's
@@ -93,19 +95,23 @@ TEST_F(TerminalFeedbackTest, OnATerminalOneLineShowsPercentAddressAndTimes) {
 // names the chip's last byte instead, and a pass that stopped names where it stopped.
 TEST_F(TerminalFeedbackTest, AWholePassEndsOnTheChipsLastAddress) {
   const struct {
+    Chip chip;
+    zelkor::Pass pass;
     std::uint16_t closing;
     int step;
     const char* shown;
-  } cases[] = {{0xFFFC, kScanSteps, "reading FFFF  100%"},
-               {0x7FFE, kScanSteps, "reading 7FFF  100%"},
-               {0x4000, 4096, "reading 4000  25%"}};
+  } cases[] = {{Chip::C27C512, Pass::Read, 0xFFFC, kScanSteps, "reading FFFF  100%"},
+               {Chip::C27C256, Pass::Read, 0x7FFE, kScanSteps, "reading 7FFF  100%"},
+               {Chip::C27C512, Pass::RapidPhase1, 0xFC00, kScanSteps, "programming FFFF  100%"},
+               {Chip::C27C512, Pass::Read, 0x4000, 4096, "reading 4000  25%"}};
   for (const auto& c : cases) {
     err_.str("");
     TerminalFeedback feedback = Make(false);
-    feedback.ShowStatus(PassAddressReport(Pass::Read, 0));
-    feedback.Progress({Pass::Read, 0, kScanSteps});
-    feedback.ShowStatus(PassAddressReport(Pass::Read, c.closing));
-    feedback.Progress({Pass::Read, c.step, kScanSteps});
+    feedback.ChipInSocket(c.chip);
+    feedback.ShowStatus(PassAddressReport(c.pass, 0));
+    feedback.Progress({c.pass, 0, kScanSteps});
+    feedback.ShowStatus(PassAddressReport(c.pass, c.closing));
+    feedback.Progress({c.pass, c.step, kScanSteps});
     feedback.Finish();
     EXPECT_NE(err_.str().find(c.shown), std::string::npos) << err_.str();
   }

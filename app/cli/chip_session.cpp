@@ -13,6 +13,7 @@ ChipSession::ChipSession(const CliRun& run, Chip chip)
       board_(line_, run.timing, run.realBoard ? HostTuning::Tuned : HostTuning::LeftAlone,
              SafeStateAtEnd::AfterTermination) {
   buffer_->fill(kErasedByte);
+  run.feedback.ChipInSocket(chip);
   board_.RaisePriority();
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "line_protocol/chip_geometry.h"
 #include "line_protocol/operation_feedback.h"
 #include "line_protocol/operator_message.h"
 
@@ -17,6 +18,8 @@ class CliFeedback : public OperationFeedback {
   virtual void AnswerQuestions(ConfirmAnswer answer) = 0;
   // Ends the output of the last pass, so that the next line starts clean.
   virtual void Finish() = 0;
+  // The chip the operations are about to drive: where its passes end.
+  virtual void ChipInSocket(Chip chip) = 0;
   // The operator message told last, if any was.
   virtual std::optional<OperatorMessage> LastMessage() const = 0;
 };

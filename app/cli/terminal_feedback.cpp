@@ -32,14 +32,12 @@ void TerminalFeedback::ShowStatus(const StatusReport& status) {
   status_ = StatusWords(status, words_);
 }
 
-// The operations' last address line of a pass names its last step's first byte; a whole pass
-// ends on the chip's last byte, 7FFF or FFFF, one step on.
+// The operations' last address line of a pass names where its last step began; a whole pass
+// ends on the chip's last byte, 7FFF or FFFF.
 void TerminalFeedback::ShowLastAddress() {
-  if (!lastStatus_ || lastStatus_->kind != StatusKind::PassAddress || steps_ < 2) return;
+  if (!chip_ || !lastStatus_ || lastStatus_->kind != StatusKind::PassAddress) return;
   StatusReport last = *lastStatus_;
-  const unsigned stepBytes = last.address / static_cast<unsigned>(steps_ - 1);
-  if (stepBytes == 0) return;
-  last.address = static_cast<std::uint16_t>(last.address + stepBytes - 1);
+  last.address = static_cast<std::uint16_t>(ChipSize(*chip_) - 1);
   status_ = StatusWords(last, words_);
 }
 

@@ -34,6 +34,7 @@ class TerminalFeedback final : public CliFeedback {
     promptEnter_ = prompt;
   }
   void Finish() override;
+  void ChipInSocket(Chip chip) override { chip_ = chip; }
   std::optional<OperatorMessage> LastMessage() const override { return lastMessage_; }
 
   void ShowStatus(const StatusReport& status) override;
@@ -71,6 +72,7 @@ class TerminalFeedback final : public CliFeedback {
   std::optional<Pass> pass_;
   std::string status_;
   std::optional<StatusReport> lastStatus_;
+  std::optional<Chip> chip_;
   std::chrono::steady_clock::time_point passStart_{};
   int steps_ = 0;
   int step_ = 0;
