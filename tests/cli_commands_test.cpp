@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "app/cli/exit_codes.h"
@@ -65,6 +66,7 @@ class CliCommandsTest : public BoardFixture {
   cli::CommandReport RunAndWrite(const cli::CliRun& run) {
     cli::CommandReport report = cli::RunCommand(run);
     cli::WriteText(report, {out_, err_, "zelkor-cli"});
+    cli::WriteVerdict(report, {out_, err_, "zelkor-cli"});
     return report;
   }
 
@@ -134,6 +136,29 @@ TEST_F(CliCommandsTest, ABadFileIsRefusedWithItsLineAndTheBoardIsNeverTouched) {
   EXPECT_EQ(Board().Chip()->Content(), before);
 }
 
+// The board's counter meets the chip's bytes out of address order: A14 and A15 change within
+// each of its steps, so 0xC000 comes before 0x0123. The verdict names the lowest.
+TEST_F(CliCommandsTest, NotBlankNamesTheLowestAddressThatIsNotFF) {
+  const struct {
+    Chip chip;
+    std::map<std::uint32_t, std::uint8_t> data;
+    const char* verdict;
+  } cases[] = {
+      {Chip::C27C512, {{0xC000, 0x9A}, {0x0123, 0x5A}}, "first byte not FF at 0x0123 (0x5A)\n"},
+      {Chip::C27C512, {{0xFFFF, 0xFE}}, "first byte not FF at 0xFFFF (0xFE)\n"},
+      {Chip::C27C256,
+       {{0x4000, 0x00}, {0x7FFF, 0x7F}, {0x0001, 0x01}},
+       "first byte not FF at 0x0001 (0x01)\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> content(ChipSize(c.chip), 0xFF);
+    for (const auto& [address, value] : c.data) content[address] = value;
+    Insert(c.chip, content);
+    EXPECT_EQ(Run(Command::Blank, c.chip), cli::kExitDiffers);
+    EXPECT_TRUE(err_.str().ends_with(std::string("\nnot blank: ") + c.verdict)) << err_.str();
+  }
+}
+
 TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForce) {
   std::vector<std::uint8_t> content(65536, 0xFF);
   content[0x0123] = 0x5A;
@@ -146,7 +171,9 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
       << err_.str();
   EXPECT_EQ(Board().Chip()->Content(), content) << "nothing programmed";
   EXPECT_EQ(Run(Command::Blank, Chip::C27C512), cli::kExitDiffers);
-  EXPECT_EQ(out_.str(), "the 27C512 is not blank: the byte at 0x0123 reads 0x5A\n");
+  EXPECT_TRUE(out_.str().empty()) << out_.str();
+  EXPECT_TRUE(err_.str().ends_with("\nnot blank: first byte not FF at 0x0123 (0x5A)\n"))
+      << err_.str();
 
   // 0x5A cannot become the image's 0xF6: programming only clears bits. --force reads the
   // chip first and refuses before any pulse.
@@ -218,7 +245,8 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
   const cli::CommandReport report = RunAndWrite(run);
   EXPECT_EQ(report.outcome, cli::CommandOutcome::Done) << err_.str();
   EXPECT_EQ(asked, std::vector<std::uint16_t>{0x378}) << "asked for the port that answered";
-  EXPECT_EQ(out_.str(), "board found at 0x378 through /dev/parport0\n");
+  EXPECT_TRUE(out_.str().empty()) << out_.str();
+  EXPECT_TRUE(err_.str().ends_with("board found at 0x378 through /dev/parport0\n")) << err_.str();
   const nlohmann::ordered_json json = cli::ToJson(report);
   EXPECT_EQ(json["board"]["port"], 0x378);
   EXPECT_EQ(json["board"]["device"], "/dev/parport0");

@@ -130,7 +130,8 @@ TEST_F(CliReportsTest, DetectSaysWhereTheBoardAnswered) {
   EXPECT_NE(json.err.find("board found at 0x278\n"), std::string::npos) << json.err;
 
   const ProcessEnd text = Run({"--sim", "detect"});
-  EXPECT_EQ(text.out, "board found at 0x378\n");
+  EXPECT_TRUE(text.out.empty()) << text.out;
+  EXPECT_EQ(text.err, "board found at 0x378\n");
   const ProcessEnd none = Run({"--sim", "--no-board", "--json", "detect"});
   EXPECT_EQ(none.exitCode, 3);
   EXPECT_EQ(ObjectOf(none)["board"], nullptr);

@@ -89,7 +89,10 @@ TEST_F(CliWorkbenchTest, WithNoBoardOneLineSaysSoAndTheReportCarriesIt) {
     SCOPED_TRACE(command);
     const ProcessEnd end = Run({"--sim", "--no-board", "--json", "--chip", "27c512", command});
     EXPECT_EQ(end.exitCode, 3);
-    EXPECT_EQ(end.err, "no programmer board answered\n");
+    EXPECT_EQ(end.err,
+              "no programmer board answered\n"
+              "zelkor-cli: no board answered at 0x378 or 0x278: check the cable and the board's "
+              "power\n");
     const nlohmann::json object = nlohmann::json::parse(end.out);
     EXPECT_EQ(object["outcome"], "no_board");
     EXPECT_EQ(object["message"], "no programmer board answered");
@@ -160,9 +163,8 @@ TEST_F(CliWorkbenchTest, AProductionRunOfThreeChipsWithADeadByteInTheSecond) {
   EXPECT_EQ(lines[1]["serial_unused"], 2);
   EXPECT_EQ(lines[2]["outcome"], "done");
   EXPECT_EQ(lines[2]["serial"], 2) << "the failed chip used no number";
-  EXPECT_NE(end.out.find("chips: 3, verified: 2, failed: 1, serials given: 1..2\n"),
-            std::string::npos)
-      << end.out;
+  EXPECT_TRUE(end.err.ends_with("\nchips: 3, verified: 2, failed: 1, serials given: 1..2\n"))
+      << end.err;
 }
 
 TEST_F(CliWorkbenchTest, DiagShowsTheWindowsMessagesOneLineOfInputEach) {

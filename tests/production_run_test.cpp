@@ -10,6 +10,7 @@
 
 #include "app/cli/json_report.h"
 #include "app/cli/text_report.h"
+#include "app/cli/verdict_line.h"
 
 namespace zelkor::cli {
 namespace {
@@ -105,9 +106,8 @@ TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
   EXPECT_NE(run.results.str().find("chip 3, serial 258: verified"), std::string::npos)
       << run.results.str();
 
-  std::ostringstream summary;
-  PrintSummary(summary, run.summary);
-  EXPECT_EQ(summary.str(), "chips: 3, verified: 2, failed: 1, serials given: 257..258\n");
+  EXPECT_EQ(SummaryLine(run.summary, Words::English()),
+            "chips: 3, verified: 2, failed: 1, serials given: 257..258");
 }
 
 struct EndCase {

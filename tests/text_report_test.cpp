@@ -24,6 +24,7 @@ CommandReport Write(CommandOutcome outcome) {
 std::string OnOneStream(const CommandReport& report) {
   std::ostringstream both;
   WriteText(report, {both, both, "zelkor-cli"});
+  WriteVerdict(report, {both, both, "zelkor-cli"});
   return both.str();
 }
 
@@ -70,18 +71,20 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
            "  0x0010: expected 0x00, read 0x01, not programmed 0x01\n" +
            MismatchVerdict(CountMismatchBits(*differs.mismatches), Words::English(),
                            {WriteAlgorithm::Rapid}) +
-           "\n"},
+           "\n27C256 written, but 1 byte did not verify, first at 0x0010\n"},
       {"a byte RAPID gave up on: the whole account in place of the short one", givenUp,
        "zelkor-cli: RAPID gave up on the byte at 0x0201: expected 0x34, still 0xFF at check 9; "
        "the last pulse was not checked (then not programmed 0xCB, not erased 0x00); "
-       "zelkor-cli verify with the same image tells whether the chip took it\n"},
+       "zelkor-cli verify with the same image tells whether the chip took it\n"
+       "zelkor-cli: not written: RAPID gave up on the byte at 0x0201\n"},
       {"a chip that is not blank, refused without a message of its own", notBlank,
        "zelkor-cli: the 27C256 is not blank: the byte at 0x0123 reads 0x5A; --force writes it "
        "anyway\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(OnOneStream(c.report), c.text) << c.what;
 
-  // The refusal first, then the first sixteen bytes that need erasure, each with its bits.
+  // The refusal first, then the first sixteen bytes that need erasure, each with its bits, and
+  // the verdict last.
   const std::string erasure = OnOneStream(needsErasure);
   EXPECT_EQ(erasure.rfind("zelkor-cli: the 27C256 needs erasure for this image\n"
                           "  0x0000: reads 0x00, image 0x81, not erased 0x81\n",
@@ -90,6 +93,9 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
       << erasure;
   EXPECT_NE(erasure.find("  0x000F: reads"), std::string::npos) << erasure;
   EXPECT_EQ(erasure.find("0x0010"), std::string::npos) << erasure;
+  EXPECT_TRUE(
+      erasure.ends_with("\nzelkor-cli: not written: 17 addresses need erasure, first at 0x0000\n"))
+      << erasure;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/cli/cli_commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -31,6 +32,21 @@ void Detect(const CliRun& run, CommandReport& report) {
   if (run.portDevice) board.device = run.portDevice(DataPort);
 }
 
+// The blank check stops at the first byte its scan meets, in the order of the board's
+// counter, not of the chip's addresses: the whole chip is read to name its lowest address
+// that is not FF. Where the read does not finish, the byte the check met stands.
+void FindLowestNotBlank(ChipSession& session, CommandReport& report) {
+  const OperationResult read = session.ReadWholeChip();
+  if (read.outcome != Outcome::Done) return;
+  const std::span<const std::uint8_t> bytes = session.ChipBytes();
+  const auto lowest = std::find_if(bytes.begin(), bytes.end(),
+                                   [](std::uint8_t byte) { return byte != kErasedByte; });
+  if (lowest == bytes.end()) return;
+  report.bytesNotErased = read.bytesNotErased;
+  report.firstNonBlank = static_cast<std::uint32_t>(lowest - bytes.begin());
+  report.firstNonBlankValue = *lowest;
+}
+
 void Blank(const CliRun& run, CommandReport& report) {
   ChipSession session(run, *run.request.chip);
   const OperationResult result = BlankCheck(session.Op(), BlankCheckMode::Interactive);
@@ -41,6 +57,7 @@ void Blank(const CliRun& run, CommandReport& report) {
     case Outcome::NotBlank:
       report.firstNonBlank = session.ChipAddress(result.firstNonBlank->bufferOffset);
       report.firstNonBlankValue = result.firstNonBlank->value;
+      FindLowestNotBlank(session, report);
       break;
     default:
       Failed(run, report, result.outcome);
@@ -141,6 +158,7 @@ void Checksum(const CliRun& run, CommandReport& report) {
     const auto chip = ChipForFile(run, report);
     if (!chip) return;
     report.chip = UpperChipName(*chip);
+    report.chipType = chip;
     const auto image = LoadFile(run, *chip, report);
     if (image) report.checksums = ChecksumsOf(*image);
     return;

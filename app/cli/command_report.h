@@ -54,6 +54,7 @@ struct BoardPort {
 struct CommandReport {
   std::optional<Command> command;           // nothing: the run before or after any command
   std::optional<std::string> chip;          // "27C512"
+  std::optional<Chip> chipType;             // the same chip, for its size
   std::optional<WriteAlgorithm> algorithm;  // write
   std::optional<std::string> file;
   // Its name and the exit code are made from it only where the report is written.

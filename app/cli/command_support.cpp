@@ -23,7 +23,10 @@ CommandReport StartReport(const CliRun& run) {
   const CliRequest& request = run.request;
   CommandReport report;
   report.command = request.command;
-  if (request.chip) report.chip = UpperChipName(*request.chip);
+  if (request.chip) {
+    report.chip = UpperChipName(*request.chip);
+    report.chipType = request.chip;
+  }
   if (request.command == Command::Write) {
     report.algorithm = request.algorithm;
   }

@@ -4,27 +4,12 @@
 
 #include "app/cli/chip_report.h"
 #include "app/cli/outcome_names.h"
+#include "app/cli/verdict_line.h"
 #include "app/shared/pulse_report.h"
 
 namespace zelkor::cli {
 
 namespace {
-
-void BoardLine(std::ostream& out, const BoardPort& board) {
-  out << "board found at " << Hex(board.base, 3);
-  if (board.device) out << " through " << *board.device;
-  out << '\n';
-}
-
-void BlankVerdict(std::ostream& out, const CommandReport& r) {
-  const std::string chip = r.chip.value_or("chip");
-  if (r.outcome == CommandOutcome::Done) {
-    out << "the " << chip << " is blank\n";
-  } else if (r.outcome == CommandOutcome::NotBlank && r.firstNonBlank) {
-    out << "the " << chip << " is not blank: the byte at " << Hex(*r.firstNonBlank, 4) << " reads "
-        << Hex(r.firstNonBlankValue.value_or(0), 2) << '\n';
-  }
-}
 
 // Where the clock measured a write's pulses: one line with the results when all were inside
 // their window, a warning otherwise.
@@ -44,16 +29,6 @@ void GivenUpLine(const GivenUp& g, const TextStreams& s) {
            << " verify with the same image tells whether the chip took it\n";
 }
 
-// A write refused by its blank check: the chip holds data and --force was not given.
-void NotBlankLine(const CommandReport& r, const TextStreams& s) {
-  s.faults << s.program << ": the " << r.chip.value_or("chip") << " is not blank";
-  if (r.firstNonBlank) {
-    s.faults << ": the byte at " << Hex(*r.firstNonBlank, 4) << " reads "
-             << Hex(r.firstNonBlankValue.value_or(0), 2);
-  }
-  s.faults << "; --force writes it anyway\n";
-}
-
 void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need) {
   const std::size_t listed = std::min(need.size(), kMismatchesListed);
   for (std::size_t i = 0; i < listed; ++i) {
@@ -63,14 +38,11 @@ void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need) {
   }
 }
 
-// Why the command failed, where it says so.
+// The details of why the command failed; the verdict line says why in one line.
 void FaultLines(const CommandReport& r, const TextStreams& s) {
-  if (r.givenUp) {
-    GivenUpLine(*r.givenUp, s);
-  } else if (r.message) {
-    if (!r.messageTold) s.faults << s.program << ": " << *r.message << '\n';
-  } else if (r.command == Command::Write && r.outcome == CommandOutcome::Refused) {
-    NotBlankLine(r, s);
+  if (r.givenUp) GivenUpLine(*r.givenUp, s);
+  if (r.message && !r.messageTold && !VerdictSaysTheMessage(r)) {
+    s.faults << s.program << ": " << *r.message << '\n';
   }
   if (r.needErasure) ErasureLines(s.faults, *r.needErasure);
 }
@@ -111,8 +83,6 @@ std::string ChipLine(const ChipDone& chip) {
 
 // Each part in the order the command met it: standard error carries both streams with --json.
 void WriteText(const CommandReport& r, const TextStreams& s) {
-  if (r.board) BoardLine(s.results, *r.board);
-  if (r.command == Command::Blank) BlankVerdict(s.results, r);
   if (r.pulseWidths) PulseLine(*r.pulseWidths, s);
   if (r.checksums) PrintChecksums(s.results, *r.checksums, Words::English());
   FaultLines(r, s);
@@ -120,37 +90,16 @@ void WriteText(const CommandReport& r, const TextStreams& s) {
     PrintMismatches(s.results, *r.mismatches, Words::English(), {r.algorithm});
   }
   if (r.unstable && !r.unstable->empty()) UnstableLines(s.results, *r.unstable);
-  if (r.command == Command::Diag && r.outcome == CommandOutcome::Done) {
-    s.results << "diagnostics done\n";
-  }
-  if (r.run) PrintSummary(s.results, *r.run);
+}
+
+void WriteVerdict(const CommandReport& report, const TextStreams& streams) {
+  streams.faults << VerdictLine(report, streams.program, Words::English()) << std::endl;
 }
 
 bool WriteChipText(const ChipDone& chip, const TextStreams& streams) {
   WriteText(chip.report, streams);
   streams.results << ChipLine(chip) << std::endl;
   return static_cast<bool>(streams.results);
-}
-
-void PrintSummary(std::ostream& out, const ProductionSummary& summary) {
-  out << "chips: " << summary.chips << ", verified: " << summary.verified
-      << ", failed: " << summary.chips - summary.verified;
-  if (!summary.serialsGiven.empty()) {
-    out << ", serials given: " << summary.serialsGiven.front();
-    if (summary.serialsGiven.size() > 1) out << ".." << summary.serialsGiven.back();
-  }
-  switch (summary.stoppedBy) {
-    case RunEnd::Quit:
-    case RunEnd::EndOfInput:
-      break;
-    case RunEnd::SerialsUsedUp:
-      out << "; stopped: serial numbers used up";
-      break;
-    default:
-      out << "; stopped: " << RunEndName(summary.stoppedBy);
-  }
-  if (summary.chips == 0) out << "; no chip was programmed";
-  out << '\n';
 }
 
 }  // namespace zelkor::cli

@@ -23,7 +23,7 @@ void WriteText(const CommandReport& report, const TextStreams& streams);
 // false when the results could not take them.
 bool WriteChipText(const ChipDone& chip, const TextStreams& streams);
 
-// The production run's summary, one line.
-void PrintSummary(std::ostream& out, const ProductionSummary& summary);
+// The verdict: the last line of a run, on the faults' stream.
+void WriteVerdict(const CommandReport& report, const TextStreams& streams);
 
 }  // namespace zelkor::cli

@@ -43,28 +43,35 @@ void PrintJson(const CommandReport& report) {
             << std::endl;
 }
 
+// The text of a report: with --json standard output carries the object alone.
+zelkor::cli::TextStreams TextStreamsFor(const std::string& program, const CliRequest& request) {
+  return {request.json ? std::cerr : std::cout, std::cerr, program};
+}
+
+// A command that did its work still failed when its results were lost; one that failed
+// already keeps its own reason, and the loss gets a line of its own.
+void NoteLostResults(const std::string& program, CommandReport& report) {
+  const auto fault = zelkor::cli::StandardOutputFault();
+  if (!fault || report.outcome == CommandOutcome::OutputFailed) return;
+  if (report.outcome != CommandOutcome::Done) {
+    std::cerr << program << ": " << *fault << '\n';
+    return;
+  }
+  report.outcome = CommandOutcome::OutputFailed;
+  report.message = *fault;
+}
+
 // Every end after the command line was read comes here with its report, also one before any
-// command ran: the JSON object and the exit code are both made from its outcome. With --json
-// the object is printed.
+// command ran: the JSON object, the verdict and the exit code are all made from its outcome.
+// With --json the object is printed; the verdict comes last, whatever ended the run.
 int Finish(const std::string& program, const CliRequest& request, CommandReport report) {
-  const CommandOutcome reported = report.outcome;
-  if (const auto fault = zelkor::cli::StandardOutputFault()) {
-    if (reported != CommandOutcome::OutputFailed) std::cerr << program << ": " << *fault << '\n';
-    // A command that did its work still failed when its results were lost.
-    if (reported == CommandOutcome::Done) {
-      report.outcome = CommandOutcome::OutputFailed;
-      report.message = *fault;
-    }
-  }
-  if (!request.json) return zelkor::cli::ExitCodeOf(report.outcome);
-  PrintJson(report);
-  if (report.outcome == CommandOutcome::Done) {
+  NoteLostResults(program, report);
+  if (request.json) {
+    PrintJson(report);
     // The object itself was lost: nothing says done.
-    if (const auto fault = zelkor::cli::StandardOutputFault()) {
-      std::cerr << program << ": " << *fault << '\n';
-      return zelkor::cli::ExitCodeOf(CommandOutcome::OutputFailed);
-    }
+    if (report.outcome == CommandOutcome::Done) NoteLostResults(program, report);
   }
+  zelkor::cli::WriteVerdict(report, TextStreamsFor(program, request));
   return zelkor::cli::ExitCodeOf(report.outcome);
 }
 
@@ -74,11 +81,6 @@ CommandReport RunReport(CommandOutcome outcome, std::string message) {
   report.outcome = outcome;
   report.message = std::move(message);
   return report;
-}
-
-// The text of a report: with --json standard output carries the object alone.
-zelkor::cli::TextStreams TextStreamsFor(const std::string& program, const CliRequest& request) {
-  return {request.json ? std::cerr : std::cout, std::cerr, program};
 }
 
 // A refusal of the whole run before or after the command, as the command's report.
@@ -139,7 +141,6 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
   }
   // Before the report is written: a chip that was not kept makes the run a failure.
   if (std::string saveError = simulated->SaveState(); !saveError.empty()) {
-    std::cerr << program << ": " << saveError << '\n';
     report.outcome = CommandOutcome::StateNotSaved;
     report.message = std::move(saveError);
   }

@@ -1,0 +1,230 @@
+#include "app/cli/verdict_line.h"
+
+#include <algorithm>
+
+#include "app/cli/chip_report.h"
+#include "app/cli/outcome_names.h"
+
+namespace zelkor::cli {
+
+namespace {
+
+std::string ChipName(const CommandReport& r, const Words& words) {
+  return r.chip ? *r.chip : words.Text("the chip");
+}
+
+std::uint32_t ChipBytes(const CommandReport& r) {
+  return r.chipType ? ChipSize(*r.chipType) : 0;
+}
+
+std::string Crc(const CommandReport& r) {
+  return r.checksums ? Hex(r.checksums->crc32, 8) : std::string("?");
+}
+
+// Seconds with one decimal, the same in every locale.
+std::string Seconds(const CommandReport& r) {
+  return fmt::format("{:.1f}", r.duration.count());
+}
+
+template <typename T>
+std::uint32_t LowestAddress(const std::vector<T>& found) {
+  const auto lowest = std::min_element(
+      found.begin(), found.end(), [](const T& a, const T& b) { return a.address < b.address; });
+  return lowest == found.end() ? 0 : lowest->address;
+}
+
+std::string BoardFound(const BoardPort& board, const Words& words) {
+  if (board.device) {
+    return words.Format("board found at {port} through {device}",
+                        fmt::arg("port", Hex(board.base, 3)), fmt::arg("device", *board.device));
+  }
+  return words.Format("board found at {port}", fmt::arg("port", Hex(board.base, 3)));
+}
+
+std::string ChecksumDone(const CommandReport& r, const Words& words) {
+  const std::string what = r.file ? *r.file : ChipName(r, words);
+  return words.Format("{what}: CRC-32 {crc}, sum {sum}", fmt::arg("what", what),
+                      fmt::arg("crc", Crc(r)),
+                      fmt::arg("sum", Hex(r.checksums ? r.checksums->sum : 0, 4)));
+}
+
+// The fields of a chip's line: fmt's named fields hold references, so the values live here.
+struct ChipFields {
+  std::string chip, file, crc, seconds;
+  std::uint32_t bytes;
+};
+
+ChipFields FieldsOf(const CommandReport& r, const Words& words) {
+  return {ChipName(r, words), r.file.value_or(""), Crc(r), Seconds(r), ChipBytes(r)};
+}
+
+std::string Done(const CommandReport& r, const Words& words) {
+  const ChipFields f = FieldsOf(r, words);
+  switch (r.command.value_or(Command::Detect)) {
+    case Command::Detect:
+      return r.board ? BoardFound(*r.board, words) : words.Text("board found");
+    case Command::Blank:
+      return words.Format("blank: {chip}, {bytes} bytes FF", fmt::arg("chip", f.chip),
+                          fmt::arg("bytes", f.bytes));
+    case Command::Read:
+      return words.Format("{chip} read into {file}: {bytes} bytes, CRC-32 {crc}",
+                          fmt::arg("chip", f.chip), fmt::arg("file", f.file),
+                          fmt::arg("bytes", f.bytes), fmt::arg("crc", f.crc));
+    case Command::Write:
+      return words.Format("{chip} written and verified: {bytes} bytes, CRC-32 {crc}, {seconds} s",
+                          fmt::arg("chip", f.chip), fmt::arg("bytes", f.bytes),
+                          fmt::arg("crc", f.crc), fmt::arg("seconds", f.seconds));
+    case Command::Verify:
+      return words.Format("{chip} matches {file}: {bytes} bytes, CRC-32 {crc}",
+                          fmt::arg("chip", f.chip), fmt::arg("file", f.file),
+                          fmt::arg("bytes", f.bytes), fmt::arg("crc", f.crc));
+    case Command::Checksum:
+      return ChecksumDone(r, words);
+    case Command::Diag:
+      return words.Text("diagnostics done");
+  }
+  return {};
+}
+
+std::string NotBlank(const CommandReport& r, const Words& words) {
+  return words.Format("not blank: first byte not FF at {address} ({value})",
+                      fmt::arg("address", Hex(r.firstNonBlank.value_or(0), 4)),
+                      fmt::arg("value", Hex(r.firstNonBlankValue.value_or(0), 2)));
+}
+
+std::string Differs(const CommandReport& r, const Words& words) {
+  const ChipFields f = FieldsOf(r, words);
+  const std::size_t count = r.mismatches->size();
+  const std::string first = Hex(LowestAddress(*r.mismatches), 4);
+  if (r.command == Command::Write) {
+    return words.FormatPlural(
+        "{chip} written, but {count} byte did not verify, first at {address}",
+        "{chip} written, but {count} bytes did not verify, first at {address}", count,
+        fmt::arg("chip", f.chip), fmt::arg("count", count), fmt::arg("address", first));
+  }
+  return words.FormatPlural("{chip} differs from {file} in {count} byte, first at {address}",
+                            "{chip} differs from {file} in {count} bytes, first at {address}",
+                            count, fmt::arg("chip", f.chip), fmt::arg("file", f.file),
+                            fmt::arg("count", count), fmt::arg("address", first));
+}
+
+std::string Unstable(const CommandReport& r, const Words& words) {
+  const std::vector<UnstableByte>& unstable = *r.unstable;
+  return words.FormatPlural("{count} byte read differently between the passes, first at {address}",
+                            "{count} bytes read differently between the passes, first at {address}",
+                            unstable.size(), fmt::arg("count", unstable.size()),
+                            fmt::arg("address", Hex(LowestAddress(unstable), 4)));
+}
+
+// A write that the chip's data refused: --force not given, or bits that only ultraviolet
+// light sets back to 1.
+std::string NotWritten(const CommandReport& r, const std::string& program, const Words& words) {
+  if (r.needErasure && !r.needErasure->empty()) {
+    return program + ": " +
+           words.FormatPlural("not written: {count} address needs erasure, first at {address}",
+                              "not written: {count} addresses need erasure, first at {address}",
+                              r.needErasure->size(), fmt::arg("count", r.needErasure->size()),
+                              fmt::arg("address", Hex(LowestAddress(*r.needErasure), 4)));
+  }
+  return program + ": " +
+         words.Format(
+             "the {chip} is not blank: the byte at {address} reads {value}; --force "
+             "writes it anyway",
+             fmt::arg("chip", ChipName(r, words)),
+             fmt::arg("address", Hex(r.firstNonBlank.value_or(0), 4)),
+             fmt::arg("value", Hex(r.firstNonBlankValue.value_or(0), 2)));
+}
+
+// What to do next, where the terminal has told what happened already.
+std::string OutcomeWords(const CommandReport& r, const Words& words) {
+  switch (r.outcome) {
+    case CommandOutcome::NoBoard:
+      return words.Text(
+          "no board answered at 0x378 or 0x278: check the cable and the board's power");
+    case CommandOutcome::LatchFault:
+      return words.Text("the board's data latch failed its check: run diag with an empty socket");
+    case CommandOutcome::CountError:
+      return words.Text(
+          "the board's address counter failed its check: run diag with an empty socket");
+    case CommandOutcome::NotProgrammable:
+      return words.Text(
+          "the chip does not take programming: verify with the same image shows what it holds");
+    default:
+      return words.Format("failed ({outcome})", fmt::arg("outcome", OutcomeName(r.outcome)));
+  }
+}
+
+// A run that did not do its work: its reason, as the program's line, said once.
+std::string Failed(const CommandReport& r, const std::string& program, const Words& words) {
+  std::string why;
+  if (r.outcome == CommandOutcome::Interrupted) {
+    why = words.Text("interrupted; the board is left in its safe state");
+  } else if (r.givenUp) {
+    why = words.Format("not written: RAPID gave up on the byte at {address}",
+                       fmt::arg("address", Hex(r.givenUp->address, 4)));
+  } else if (r.message && !r.messageTold) {
+    why = *r.message;
+  } else {
+    why = OutcomeWords(r, words);
+  }
+  return program + ": " + why;
+}
+
+}  // namespace
+
+// A production run's verdict is its summary; a refusal for erasure heads its list of bytes.
+bool VerdictSaysTheMessage(const CommandReport& r) {
+  return !r.run && !r.needErasure;
+}
+
+std::string VerdictLine(const CommandReport& r, const std::string& program, const Words& words) {
+  if (r.run) return SummaryLine(*r.run, words);
+  switch (r.outcome) {
+    case CommandOutcome::Done:
+      return Done(r, words);
+    case CommandOutcome::NotBlank:
+      if (r.command == Command::Blank) return NotBlank(r, words);
+      break;
+    case CommandOutcome::Refused:
+      if (r.command == Command::Write && (!r.message || r.needErasure)) {
+        return NotWritten(r, program, words);
+      }
+      break;
+    case CommandOutcome::Mismatches:
+      if (r.mismatches && !r.mismatches->empty()) return Differs(r, words);
+      break;
+    case CommandOutcome::Unstable:
+      if (r.unstable && !r.unstable->empty()) return Unstable(r, words);
+      break;
+    default:
+      break;
+  }
+  return Failed(r, program, words);
+}
+
+std::string SummaryLine(const ProductionSummary& summary, const Words& words) {
+  std::string line = words.Format(
+      "chips: {chips}, verified: {verified}, failed: {failed}", fmt::arg("chips", summary.chips),
+      fmt::arg("verified", summary.verified), fmt::arg("failed", summary.chips - summary.verified));
+  if (!summary.serialsGiven.empty()) {
+    std::string serials = std::to_string(summary.serialsGiven.front());
+    if (summary.serialsGiven.size() > 1) {
+      serials += ".." + std::to_string(summary.serialsGiven.back());
+    }
+    line += words.Format(", serials given: {serials}", fmt::arg("serials", serials));
+  }
+  switch (summary.stoppedBy) {
+    case RunEnd::Quit:
+    case RunEnd::EndOfInput:
+      break;
+    case RunEnd::SerialsUsedUp:
+      line += words.Text("; stopped: serial numbers used up");
+      break;
+    default:
+      line += words.Format("; stopped: {why}", fmt::arg("why", RunEndName(summary.stoppedBy)));
+  }
+  if (summary.chips == 0) line += words.Text("; no chip was programmed");
+  return line;
+}
+
+}  // namespace zelkor::cli
