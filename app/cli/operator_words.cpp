@@ -9,11 +9,28 @@ namespace zelkor::cli {
 
 namespace {
 
-std::string VoltageWords(SupplyRail rail, std::uint8_t volts, const Words& words) {
-  const std::string level = volts == kVolts12 ? "12.75" : std::to_string(volts);
-  return rail == SupplyRail::Vcc
-             ? words.Format("supply voltage VCC is now {volts} V", fmt::arg("volts", level))
-             : words.Format("programming voltage VPP is now {volts} V", fmt::arg("volts", level));
+// One text per level, as the window has them: its translations keep the window's own.
+const char* VoltageWords(SupplyRail rail, std::uint8_t volts) {
+  if (rail == SupplyRail::Vcc) {
+    switch (volts) {
+      case kVolts0:
+        return Marked("supply voltage VCC is now 0 V");
+      case kVolts5:
+        return Marked("supply voltage VCC is now 5 V");
+      case kVolts6:
+        return Marked("supply voltage VCC is now 6 V");
+    }
+  } else {
+    switch (volts) {
+      case kVolts0:
+        return Marked("programming voltage VPP is now 0 V");
+      case kVolts5:
+        return Marked("programming voltage VPP is now 5 V");
+      case kVolts12:
+        return Marked("programming voltage VPP is now 12.75 V");
+    }
+  }
+  return Marked("a voltage the board does not set");
 }
 
 const char* PassWords(Pass pass) {
@@ -70,7 +87,7 @@ std::string MessageWords(const OperatorMessage& message, const Words& words) {
     case MessageKind::EmptySocketWarning:
       return words.Text("make sure the programmer's socket is empty before the test starts");
     case MessageKind::VoltageLevel:
-      return VoltageWords(message.rail, message.volts, words);
+      return words.Text(VoltageWords(message.rail, message.volts));
     case MessageKind::DelayTest:
       return words.Text(
           "delay test: VPP (pin 22) must show a 50 Hz square wave of 5 Vpp for 10 seconds");
