@@ -6,7 +6,7 @@ set -u
 cli=${1:?usage: window_without_catalogue.sh ZELKOR_CLI WINDOW_PROGRAM...}
 shift
 calls_gettext() {
-  nm --dynamic --undefined-only "$1" | grep -E '\b(d?c?n?gettext|bindtextdomain|textdomain)(@|$)'
+  nm --dynamic --undefined-only "$1" | grep -E '\b(d?c?n?gettext|bindtextdomain|bind_textdomain_codeset|textdomain)(@|$)'
 }
 if ! calls_gettext "$cli" >/dev/null; then
   echo "no gettext call seen in $cli: the check cannot see them" >&2
