@@ -5,6 +5,8 @@
 namespace zelkor::cli {
 
 std::string Words::Text(const char* english) const {
+  // The catalogue's entry for the empty text is its header.
+  if (*english == '\0') return english;
   return translated_ ? ::dgettext(kTextDomain, english) : english;
 }
 

@@ -20,6 +20,7 @@
 #include "app/cli/standard_streams.h"
 #include "app/cli/terminal_feedback.h"
 #include "app/cli/text_report.h"
+#include "app/cli/user_language.h"
 #include "app/shared/hardware_start_up.h"
 #include "app/shared/platform_gate.h"
 #include "app/shared/signal_catcher.h"
@@ -200,6 +201,8 @@ int Run(const std::string& program, const std::vector<std::string>& args,
 int main(int argc, char* argv[]) {
   zelkor::cli::OpenClosedStandardDescriptors();
   zelkor::cli::IgnoreBrokenPipes();
+  // Once the standard descriptors are taken: the catalogue's file must not become one of them.
+  zelkor::cli::SetUpUserLanguage();
   const std::string program = "zelkor-cli";
   // The operating system's file calls, for every file the run reads or writes.
   zelkor::FileCalls files;

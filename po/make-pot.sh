@@ -1,0 +1,27 @@
+#!/bin/bash
+# Extracts the template of zelkor-cli's texts from its sources: the build, the catalogue's
+# update and the catalogue checks all make it here, so that they agree byte for byte. Each
+# entry names its file without a line number and the creation date is left out, so the
+# template changes only when a text does.
+set -euo pipefail
+root=${1:?usage: make-pot.sh SOURCE_DIR OUTPUT}
+output=${2:?usage: make-pot.sh SOURCE_DIR OUTPUT}
+case $output in /*) ;; *) output=$PWD/$output ;; esac
+cd "$root"
+
+# The order of the files decides the order of the entries.
+mapfile -t sources < <(find app/cli -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' \) |
+  LC_ALL=C sort)
+if [ "${#sources[@]}" -eq 0 ]; then
+  echo "make-pot.sh: no sources under $root/app/cli" >&2
+  exit 2
+fi
+
+partial=$output.partial
+xgettext --from-code=UTF-8 --language=C++ --add-location=file --force-po \
+  --keyword=Text --keyword=Plural:1,2 --keyword=Format --keyword=FormatPlural:1,2 \
+  --keyword=Marked --package-name=zelkor --copyright-holder="Zelkor developers" \
+  --output="$partial" -- "${sources[@]}"
+sed -e '/^"POT-Creation-Date: /d' \
+  -e "s/^# SOME DESCRIPTIVE TITLE\./# The texts of zelkor-cli, to be translated./" "$partial" >"$output"
+rm -f "$partial"
