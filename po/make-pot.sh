@@ -22,6 +22,13 @@ xgettext --from-code=UTF-8 --language=C++ --add-location=file --force-po \
   --keyword=Text --keyword=Plural:1,2 --keyword=Format --keyword=FormatPlural:1,2 \
   --keyword=Marked --package-name=zelkor --copyright-holder="Zelkor developers" \
   --output="$partial" -- "${sources[@]}"
+# The second extraction joins the first, which must name its charset for that.
+sed -i 's/charset=CHARSET/charset=UTF-8/' "$partial"
+# zelkor-cli says the simulated board's option descriptions in the user's words: they are
+# taken from where the options are declared, by the argument that holds each.
+xgettext --from-code=UTF-8 --language=C++ --add-location=file --join-existing --keyword \
+  --keyword=AddFile:4 --keyword=AddEach:4 --keyword=AddTroubleOption:4 --keyword=AddChoice:5 \
+  --keyword=add_flag:3 --output="$partial" -- sim/sim_command_line.cpp
 sed -e '/^"POT-Creation-Date: /d' \
   -e "s/^# SOME DESCRIPTIVE TITLE\./# The texts of zelkor-cli, to be translated./" "$partial" >"$output"
 rm -f "$partial"
