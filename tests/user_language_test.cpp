@@ -18,6 +18,7 @@
 #include "app/cli/operator_words.h"
 #include "app/cli/words.h"
 #include "app/model/window_texts.h"
+#include "line_protocol/line_protocol.h"
 #include "child_process.h"
 #include "forked_case.h"
 #include "temp_dir_test.h"
@@ -135,6 +136,67 @@ TEST_F(UserLanguageTest, AnEmptyTextStaysEmpty) {
       30s);
   ASSERT_TRUE(end.finished);
   EXPECT_EQ(end.text, "[]");
+}
+
+// Where zelkor-cli says what the window says, the Russian catalogue holds the window's own
+// text: every message, pass status and question the operations tell, one per line, compared
+// in the parent so that a difference names the entry.
+TEST_F(UserLanguageTest, TheRussianCatalogueSaysWhatTheWindowSays) {
+  std::vector<OperatorMessage> messages;
+  for (const MessageKind kind :
+       {MessageKind::NotFound, MessageKind::LatchFault, MessageKind::CountError,
+        MessageKind::NotBlank, MessageKind::Blank, MessageKind::NotProgrammable,
+        MessageKind::WrittenWithoutErrors, MessageKind::EmptySocketWarning, MessageKind::DelayTest,
+        MessageKind::DelayTestDone}) {
+    messages.push_back({kind});
+  }
+  messages.push_back({MessageKind::BytesRead, 1});
+  messages.push_back({MessageKind::BytesRead, 22});
+  messages.push_back({MessageKind::Mismatches, 5});
+  for (const std::uint8_t volts : {kVolts0, kVolts5, kVolts6}) {
+    messages.push_back(VoltageMessage(SupplyRail::Vcc, volts));
+  }
+  for (const std::uint8_t volts : {kVolts0, kVolts5, kVolts12}) {
+    messages.push_back(VoltageMessage(SupplyRail::Vpp, volts));
+  }
+  std::vector<StatusReport> statuses{{StatusKind::Initialising}, {StatusKind::BlankChecking},
+                                     {StatusKind::CounterTest},  {StatusKind::LatchTest},
+                                     {StatusKind::VoltageCheck}, {StatusKind::DelayTest}};
+  for (const Pass pass :
+       {Pass::Read, Pass::Programming, Pass::RapidPhase1, Pass::RapidPhase2, Pass::Verify}) {
+    statuses.push_back(PassAddressReport(pass, 0x7FFE));
+  }
+  const ForkedEnd end = RunForked(
+      [&] {
+        ::setenv("LC_ALL", kRussian, 1);
+        ::setenv("ZELKOR_LOCALE_DIR", ZELKOR_BUILD_LOCALE_DIR, 1);
+        cli::SetUpUserLanguage();
+        const cli::Words words = cli::Words::OfLocale();
+        std::string said;
+        for (const OperatorMessage& m : messages) said += cli::MessageWords(m, words) + '\0';
+        for (const StatusReport& s : statuses) said += cli::StatusWords(s, words) + '\0';
+        return said + cli::QuestionWords(Question::OverwriteNotBlank, words) + '\0';
+      },
+      30s);
+  ASSERT_TRUE(end.finished);
+  std::vector<std::string> window;
+  for (const OperatorMessage& m : messages) window.push_back(MessageText(m));
+  for (const StatusReport& s : statuses) window.push_back(StatusText(s));
+  window.push_back(QuestionText(Question::OverwriteNotBlank));
+  std::vector<std::string> said;
+  for (std::size_t start = 0, zero; (zero = end.text.find('\0', start)) != std::string::npos;
+       start = zero + 1) {
+    said.push_back(end.text.substr(start, zero - start));
+  }
+  ASSERT_EQ(said.size(), window.size()) << end.text;
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    std::string expected = window[i];
+    // The window's line breaks are a dialog box's; on a terminal a line ends with \n alone.
+    for (std::size_t cr; (cr = expected.find("\n\r")) != std::string::npos;) {
+      expected.erase(cr + 1, 1);
+    }
+    EXPECT_EQ(said[i], expected) << "entry " << i;
+  }
 }
 
 class CatalogueDirectoryTest : public TempDirTest {
