@@ -187,6 +187,7 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
                    "read the chip N times and list the bytes that differ between the passes")
       ->option_text("N")
       ->check(CLI::Range(1, kMaxPasses));
+  read->add_flag("--force", values.force, "overwrite FILE where it exists");
   CLI::App* write =
       command("write", Command::Write, "program FILE into the chip, then verify every byte");
   write->add_option("FILE", request.file, "image file to program")->required();

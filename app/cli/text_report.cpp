@@ -44,16 +44,6 @@ void GivenUpLine(const GivenUp& g, const TextStreams& s) {
            << " verify with the same image tells whether the chip took it\n";
 }
 
-// A write refused by its blank check: the chip holds data and --force was not given.
-void NotBlankLine(const CommandReport& r, const TextStreams& s) {
-  s.faults << s.program << ": the " << r.chip.value_or("chip") << " is not blank";
-  if (r.firstNonBlank) {
-    s.faults << ": the byte at " << Hex(*r.firstNonBlank, 4) << " reads "
-             << Hex(r.firstNonBlankValue.value_or(0), 2);
-  }
-  s.faults << "; --force writes it anyway\n";
-}
-
 void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need) {
   const std::size_t listed = std::min(need.size(), kMismatchesListed);
   for (std::size_t i = 0; i < listed; ++i) {
@@ -67,10 +57,8 @@ void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need) {
 void FaultLines(const CommandReport& r, const TextStreams& s) {
   if (r.givenUp) {
     GivenUpLine(*r.givenUp, s);
-  } else if (r.message) {
-    if (!r.messageTold) s.faults << s.program << ": " << *r.message << '\n';
-  } else if (r.command == Command::Write && r.outcome == CommandOutcome::Refused) {
-    NotBlankLine(r, s);
+  } else if (r.message && !r.messageTold) {
+    s.faults << s.program << ": " << MessageLine(*r.message, s.words) << '\n';
   }
   if (r.needErasure) ErasureLines(s.faults, *r.needErasure);
 }
@@ -88,7 +76,7 @@ void UnstableLines(std::ostream& out, const std::vector<UnstableByte>& unstable)
 
 // A failed chip used no serial number: the next chip gets the same, so its line names it
 // only as not used.
-std::string ChipLine(const ChipDone& chip) {
+std::string ChipLine(const ChipDone& chip, const Words& words) {
   const CommandReport& report = chip.report;
   std::string line = "chip " + std::to_string(chip.number);
   if (report.outcome == CommandOutcome::Done) {
@@ -99,7 +87,7 @@ std::string ChipLine(const ChipDone& chip) {
     line += ": failed, " + std::string(OutcomeName(report.outcome));
     if (report.mismatches)
       line += ", " + std::to_string(report.mismatches->size()) + " bytes differ";
-    if (report.message) line += " (" + *report.message + ")";
+    if (report.message) line += " (" + MessageLine(*report.message, words) + ")";
     if (chip.serial) {
       line += "; no serial used (" + std::to_string(*chip.serial) + " goes to the next chip)";
     }
@@ -128,7 +116,7 @@ void WriteText(const CommandReport& r, const TextStreams& s) {
 
 bool WriteChipText(const ChipDone& chip, const TextStreams& streams) {
   WriteText(chip.report, streams);
-  streams.results << ChipLine(chip) << std::endl;
+  streams.results << ChipLine(chip, streams.words) << std::endl;
   return static_cast<bool>(streams.results);
 }
 

@@ -30,9 +30,23 @@
 
 namespace {
 
+using zelkor::cli::CliMessage;
+using zelkor::cli::CliMessageKind;
 using zelkor::cli::CliRequest;
 using zelkor::cli::CommandOutcome;
 using zelkor::cli::CommandReport;
+
+// What zelkor-cli says for a person, in the user's language.
+zelkor::cli::Words UserWords() {
+  return zelkor::cli::Words::OfLocale();
+}
+
+// A message of the run around the command that the run's own English words give.
+CliMessage DetailMessage(CliMessageKind kind, std::string detail) {
+  CliMessage message{kind};
+  message.detail = std::move(detail);
+  return message;
+}
 
 // A file name or a refused value may hold any bytes: those that are not UTF-8 become U+FFFD,
 // so that the object stays valid JSON.
@@ -49,11 +63,14 @@ void PrintJson(const CommandReport& report) {
 int Finish(const std::string& program, const CliRequest& request, CommandReport report) {
   const CommandOutcome reported = report.outcome;
   if (const auto fault = zelkor::cli::StandardOutputFault()) {
-    if (reported != CommandOutcome::OutputFailed) std::cerr << program << ": " << *fault << '\n';
+    if (reported != CommandOutcome::OutputFailed) {
+      std::cerr << program << ": " << MessageLine(*fault, UserWords()) << '\n';
+    }
     // A command that did its work still failed when its results were lost.
     if (reported == CommandOutcome::Done) {
       report.outcome = CommandOutcome::OutputFailed;
       report.message = *fault;
+      report.messageTold = true;
     }
   }
   if (!request.json) return zelkor::cli::ExitCodeOf(report.outcome);
@@ -61,7 +78,7 @@ int Finish(const std::string& program, const CliRequest& request, CommandReport 
   if (report.outcome == CommandOutcome::Done) {
     // The object itself was lost: nothing says done.
     if (const auto fault = zelkor::cli::StandardOutputFault()) {
-      std::cerr << program << ": " << *fault << '\n';
+      std::cerr << program << ": " << MessageLine(*fault, UserWords()) << '\n';
       return zelkor::cli::ExitCodeOf(CommandOutcome::OutputFailed);
     }
   }
@@ -69,7 +86,7 @@ int Finish(const std::string& program, const CliRequest& request, CommandReport 
 }
 
 // What a run reports that ended before or after its command.
-CommandReport RunReport(CommandOutcome outcome, std::string message) {
+CommandReport RunReport(CommandOutcome outcome, CliMessage message) {
   CommandReport report;
   report.outcome = outcome;
   report.message = std::move(message);
@@ -78,12 +95,12 @@ CommandReport RunReport(CommandOutcome outcome, std::string message) {
 
 // The text of a report: with --json standard output carries the object alone.
 zelkor::cli::TextStreams TextStreamsFor(const std::string& program, const CliRequest& request) {
-  return {request.json ? std::cerr : std::cout, std::cerr, program};
+  return {request.json ? std::cerr : std::cout, std::cerr, program, UserWords()};
 }
 
 // A refusal of the whole run before or after the command, as the command's report.
-int RefuseRun(const std::string& program, const CliRequest& request, const std::string& message) {
-  CommandReport report = RunReport(CommandOutcome::BadUsage, message);
+int RefuseRun(const std::string& program, const CliRequest& request, CliMessage message) {
+  CommandReport report = RunReport(CommandOutcome::BadUsage, std::move(message));
   zelkor::cli::WriteText(report, TextStreamsFor(program, request));
   return Finish(program, request, std::move(report));
 }
@@ -116,7 +133,10 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
                         zelkor::FileCalls& files) {
   std::string error;
   const auto simulated = zelkor::sim::SimulatedBoard::Assemble(request.simBoard, files, error);
-  if (!simulated) return RefuseRun(program, request, error);
+  if (!simulated) {
+    return RefuseRun(program, request,
+                     DetailMessage(CliMessageKind::SimulationRefused, std::move(error)));
+  }
   // A production run's new chips start as the first one did.
   std::function<void(int)> insertChip;
   std::optional<zelkor::sim::ChipSupply> supply;
@@ -140,7 +160,8 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
   if (std::string saveError = simulated->SaveState(); !saveError.empty()) {
     std::cerr << program << ": " << saveError << '\n';
     report.outcome = CommandOutcome::StateNotSaved;
-    report.message = std::move(saveError);
+    report.message = DetailMessage(CliMessageKind::StateNotSaved, std::move(saveError));
+    report.messageTold = true;
   }
   return Finish(program, request, report);
 }
@@ -152,7 +173,7 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
   if (!gate.allowed) {
     std::cerr << gate.refusalHint << std::flush;
     return Finish(program, request,
-                  RunReport(CommandOutcome::NoBoard, "no parallel port can be reached"));
+                  RunReport(CommandOutcome::NoBoard, CliMessage{CliMessageKind::NoParallelPort}));
   }
   zelkor::HardwareStartUp hardware(gate, program, std::cerr);
   const zelkor::HardwarePortSpace& ports = *hardware.Opened();
@@ -169,7 +190,9 @@ int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
                        const std::string& errors) {
   std::cerr << errors;
   if (exitCode == zelkor::cli::kExitDone || !zelkor::cli::AsksForJson(args)) return exitCode;
-  PrintJson(RunReport(CommandOutcome::BadUsage, errors.substr(0, errors.find('\n'))));
+  PrintJson(RunReport(
+      CommandOutcome::BadUsage,
+      DetailMessage(CliMessageKind::BadCommandLine, errors.substr(0, errors.find('\n')))));
   return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
 }
 
