@@ -125,7 +125,13 @@ void Verify(const CliRun& run, CommandReport& report) {
   ChipSession session(run, chip);
   if (!ReadAndReportChip(run, session, report)) return;
   report.mismatches = CompareWithImage(*image, session.ChipBytes());
-  if (!report.mismatches->empty()) SetOutcome(report, Outcome::Mismatches);
+  if (report.mismatches->empty()) return;
+  SetOutcome(report, Outcome::Mismatches);
+  // The count the differences' own lines give.
+  CliMessage differ{CliMessageKind::Mismatches};
+  differ.count = static_cast<long long>(report.mismatches->size());
+  report.message = differ;
+  report.messageTold = true;
 }
 
 // Where a raw file's size is no chip's: its text may be records under a raw file's name.

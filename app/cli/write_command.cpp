@@ -126,6 +126,7 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
   }
   ProductionSetup setup{*run.operatorLines, run.prompts, run.request.serial, run.showChip};
   if (log) setup.log = [&](const std::string& line) { return log->Append(line); };
+  std::optional<CliMessage> lastChipSaid;
   const ProductionSummary summary =
       RunProduction(setup, std::move(image), [&](std::span<const std::uint8_t> chipImage, int n) {
         if (run.insertChip) run.insertChip(n);
@@ -133,11 +134,22 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
         CommandReport chip = StartReport(run);
         WriteChipOnce(run, session, chipImage, chip);
         chip.duration = std::chrono::steady_clock::now() - start;
+        lastChipSaid = chip.message;
         return chip;
       });
   report.run = summary;
   report.outcome = RunOutcome(summary);
   report.message = summary.failure;
+  // A fault of the board or an interrupt during a chip ends the run with what that chip's
+  // line said of it.
+  const bool endedByChip = summary.stoppedBy == RunEnd::NoBoard ||
+                           summary.stoppedBy == RunEnd::LatchFault ||
+                           summary.stoppedBy == RunEnd::CountError ||
+                           (summary.stoppedBy == RunEnd::Interrupted && !summary.failure);
+  if (!report.message && endedByChip && lastChipSaid) {
+    report.message = lastChipSaid;
+    report.messageTold = true;
+  }
 }
 
 // The serial number goes only where the image leaves the chip erased; false, with the refusal
