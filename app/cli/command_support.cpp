@@ -86,7 +86,7 @@ CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome)
   }
   // The outcome is about a message of its own: one told earlier, of another chip or pass,
   // does not say why, and one not told at all is said now.
-  const bool toldThis = told && outcome != Outcome::Interrupted && MessageOf(*told).kind == *own;
+  const bool toldThis = told && MessageOf(*told).kind == *own;
   report.message = toldThis ? MessageOf(*told) : CliMessage{*own};
   report.messageTold = toldThis;
   return report;
