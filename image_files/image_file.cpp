@@ -62,9 +62,10 @@ std::optional<struct stat> ExistingFile(FileCalls& calls, const std::string& tar
   // A device or pipe must not be replaced by a plain file; the window has always called that
   // access denied.
   if (!S_ISREG(info.st_mode)) {
-    throw InOutError(InOutCodeFor(EACCES), EACCES,
-                     std::string(KindRefusalOf(info.st_mode)) +
-                         ", and an image is saved only into a plain file");
+    throw InOutError(
+        InOutCodeFor(EACCES), EACCES,
+        std::string(KindRefusalOf(info.st_mode)) + ", and an image is saved only into a plain file",
+        FileKindOf(info.st_mode));
   }
   // A file the operator may not write stays protected, although the directory would let
   // the new file take its place.
@@ -174,19 +175,19 @@ const char* ImageFileReader::KindRefusal() const {
 }
 
 const char* KindRefusalOf(mode_t mode) {
-  switch (mode & S_IFMT) {
-    case S_IFREG:
+  switch (FileKindOf(mode)) {
+    case FileKind::Plain:
       return nullptr;
-    case S_IFIFO:
+    case FileKind::NamedPipe:
       return "is a named pipe";
-    case S_IFCHR:
-    case S_IFBLK:
+    case FileKind::Device:
       return "is a device";
-    case S_IFSOCK:
+    case FileKind::Socket:
       return "is a socket";
-    default:
-      return "is not a plain file";
+    case FileKind::Other:
+      break;
   }
+  return "is not a plain file";
 }
 
 std::vector<std::uint8_t> ImageFileReader::Read(std::size_t count) {

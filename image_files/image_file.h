@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image_files/file_calls.h"
+#include "image_files/file_kind.h"
 
 namespace zelkor {
 
@@ -27,6 +28,7 @@ class ImageFileReader {
   // Why a file of this kind holds no image: "is a named pipe", "is a device", "is a socket";
   // null for a plain file.
   const char* KindRefusal() const;
+  FileKind Kind() const { return FileKindOf(type_); }
   // count bytes from the start of the file, in an area of their own.
   std::vector<std::uint8_t> Read(std::size_t count);
 

@@ -9,13 +9,19 @@ namespace zelkor {
 std::vector<std::uint8_t> ReadImageFile(FileCalls& calls, const std::string& path) {
   try {
     ImageFileReader file(calls, path);
-    if (const char* kind = file.KindRefusal()) throw BadImageFile(path + ": " + kind);
+    if (const char* kind = file.KindRefusal()) {
+      ImageFileProblem problem{ImageFileProblemKind::NotPlainFile, path};
+      problem.fileKind = file.Kind();
+      throw BadImageFile(problem, path + ": " + kind);
+    }
     if (file.Size() > kImageFileLimit) {
-      throw BadImageFile(path + ": larger than " + kImageFileLimitText);
+      throw BadImageFile({ImageFileProblemKind::TooLarge, path},
+                         path + ": larger than " + kImageFileLimitText);
     }
     return file.Read(file.Size());
   } catch (const InOutError& error) {
-    throw BadImageFile(path + ": " + ReasonOf(error));
+    throw BadImageFile(FileErrorProblem(ImageFileProblemKind::CannotOpen, path, error),
+                       path + ": " + ReasonOf(error));
   }
 }
 

@@ -37,8 +37,13 @@ const std::map<std::string, ImageFormat> kFormatOfExtension{
 std::vector<std::uint8_t> RawImage(const std::string& path, std::vector<std::uint8_t> bytes,
                                    std::uint32_t chipSize) {
   if (bytes.size() != chipSize) {
-    throw BadImageFile(path + ": " + std::to_string(bytes.size()) +
-                       " bytes; a raw image of this chip has exactly " + std::to_string(chipSize));
+    ImageFileProblem problem{ImageFileProblemKind::RawSize, path};
+    problem.size = bytes.size();
+    problem.chipSize = chipSize;
+    problem.looksLike = RecordFormatOfText(bytes);
+    throw BadImageFile(problem, path + ": " + std::to_string(bytes.size()) +
+                                    " bytes; a raw image of this chip has exactly " +
+                                    std::to_string(chipSize));
   }
   return bytes;
 }
@@ -99,7 +104,8 @@ void SaveImage(FileCalls& calls, const std::string& path, ImageFormat format,
       SaveImageFile(calls, path, RecordsText(format, chip));
     }
   } catch (const InOutError& error) {
-    throw BadImageFile(path + ": " + error.what());
+    throw BadImageFile(FileErrorProblem(ImageFileProblemKind::CannotSave, path, error),
+                       path + ": " + error.what());
   }
 }
 

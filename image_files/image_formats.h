@@ -9,24 +9,30 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_files/file_calls.h"
+#include "image_files/image_file_problem.h"
+#include "image_files/image_format.h"
 #include "image_files/image_placement.h"
 
 namespace zelkor {
-
-enum class ImageFormat { Raw, IntelHex, SRecord };
 
 // By the file's extension: .hex .ihx .ihex .mcs are Intel HEX; .srec .s19 .s28 .s37 .mot .s
 // are S-record; every other name is raw.
 ImageFormat ImageFormatOfPath(const std::string& path);
 
-// A file that cannot be used as an image; the text names the file and, for HEX and S-record,
-// the line at fault.
+// A file that cannot be used as an image: the problem as a value, and the English text that
+// names the file and, for HEX and S-record, the line at fault.
 class BadImageFile : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  BadImageFile(ImageFileProblem problem, const std::string& text)
+      : std::runtime_error(text), problem_(std::move(problem)) {}
+  const ImageFileProblem& Problem() const { return problem_; }
+
+ private:
+  ImageFileProblem problem_;
 };
 
 // The chip's chipSize bytes as the file gives them, placed as placement says. Throws

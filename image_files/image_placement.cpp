@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "image/image_buffer.h"
+#include "image_files/library_faults.h"
 
 namespace zelkor {
 
@@ -33,8 +34,9 @@ std::string SignedHex(std::int64_t value) {
 // negative address the offset gave it.
 class BelowZeroGuard final : public srecord::input_filter {
  public:
-  BelowZeroGuard(const srecord::input::pointer& deeper, std::int64_t offset)
-      : srecord::input_filter(deeper), offset_(offset) {}
+  BelowZeroGuard(const srecord::input::pointer& deeper, std::int64_t offset,
+                 const LibraryFaults& faults)
+      : srecord::input_filter(deeper), offset_(offset), faults_(faults) {}
 
   bool read(srecord::record& record) override {
     if (!srecord::input_filter::read(record)) return false;
@@ -42,15 +44,19 @@ class BelowZeroGuard final : public srecord::input_filter {
     const std::uint64_t fileAddress = (record.get_address() - offset_) % kAddressSpace;
     const std::int64_t first = static_cast<std::int64_t>(fileAddress) + offset_;
     if (first < 0) {
-      const std::int64_t last = first + static_cast<std::int64_t>(record.get_length()) - 1;
-      fatal_error("data at %s..%s lies before the chip's first byte", SignedHex(first).c_str(),
-                  SignedHex(last).c_str());
+      ImageFileProblem problem{ImageFileProblemKind::DataBeforeChip, {}};
+      problem.line = faults_.LineOf(*this);
+      problem.first = first;
+      problem.last = first + static_cast<std::int64_t>(record.get_length()) - 1;
+      faults_.Refuse(problem, "data at " + SignedHex(problem.first) + ".." +
+                                  SignedHex(problem.last) + " lies before the chip's first byte");
     }
     return true;
   }
 
  private:
   std::int64_t offset_;
+  const LibraryFaults& faults_;
 };
 
 // Once the file has said it has no more records it is never asked again: the fill filter asks
@@ -69,7 +75,7 @@ class StopAtEnd final : public srecord::input_filter {
   bool ended_ = false;
 };
 
-srecord::input::pointer Reporting(srecord::input::pointer in, srecord::quit& faults) {
+srecord::input::pointer Reporting(srecord::input::pointer in, LibraryFaults& faults) {
   in->set_quit(faults);
   return in;
 }
@@ -95,13 +101,13 @@ std::optional<ImageLane> ParseLane(const std::string& text) {
 
 srecord::input::pointer PlaceInput(const srecord::input::pointer& file,
                                    const ImagePlacement& placement, std::uint32_t chipSize,
-                                   srecord::quit& faults) {
+                                   LibraryFaults& faults) {
   Reporting(file, faults);
   srecord::input::pointer in = Reporting(boost::make_shared<StopAtEnd>(file), faults);
   if (placement.offset != 0) {
     in = Reporting(srecord::input_filter_offset::create(in, static_cast<long>(placement.offset)),
                    faults);
-    in = Reporting(boost::make_shared<BelowZeroGuard>(in, placement.offset), faults);
+    in = Reporting(boost::make_shared<BelowZeroGuard>(in, placement.offset, faults), faults);
   }
   if (placement.lane) {
     in = Reporting(srecord::input_filter_split::create(in, static_cast<int>(placement.lane->count),

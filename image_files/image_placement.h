@@ -12,6 +12,8 @@
 
 namespace zelkor {
 
+class LibraryFaults;
+
 // Every count-th byte of the file, starting with the one at index.
 struct ImageLane {
   unsigned index = 0;
@@ -37,6 +39,6 @@ std::optional<ImageLane> ParseLane(const std::string& text);
 // range; those beyond the chip are the reader's to refuse. Every filter reports to faults.
 srecord::input::pointer PlaceInput(const srecord::input::pointer& file,
                                    const ImagePlacement& placement, std::uint32_t chipSize,
-                                   srecord::quit& faults);
+                                   LibraryFaults& faults);
 
 }  // namespace zelkor

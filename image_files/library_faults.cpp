@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
-
-#include "image_files/image_formats.h"
 
 namespace zelkor {
 
@@ -19,10 +19,31 @@ constexpr const char* kWarningMark = ": warning: ";
 // header or start-address record. Every other warning refuses the file.
 constexpr std::array kHarmlessWarnings{"no header record", "no execution start address record"};
 
+constexpr const char* kWarningWord = "warning: ";
+
 std::string Formatted(const char* format, va_list args) {
   std::array<char, kMessageChars> text{};
   std::vsnprintf(text.data(), text.size(), format, args);
   return text.data();
+}
+
+// "12: the rest" as the library puts a line in front of its words; 0 where it puts none.
+struct Located {
+  long line = 0;
+  std::string text;
+};
+
+Located LineInFront(const std::string& text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])) != 0) {
+    ++digits;
+  }
+  if (digits == 0 || text.compare(digits, 2, ": ") != 0) return {0, text};
+  return {std::strtol(text.c_str(), nullptr, 10), text.substr(digits + 2)};
+}
+
+std::string WithoutPrefix(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
 }
 
 }  // namespace
@@ -41,14 +62,32 @@ void LibraryFaults::message_v(const char* format, va_list args) {
 }
 
 void LibraryFaults::exit(int) {
-  if (!kept_) kept_ = lastMessage_;
+  if (!kept_) kept_ = Fault(lastMessage_, ImageFileProblemKind::Records);
   if (holding_ || std::uncaught_exceptions() > 0) return;
-  throw BadImageFile(*kept_);
+  throw *kept_;
 }
 
 void LibraryFaults::ThrowAnyKept() const {
-  if (kept_) throw BadImageFile(*kept_);
-  if (const auto warning = RefusingWarning()) throw BadImageFile(*warning);
+  if (kept_) throw *kept_;
+  if (const auto warning = RefusingWarning()) throw *warning;
+}
+
+void LibraryFaults::Refuse(ImageFileProblem problem, const std::string& textAfterLine) const {
+  problem.file = fileName_;
+  const std::string line = problem.line != 0 ? ": " + std::to_string(problem.line) : "";
+  throw BadImageFile(problem, fileName_ + line + ": " + textAfterLine);
+}
+
+long LibraryFaults::LineOf(const srecord::input& in) const {
+  return LineInFront(WithoutPrefix(in.filename_and_line() + ": ", standIn_ + ": ")).line;
+}
+
+BadImageFile LibraryFaults::Fault(const std::string& text, ImageFileProblemKind kind) const {
+  const Located located = LineInFront(WithoutPrefix(text, fileName_ + ": "));
+  ImageFileProblem problem{kind, fileName_};
+  problem.line = located.line;
+  problem.detail = WithoutPrefix(located.text, kWarningWord);
+  return BadImageFile(problem, text);
 }
 
 namespace {
@@ -66,13 +105,16 @@ std::string RefusalOf(std::string warning) {
 
 }  // namespace
 
-std::optional<std::string> LibraryFaults::RefusingWarning() const {
+std::optional<BadImageFile> LibraryFaults::RefusingWarning() const {
   for (const std::string& warning : warnings_) {
     const bool harmless =
         std::any_of(kHarmlessWarnings.begin(), kHarmlessWarnings.end(),
                     [&](const char* known) { return warning.find(known) != std::string::npos; });
     // The library calls it a warning, but here it refuses the file: say so, not "warning".
-    if (!harmless) return RefusalOf(warning);
+    if (!harmless) {
+      const BadImageFile fault = Fault(warning, ImageFileProblemKind::RecordsWarning);
+      return BadImageFile(fault.Problem(), RefusalOf(warning));
+    }
   }
   return std::nullopt;
 }

@@ -4,12 +4,15 @@
 // until the library has returned.
 #pragma once
 
+#include <srecord/input.h>
 #include <srecord/quit.h>
 
 #include <cstdarg>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "image_files/image_formats.h"
 
 namespace zelkor {
 
@@ -28,14 +31,22 @@ class LibraryFaults final : public srecord::quit {
   // Throws BadImageFile for the first fault kept, or for a warning that refuses the file.
   void ThrowAnyKept() const;
 
+  // A fault the program itself finds in the records the library gives: refused at once, the
+  // file and the problem's line named in front of textAfterLine, its English text.
+  [[noreturn]] void Refuse(ImageFileProblem problem, const std::string& textAfterLine) const;
+  // The line of the file the input has reached; 0 where its input counts no lines.
+  long LineOf(const srecord::input& in) const;
+
  private:
-  std::optional<std::string> RefusingWarning() const;
+  std::optional<BadImageFile> RefusingWarning() const;
+  // The library's message, its file's name in front, as the problem it names.
+  BadImageFile Fault(const std::string& text, ImageFileProblemKind kind) const;
 
   std::string standIn_;
   std::string fileName_;
   bool holding_ = false;
   std::string lastMessage_;
-  std::optional<std::string> kept_;
+  std::optional<BadImageFile> kept_;
   std::vector<std::string> warnings_;
 };
 

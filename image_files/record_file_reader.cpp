@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cctype>
-#include <cstdlib>
+#include <cstdio>
 #include <memory>
 
 #include "image_files/image_placement.h"
@@ -20,6 +20,8 @@ namespace zelkor {
 namespace {
 
 constexpr std::uint8_t kMissingByte = 0xFF;
+// Room for a fault's words and its numbers.
+constexpr std::size_t kFaultChars = 128;
 
 // The one place the library's reader is made, over the name of the text standing in for the
 // file. Whatever else the library is to do with the input starts here.
@@ -28,9 +30,40 @@ srecord::input::pointer LibraryInput(ImageFormat format, const std::string& stan
   return srecord::input_file_motorola::create(standIn);
 }
 
+std::string Formatted(const char* format, auto... values) {
+  char text[kFaultChars];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+[[noreturn]] void RefuseBeyondChip(const srecord::input& in, const LibraryFaults& faults,
+                                   std::uint64_t first, std::uint64_t end, std::uint32_t chipSize) {
+  ImageFileProblem problem{ImageFileProblemKind::DataBeyondChip, {}};
+  problem.line = faults.LineOf(in);
+  problem.first = static_cast<std::int64_t>(first);
+  problem.last = static_cast<std::int64_t>(end - 1);
+  problem.chipSize = chipSize;
+  faults.Refuse(problem, Formatted("data at 0x%llX..0x%llX lies beyond the chip's %lu bytes",
+                                   static_cast<unsigned long long>(first),
+                                   static_cast<unsigned long long>(end - 1),
+                                   static_cast<unsigned long>(chipSize)));
+}
+
+[[noreturn]] void RefuseGivenAgain(const srecord::input& in, const LibraryFaults& faults,
+                                   std::size_t address, std::uint8_t value, std::uint8_t earlier) {
+  ImageFileProblem problem{ImageFileProblemKind::ByteGivenAgain, {}};
+  problem.line = faults.LineOf(in);
+  problem.first = static_cast<std::int64_t>(address);
+  problem.value = value;
+  problem.earlier = earlier;
+  faults.Refuse(problem, Formatted("the byte at 0x%04zX is given again, as %02X instead of %02X",
+                                   address, value, earlier));
+}
+
 // Each data record in turn, checked against the chip's size and against the bytes given
 // before it; a fault names the record's line.
-std::vector<std::uint8_t> LoadRecords(srecord::input& in, std::uint32_t chipSize) {
+std::vector<std::uint8_t> LoadRecords(srecord::input& in, std::uint32_t chipSize,
+                                      const LibraryFaults& faults) {
   std::vector<std::uint8_t> chip(chipSize, kMissingByte);
   std::vector<bool> given(chipSize, false);
   srecord::record record;
@@ -38,18 +71,12 @@ std::vector<std::uint8_t> LoadRecords(srecord::input& in, std::uint32_t chipSize
     if (record.get_type() != srecord::record::type_data) continue;
     const std::uint64_t first = record.get_address();
     const std::uint64_t end = first + record.get_length();
-    if (end > chipSize) {
-      in.fatal_error("data at 0x%llX..0x%llX lies beyond the chip's %lu bytes",
-                     static_cast<unsigned long long>(first),
-                     static_cast<unsigned long long>(end - 1),
-                     static_cast<unsigned long>(chipSize));
-    }
+    if (end > chipSize) RefuseBeyondChip(in, faults, first, end, chipSize);
     for (std::size_t i = 0; i < record.get_length(); ++i) {
       const std::size_t address = first + i;
       const auto value = static_cast<std::uint8_t>(record.get_data(i));
       if (given[address] && chip[address] != value) {
-        in.fatal_error("the byte at 0x%04zX is given again, as %02X instead of %02X", address,
-                       value, chip[address]);
+        RefuseGivenAgain(in, faults, address, value, chip[address]);
       }
       chip[address] = value;
       given[address] = true;
@@ -58,25 +85,19 @@ std::vector<std::uint8_t> LoadRecords(srecord::input& in, std::uint32_t chipSize
   return chip;
 }
 
-// The line the library stopped reading at, from its "name: line".
-long LineReached(const srecord::input& in) {
-  const std::string where = in.filename_and_line();
-  const auto colon = where.rfind(": ");
-  return colon == std::string::npos ? 0 : std::strtol(where.c_str() + colon + 2, nullptr, 10);
-}
-
 // The library stops reading a HEX file at its end-of-file record and passes over whatever
 // follows; two files run together would lose the second one without a word. Lines are
 // counted as the library counts them, by their line feeds.
-void RefuseLinesAfterTheEnd(std::span<const std::uint8_t> text, const std::string& fileName,
+void RefuseLinesAfterTheEnd(std::span<const std::uint8_t> text, const LibraryFaults& faults,
                             long endLine) {
   long line = 1;
   for (const std::uint8_t c : text) {
     if (c == '\n') {
       ++line;
     } else if (line > endLine && std::isspace(c) == 0) {
-      throw BadImageFile(fileName + ": " + std::to_string(line) +
-                         ": data after the end-of-file record");
+      ImageFileProblem problem{ImageFileProblemKind::DataAfterEnd, {}};
+      problem.line = line;
+      faults.Refuse(problem, "data after the end-of-file record");
     }
   }
 }
@@ -101,7 +122,7 @@ std::vector<std::uint8_t> ReadRecordFile(std::span<const std::uint8_t> text,
         PlaceInput(boost::make_shared<RawBytesInput>(
                        fileName, std::vector<std::uint8_t>(text.begin(), text.end())),
                    placement, chipSize, faults);
-    std::vector<std::uint8_t> chip = LoadRecords(*placed, chipSize);
+    std::vector<std::uint8_t> chip = LoadRecords(*placed, chipSize, faults);
     faults.ThrowAnyKept();
     return chip;
   }
@@ -111,16 +132,16 @@ std::vector<std::uint8_t> ReadRecordFile(std::span<const std::uint8_t> text,
   srecord::input::pointer in = PlaceInput(file, placement, chipSize, faults);
   std::vector<std::uint8_t> chip;
   try {
-    chip = LoadRecords(*in, chipSize);
+    chip = LoadRecords(*in, chipSize, faults);
   } catch (...) {
     KeepIfNeverOpened(file);
     throw;
   }
-  const long endLine = LineReached(*file);
+  const long endLine = faults.LineOf(*file);
   faults.HoldFaults();
   in.reset();
   file.reset();
-  if (format == ImageFormat::IntelHex) RefuseLinesAfterTheEnd(text, fileName, endLine);
+  if (format == ImageFormat::IntelHex) RefuseLinesAfterTheEnd(text, faults, endLine);
   faults.ThrowAnyKept();
   return chip;
 }

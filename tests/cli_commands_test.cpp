@@ -109,7 +109,8 @@ TEST_F(CliCommandsTest, HexAndSRecordImagesGoThroughTheChipAndReadBackAsBinary) 
     SaveImage(files_, Path(name), ImageFormatOfPath(name), firmware);
     ASSERT_EQ(Run(Command::Write, chip, Path(name)), cli::kExitDone) << name << err_.str();
     const std::string writeReport = out_.str();
-    ASSERT_EQ(Run(Command::Read, chip, Path("back.bin")), cli::kExitDone) << name << err_.str();
+    ASSERT_EQ(Run(Command::Read, chip, Path("back.bin"), true), cli::kExitDone)
+        << name << err_.str();
     EXPECT_EQ(FileBytes(Path("back.bin")), firmware) << name;
     EXPECT_EQ(out_.str(), writeReport) << "the same CRC-32 and sum after the write and the read";
     EXPECT_EQ(Run(Command::Verify, chip, Path(name)), cli::kExitDone) << name << err_.str();
@@ -295,7 +296,7 @@ TEST_F(CliCommandsTest, AReadWhoseFileCannotBeWrittenIsABadFileAndKeepsTheOldOne
     Insert(Chip::C27C512, Firmware(65536));
     files_ = FailingFileCalls(c.call, c.occurrence, c.err);
 
-    EXPECT_EQ(Run(Command::Read, Chip::C27C512, Path("out.bin")), cli::kExitBadUsage);
+    EXPECT_EQ(Run(Command::Read, Chip::C27C512, Path("out.bin"), c.existing), cli::kExitBadUsage);
 
     EXPECT_NE(err_.str().find("zelkor-cli: " + Path("out.bin") + ": " + c.reason),
               std::string::npos)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -125,7 +126,10 @@ TEST_F(CliFaultsTest, ALogThatCannotTakeAChipsLineStopsTheRunAtOnceWithTheReason
   const nlohmann::json json = Object(end);
   EXPECT_EQ(json["outcome"], "log_failed") << end.out;
   EXPECT_EQ(json["exit_code"], 2);
-  EXPECT_EQ(json["message"], reason);
+  EXPECT_EQ(json["message"]["kind"], "log_not_written");
+  EXPECT_EQ(json["message"]["fields"]["file"], "/dev/full");
+  EXPECT_EQ(json["message"]["fields"]["errno"], ENOSPC);
+  EXPECT_EQ(json["message"]["text"], reason);
   EXPECT_EQ(json["run"]["chips"], 1) << "no chip after the one whose line was lost";
   EXPECT_EQ(json["run"]["stopped_by"], "log_failed");
 }
@@ -312,7 +316,8 @@ TEST_F(CliFaultsTest, AStateThatCannotBeSavedMakesTheObjectAndTheExitCodeSaySo) 
   const nlohmann::json json = Object(end);
   EXPECT_EQ(json["exit_code"], 2) << end.out;
   EXPECT_EQ(json["outcome"], "state_not_saved");
-  EXPECT_NE(json["message"].get<std::string>().find("cannot write the state file"),
+  EXPECT_EQ(json["message"]["kind"], "state_not_saved");
+  EXPECT_NE(json["message"]["text"].get<std::string>().find("cannot write the state file"),
             std::string::npos)
       << json["message"];
   EXPECT_EQ(json["run"]["verified"], 1);

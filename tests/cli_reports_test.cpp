@@ -105,7 +105,9 @@ TEST_F(CliReportsTest, ASerialNumberOverImageDataIsRefusedBeforeAnyChip) {
   EXPECT_EQ(end.exitCode, 2) << end.err;
   const nlohmann::json json = ObjectOf(end);
   EXPECT_EQ(json["outcome"], "bad_usage");
-  const std::string message = json["message"];
+  EXPECT_EQ(json["message"]["kind"], "serial_over_data");
+  EXPECT_EQ(json["message"]["fields"]["bytes"][0]["address"], 0x0100);
+  const std::string message = json["message"]["text"];
   EXPECT_NE(message.find("0x0100 (0x01), 0x0101 (0x08)"), std::string::npos) << message;
   EXPECT_EQ(ReadFile("trace.txt"), std::vector<std::uint8_t>{}) << "no port was touched";
 

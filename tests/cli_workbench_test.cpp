@@ -95,7 +95,8 @@ TEST_F(CliWorkbenchTest, WithNoBoardOneLineSaysSoAndTheReportCarriesIt) {
               "power\n");
     const nlohmann::json object = nlohmann::json::parse(end.out);
     EXPECT_EQ(object["outcome"], "no_board");
-    EXPECT_EQ(object["message"], "no programmer board answered");
+    EXPECT_EQ(object["message"]["kind"], "board_not_found");
+    EXPECT_EQ(object["message"]["text"], "no programmer board answered");
   }
 }
 
@@ -112,7 +113,7 @@ TEST_F(CliWorkbenchTest, PassesFindTheFlakyBitsOfAByte) {
   EXPECT_NE(end.err.find("0x1234: unstable bits"), std::string::npos) << end.err;
 
   const ProcessEnd steady =
-      Run({"--sim", "--chip", "27c512", "read", PathOf("dump.bin"), "--passes", "3"});
+      Run({"--sim", "--chip", "27c512", "read", PathOf("dump.bin"), "--passes", "3", "--force"});
   EXPECT_EQ(steady.exitCode, 0) << steady.err;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <sstream>
@@ -54,12 +55,12 @@ struct ScriptedRun {
 
   ScriptedRun(std::deque<std::string> lines, std::vector<CommandReport> outcomes,
               std::optional<SerialField> serial,
-              std::function<std::string(const std::string&)> appendLog = {}) {
+              std::function<std::optional<CliMessage>(const std::string&)> appendLog = {}) {
     ScriptedLines input(std::move(lines));
     ProductionSetup setup{input, nullptr, serial, ShowOn(results, messages)};
     setup.log = appendLog ? appendLog : [this](const std::string& line) {
       log << line << '\n';
-      return std::string();
+      return std::optional<CliMessage>();
     };
     setup.now = [] { return std::chrono::system_clock::from_time_t(0); };
     summary = RunProduction(setup, std::vector<std::uint8_t>(8, 0xFF),
@@ -99,7 +100,7 @@ TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
   EXPECT_EQ(lines[2]["serial_unused"], nullptr);
   EXPECT_EQ(lines[2]["crc32"], 0x1234ABCD);
   // The failed chip's line names its number only as unused, the next chip's as given.
-  EXPECT_NE(run.results.str().find("chip 2: failed, mismatches, 1 bytes differ; no serial used "
+  EXPECT_NE(run.results.str().find("chip 2: failed, mismatches, 1 byte differs; no serial used "
                                    "(258 goes to the next chip)\n"),
             std::string::npos)
       << run.results.str();
@@ -180,14 +181,18 @@ TEST(ProductionRun, EveryEndOfARunIsNamedAndGivesTheRunItsOutcome) {
 }
 
 TEST(ProductionRun, ALineTheLogCannotTakeStopsTheRunAtOnceWithItsReason) {
+  CliMessage full = FileMessage(CliMessageKind::LogNotWritten, "run.jsonl");
+  full.systemError = ENOSPC;
   int asked = 0;
   ScriptedRun run({"", "", ""}, {Report(CommandOutcome::Done), Report(CommandOutcome::Done)},
                   SerialField{0, 7, 1}, [&](const std::string&) {
-                    return ++asked == 1 ? std::string() : "run.jsonl: no space left on device";
+                    return ++asked == 1 ? std::nullopt : std::optional<CliMessage>(full);
                   });
   EXPECT_EQ(run.summary.chips, 2) << "no chip after the one whose line was lost";
   EXPECT_EQ(run.summary.stoppedBy, RunEnd::LogFailed);
-  EXPECT_EQ(run.summary.failure, "run.jsonl: no space left on device");
+  EXPECT_EQ(run.summary.failure, full);
+  EXPECT_EQ(MessageLine(full, Words::English()),
+            "run.jsonl: cannot write the log: no space left on device");
   EXPECT_EQ(RunOutcome(run.summary), CommandOutcome::LogFailed);
   EXPECT_EQ(run.summary.serialsGiven, (std::vector<std::uint32_t>{7, 8}))
       << "the second chip verified and holds its number";
@@ -200,7 +205,7 @@ TEST(ProductionRun, ResultsThatCannotBeWrittenEndTheRunAfterTheChipsLogLine) {
   ProductionSetup setup{input, nullptr, std::nullopt, ShowOn(results, messages)};
   setup.log = [&](const std::string& line) {
     log << line << '\n';
-    return std::string();
+    return std::optional<CliMessage>();
   };
   int programmed = 0;
   const ProductionSummary summary = RunProduction(setup, std::vector<std::uint8_t>(8, 0xFF),
@@ -214,7 +219,9 @@ TEST(ProductionRun, ResultsThatCannotBeWrittenEndTheRunAfterTheChipsLogLine) {
   EXPECT_EQ(summary.stoppedBy, RunEnd::OutputFailed);
   EXPECT_EQ(RunOutcome(summary), CommandOutcome::OutputFailed);
   ASSERT_TRUE(summary.failure);
-  EXPECT_EQ(summary.failure->rfind("cannot write the results: ", 0), 0u) << *summary.failure;
+  EXPECT_EQ(summary.failure->kind, CliMessageKind::ResultsNotWritten);
+  const std::string said = MessageLine(*summary.failure, Words::English());
+  EXPECT_EQ(said.rfind("cannot write the results: ", 0), 0u) << said;
 }
 
 TEST(DescriptorLines, TakesLineAfterLineAndALastOneWithoutItsLineFeed) {

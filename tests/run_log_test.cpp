@@ -27,26 +27,32 @@ constexpr auto kCaseLimit = 30s;
 
 class RunLogTest : public testing::TempDirTest {};
 
+// A failure as the terminal says it in English, with its kind's name in front.
+std::string Said(const CliMessage& failure) {
+  return std::string(MessageKindName(failure.kind)) + " " + MessageLine(failure, Words::English());
+}
+
 TEST_F(RunLogTest, APlaceThatCannotTakeTheLogIsRefusedAtOnceWithTheReason) {
   ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
   std::filesystem::create_directory(dir_ / "folder");
   const struct {
     std::string path;
+    std::string kind;
     std::string reason;
   } cases[] = {
-      {PathOf("pipe"), "a named pipe that no program reads"},
-      {PathOf("folder"), "is a directory"},
-      {PathOf("missing/run.jsonl"), "no such file or directory"},
+      {PathOf("pipe"), "log_without_reader", "a named pipe that no program reads"},
+      {PathOf("folder"), "log_not_opened", "is a directory"},
+      {PathOf("missing/run.jsonl"), "log_not_opened", "no such file or directory"},
   };
   for (const auto& c : cases) {
     const testing::ForkedEnd end = RunForked(
         [&] {
-          std::string error;
-          return RunLog::Open(c.path, error) ? std::string("opened") : error;
+          std::optional<CliMessage> error;
+          return RunLog::Open(c.path, error) ? std::string("opened") : Said(*error);
         },
         kCaseLimit);
     ASSERT_TRUE(end.finished) << c.path << ": still waiting";
-    EXPECT_EQ(end.text, c.path + ": cannot open the log: " + c.reason);
+    EXPECT_EQ(end.text, c.kind + " " + c.path + ": cannot open the log: " + c.reason);
   }
 }
 
@@ -59,17 +65,17 @@ TEST_F(RunLogTest, ALineCutShortByTheFileSizeLimitIsTakenOutAgain) {
         const rlimit limit{250, 250};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
-        std::string error;
+        std::optional<CliMessage> error;
         const auto log = RunLog::Open(path, error);
-        if (!log) return error;
+        if (!log) return Said(*error);
         for (int i = 0; i < 3; ++i) {
-          if (std::string failed = log->Append(line); !failed.empty()) return failed;
+          if (const auto failed = log->Append(line)) return Said(*failed);
         }
         return std::string("all written");
       },
       kCaseLimit);
   ASSERT_TRUE(end.finished);
-  EXPECT_EQ(end.text, path + ": cannot write the log: file too large");
+  EXPECT_EQ(end.text, "log_not_written " + path + ": cannot write the log: file too large");
   const std::vector<std::uint8_t> kept = ReadFile("run.jsonl");
   EXPECT_EQ(std::string(kept.begin(), kept.end()), line + "\n" + line + "\n");
 }
@@ -83,24 +89,24 @@ TEST_F(RunLogTest, APipeThatTakesNoMoreIsWaitedForOnlyUntilATerminationSignal) {
   const std::string line(99, 'y');
   const testing::ForkedEnd end = RunForked(
       [&] {
-        std::string error;
+        std::optional<CliMessage> error;
         const auto log = RunLog::Open(path, error);
-        if (!log) return error;
+        if (!log) return Said(*error);
         std::thread signal([] {
           std::this_thread::sleep_for(300ms);
           RequestTermination();
         });
-        std::string failed;
+        std::optional<CliMessage> failed;
         int lines = 0;
-        while ((failed = log->Append(line)).empty()) ++lines;
+        while (!(failed = log->Append(line))) ++lines;
         signal.join();
-        return failed + " after " + std::to_string(lines > 0 ? 1 : 0);
+        return Said(*failed) + " after " + std::to_string(lines > 0 ? 1 : 0);
       },
       kCaseLimit);
   ASSERT_TRUE(end.finished) << "still waiting for the reader";
-  EXPECT_EQ(
-      end.text,
-      path + ": cannot write the log: interrupted while the log's reader took nothing after 1");
+  EXPECT_EQ(end.text, "log_reader_stalled " + path +
+                          ": cannot write the log: interrupted while the log's reader took "
+                          "nothing after 1");
   std::string got;
   char block[4096];
   for (ssize_t n; (n = ::read(reader, block, sizeof block)) > 0;) got.append(block, n);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 
 #include "app/cli/chip_report.h"
@@ -33,7 +34,8 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
   unsaved.command = Command::Read;
   unsaved.outcome = CommandOutcome::BadFile;
   unsaved.checksums = ChipChecksums{0x1234ABCD, 0x00FF};
-  unsaved.message = "out.bin: permission denied";
+  unsaved.message = FileMessage(CliMessageKind::FileNotSaved, "out.bin");
+  unsaved.message->systemError = EACCES;
 
   PulseFigures stretched;
   stretched.count = 3;
@@ -47,14 +49,21 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
 
   CommandReport givenUp = Write(CommandOutcome::NotProgrammable);
   givenUp.givenUp = GivenUp{0x0201, 0x34, 0xFF, 9};
-  givenUp.message = "the short account, for the JSON object and the run's line";
+  givenUp.message = CliMessage{CliMessageKind::RapidGaveUp};
+  givenUp.message->address = 0x0201;
 
   CommandReport notBlank = Write(CommandOutcome::Refused);
   notBlank.firstNonBlank = 0x0123;
   notBlank.firstNonBlankValue = 0x5A;
+  notBlank.message = CliMessage{CliMessageKind::NotBlankWithoutForce};
+  notBlank.message->chip = "27C256";
+  notBlank.message->address = 0x0123;
+  notBlank.message->value = 0x5A;
 
   CommandReport needsErasure = Write(CommandOutcome::Refused);
-  needsErasure.message = "the 27C256 needs erasure for this image";
+  needsErasure.message = CliMessage{CliMessageKind::NeedsErasure};
+  needsErasure.message->chip = "27C256";
+  needsErasure.message->count = kMismatchesListed + 1;
   std::vector<ErasureNeeded>& need = needsErasure.needErasure.emplace();
   for (std::uint32_t a = 0; a < kMismatchesListed + 1; ++a) need.push_back({a, 0x00, 0x81});
 
@@ -77,7 +86,7 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
        "the last pulse was not checked (then not programmed 0xCB, not erased 0x00); "
        "zelkor-cli verify with the same image tells whether the chip took it\n"
        "zelkor-cli: not written: RAPID gave up on the byte at 0x0201\n"},
-      {"a chip that is not blank, refused without a message of its own", notBlank,
+      {"a chip that is not blank, refused by the write's blank check", notBlank,
        "zelkor-cli: the 27C256 is not blank: the byte at 0x0123 reads 0x5A; --force writes it "
        "anyway\n"},
   };
@@ -86,7 +95,9 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
   // The refusal first, then the first sixteen bytes that need erasure, each with its bits, and
   // the verdict last.
   const std::string erasure = OnOneStream(needsErasure);
-  EXPECT_EQ(erasure.rfind("zelkor-cli: the 27C256 needs erasure for this image\n"
+  EXPECT_EQ(erasure.rfind("zelkor-cli: the 27C256 needs erasure for this image: 17 addresses "
+                          "need a bit at 0 set back to 1, which only ultraviolet light does; "
+                          "nothing was written\n"
                           "  0x0000: reads 0x00, image 0x81, not erased 0x81\n",
                           0),
             0u)

@@ -18,9 +18,9 @@
 #include "app/cli/operator_words.h"
 #include "app/cli/words.h"
 #include "app/model/window_texts.h"
-#include "line_protocol/line_protocol.h"
 #include "child_process.h"
 #include "forked_case.h"
+#include "line_protocol/line_protocol.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {

@@ -1,5 +1,7 @@
 #include "app/cli/cli_commands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -83,12 +85,24 @@ std::optional<std::vector<UnstableByte>> ReadPasses(const CliRun& run, ChipSessi
   return FindUnstableBytes(passes);
 }
 
+// A file the read would replace: the window asks before it overwrites one.
+bool FileExists(const CliRun& run) {
+  struct stat info {};
+  return run.files.Stat(run.request.file, info) == 0;
+}
+
 void Read(const CliRun& run, CommandReport& report) {
+  const std::string& file = run.request.file;
   // A whole chip's read is lost when its file cannot be written afterwards: ask first.
   try {
-    CheckImageFileSavable(run.files, run.request.file);
+    CheckImageFileSavable(run.files, file);
   } catch (const InOutError& error) {
-    Refuse(run, report, CommandOutcome::BadFile, run.request.file + ": " + ReasonOf(error));
+    Refuse(run, report, CommandOutcome::BadFile,
+           FileErrorMessage(CliMessageKind::FileNotSavable, file, error));
+    return;
+  }
+  if (!run.request.force && FileExists(run)) {
+    Refuse(run, report, CommandOutcome::BadFile, FileMessage(CliMessageKind::FileExists, file));
     return;
   }
   ChipSession session(run, *run.request.chip);
@@ -96,9 +110,9 @@ void Read(const CliRun& run, CommandReport& report) {
   if (!unstable) return;
   report.checksums = ChecksumsOf(session.ChipBytes());
   try {
-    SaveImage(run.files, run.request.file, FormatFor(run.request), session.ChipBytes());
+    SaveImage(run.files, file, FormatFor(run.request), session.ChipBytes());
   } catch (const BadImageFile& error) {
-    Refuse(run, report, CommandOutcome::BadFile, error.what());
+    Refuse(run, report, CommandOutcome::BadFile, MessageOf(error.Problem()));
     return;
   }
   if (run.request.passes > 1) {
@@ -127,29 +141,51 @@ void Verify(const CliRun& run, CommandReport& report) {
   ChipSession session(run, chip);
   if (!ReadAndReportChip(run, session, report)) return;
   report.mismatches = CompareWithImage(*image, session.ChipBytes());
-  if (!report.mismatches->empty()) SetOutcome(report, Outcome::Mismatches);
+  if (report.mismatches->empty()) return;
+  SetOutcome(report, Outcome::Mismatches);
+  // The count the differences' own lines give.
+  CliMessage differ{CliMessageKind::Mismatches};
+  differ.count = static_cast<long long>(report.mismatches->size());
+  report.message = differ;
+  report.messageTold = true;
+}
+
+// Where a raw file's size is no chip's: its text may be records under a raw file's name.
+CliMessage NoChipOfSize(ImageFileReader& reader, const std::string& file) {
+  constexpr std::size_t kRecordStart = 2;  // ':' or "S0".."S9"
+  std::optional<ImageFormat> looksLike;
+  if (reader.IsPlainFile()) {
+    looksLike =
+        RecordFormatOfText(reader.Read(std::min<std::uint64_t>(reader.Size(), kRecordStart)));
+  }
+  CliMessage message = FileMessage(
+      looksLike ? CliMessageKind::LooksLikeRecords : CliMessageKind::RawSizeTellsNoChip, file);
+  message.size = reader.Size();
+  message.format = looksLike;
+  return message;
 }
 
 // The chip a raw file is for, by its size, when the command line names none.
 std::optional<Chip> ChipForFile(const CliRun& run, CommandReport& report) {
   if (run.request.chip) return run.request.chip;
   const std::string& file = run.request.file;
-  std::string why;
+  std::optional<CliMessage> why;
   if (FormatFor(run.request) != ImageFormat::Raw) {
-    why = "a HEX or S-record file does not tell the chip; give --chip 27c256|27c512";
+    why = FileMessage(CliMessageKind::RecordsTellNoChip, file);
   } else if (run.request.placement.Given()) {
-    why = "a placed file does not tell the chip; give --chip 27c256|27c512";
+    why = FileMessage(CliMessageKind::PlacedFileTellsNoChip, file);
   } else {
     try {
-      const std::uint64_t size = ImageFileReader(run.files, file).Size();
+      ImageFileReader reader(run.files, file);
+      const std::uint64_t size = reader.Size();
       if (size == ChipSize(Chip::C27C256)) return Chip::C27C256;
       if (size == ChipSize(Chip::C27C512)) return Chip::C27C512;
-      why = std::to_string(size) + " bytes; a raw image holds 32768 (27C256) or 65536 (27C512)";
+      why = NoChipOfSize(reader, file);
     } catch (const InOutError& error) {
-      why = ReasonOf(error);
+      why = FileErrorMessage(CliMessageKind::FileUnreadable, file, error);
     }
   }
-  Refuse(run, report, CommandOutcome::BadFile, file + ": " + why);
+  Refuse(run, report, CommandOutcome::BadFile, std::move(*why));
   return std::nullopt;
 }
 
@@ -201,6 +237,8 @@ CommandReport RunCommand(const CliRun& run) {
       Diag(run, report);
       break;
   }
+  // A production run's own message is only its failure: each chip's is in its line.
+  if (!report.run) KeepLastTold(run, report);
   report.duration = std::chrono::steady_clock::now() - start;
   return report;
 }

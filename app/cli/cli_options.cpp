@@ -266,6 +266,7 @@ void AddCommands(CLI::App& app, CliRequest& request, OptionValues& values, const
                    words.Text("read the chip N times and list the bytes that differ between "
                               "the passes"))
       ->option_text("N");
+  read->add_flag("--force", values.force, words.Text("overwrite FILE where it exists"));
   CLI::App* write = command("write", Command::Write,
                             Marked("program FILE into the chip, then verify every byte"));
   write->add_option("FILE", request.file, words.Text("image file to program"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/cli_message.h"
 #include "app/cli/cli_options.h"
 #include "app/cli/command_outcome.h"
 #include "app/cli/run_summary.h"
@@ -60,7 +61,8 @@ struct CommandReport {
   // Its name and the exit code are made from it only where the report is written.
   CommandOutcome outcome = CommandOutcome::Done;
   std::chrono::duration<double> duration{0};
-  std::optional<std::string> message;  // why it failed, in one line, where it did
+  // What the command said last of its end: why it failed, or what the operations told.
+  std::optional<CliMessage> message;
   bool messageTold = false;  // the terminal showed message as it happened: not written again
   std::optional<int> bytesNotErased;           // read, verify, checksum of the chip: bytes not FF
   std::optional<std::uint32_t> firstNonBlank;  // chip address

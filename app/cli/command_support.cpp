@@ -1,13 +1,28 @@
 #include "app/cli/command_support.h"
 
-#include "app/cli/operator_words.h"
 #include "image_files/image_formats.h"
 
 namespace zelkor::cli {
 
 namespace {
 
-constexpr const char* kInterruptedText = "interrupted; the board is left in its safe state";
+// The operator message an outcome is itself about.
+std::optional<CliMessageKind> OutcomeMessageKind(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::NoBoard:
+      return CliMessageKind::BoardNotFound;
+    case Outcome::LatchFault:
+      return CliMessageKind::LatchFault;
+    case Outcome::CountError:
+      return CliMessageKind::CountError;
+    case Outcome::NotProgrammable:
+      return CliMessageKind::NotProgrammable;
+    case Outcome::Interrupted:
+      return CliMessageKind::Interrupted;
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -39,11 +54,11 @@ void SetOutcome(CommandReport& report, Outcome outcome) {
   report.outcome = CommandOutcomeOf(outcome);
 }
 
-void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome,
-            const std::string& message) {
+void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome, CliMessage message) {
   run.feedback.Finish();
   report.outcome = outcome;
-  report.message = message;
+  report.message = std::move(message);
+  report.messageTold = false;
 }
 
 std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
@@ -52,7 +67,7 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
     return LoadImage(run.files, run.request.file, FormatFor(run.request), ChipSize(chip),
                      run.request.placement);
   } catch (const BadImageFile& error) {
-    Refuse(run, report, CommandOutcome::BadFile, error.what());
+    Refuse(run, report, CommandOutcome::BadFile, MessageOf(error.Problem()));
     return std::nullopt;
   }
 }
@@ -60,19 +75,32 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome) {
   run.feedback.Finish();
   SetOutcome(report, outcome);
-  // What the operator was told last says why, such as a board that did not answer; the
-  // terminal has shown it already.
-  if (!report.message) {
-    if (const auto told = run.feedback.LastMessage()) {
-      report.message = MessageWords(*told, Words::English());
+  const std::optional<CliMessageKind> own = OutcomeMessageKind(outcome);
+  // An interrupt says so whatever was told before it.
+  if (report.message && outcome != Outcome::Interrupted) return report;
+  const auto told = run.feedback.LastMessage();
+  if (!own) {
+    // What the operator was told last says why; the terminal has shown it already.
+    if (told) {
+      report.message = MessageOf(*told);
       report.messageTold = true;
     }
+    return report;
   }
-  if (outcome == Outcome::Interrupted) {
-    report.message = kInterruptedText;
-    report.messageTold = false;
-  }
+  // The outcome is about a message of its own: one told earlier, of another chip or pass,
+  // does not say why, and one not told at all is said now.
+  const bool toldThis = told && MessageOf(*told).kind == *own;
+  report.message = toldThis ? MessageOf(*told) : CliMessage{*own};
+  report.messageTold = toldThis;
   return report;
+}
+
+void KeepLastTold(const CliRun& run, CommandReport& report) {
+  if (report.message) return;
+  if (const auto told = run.feedback.LastMessage()) {
+    report.message = MessageOf(*told);
+    report.messageTold = true;
+  }
 }
 
 }  // namespace zelkor::cli

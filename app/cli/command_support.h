@@ -24,14 +24,16 @@ CommandReport StartReport(const CliRun& run);
 // The chip operation's outcome as the command's.
 void SetOutcome(CommandReport& report, Outcome outcome);
 // A refusal of zelkor-cli itself: the outcome and the message.
-void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome,
-            const std::string& message);
+void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome, CliMessage message);
 
 // The image the command line names, placed in a chip of this type; a refusal otherwise.
 std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
                                                   CommandReport& report);
 
-// An operation that did not do its work: its outcome, and the message when it was interrupted.
+// An operation that did not do its work: its outcome, and the message that says why.
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome);
+
+// Where the command ended with nothing said of its own: what the operations told last.
+void KeepLastTold(const CliRun& run, CommandReport& report);
 
 }  // namespace zelkor::cli

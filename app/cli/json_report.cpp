@@ -5,6 +5,7 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/exit_codes.h"
 #include "app/cli/outcome_names.h"
+#include "line_protocol/line_protocol.h"
 
 namespace zelkor::cli {
 
@@ -123,6 +124,67 @@ Json AlgorithmJson(const std::optional<WriteAlgorithm>& algorithm) {
   return *algorithm == WriteAlgorithm::Rapid ? "rapid" : "normal";
 }
 
+const char* FileKindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::Plain:
+      return "plain";
+    case FileKind::NamedPipe:
+      return "named_pipe";
+    case FileKind::Device:
+      return "device";
+    case FileKind::Socket:
+      return "socket";
+    case FileKind::Other:
+      break;
+  }
+  return "other";
+}
+
+// 12.75 where the line protocol's 12 stands for it, the whole volts otherwise.
+Json VoltsJson(std::uint8_t volts) {
+  constexpr double kVolts12Level = 12.75;
+  return volts == kVolts12 ? Json(kVolts12Level) : Json(volts);
+}
+
+template <typename T>
+void Put(Json& fields, const char* name, const std::optional<T>& value) {
+  if (value) fields[name] = *value;
+}
+
+Json FieldsJson(const CliMessage& m) {
+  Json fields = Json::object();
+  Put(fields, "file", m.file);
+  Put(fields, "chip", m.chip);
+  Put(fields, "count", m.count);
+  Put(fields, "address", m.address);
+  Put(fields, "value", m.value);
+  Put(fields, "expected", m.expected);
+  Put(fields, "earlier", m.earlier);
+  Put(fields, "pulses", m.pulses);
+  Put(fields, "size", m.size);
+  Put(fields, "chip_size", m.chipSize);
+  Put(fields, "line", m.line);
+  Put(fields, "first", m.first);
+  Put(fields, "last", m.last);
+  if (m.format) fields["format"] = FormatOptionName(*m.format);
+  if (m.fileKind) fields["file_kind"] = FileKindName(*m.fileKind);
+  if (m.rail) fields["rail"] = *m.rail == SupplyRail::Vpp ? "vpp" : "vcc";
+  if (m.volts) fields["volts"] = VoltsJson(*m.volts);
+  if (m.systemError) {
+    fields["errno"] = *m.systemError;
+    fields["reason"] = Words::English().SystemText(*m.systemError);
+  }
+  Put(fields, "io_error", m.ioError);
+  if (!m.bytes.empty()) {
+    Json bytes = Json::array();
+    for (const AddressValue& b : m.bytes)
+      bytes.push_back({{"address", b.address}, {"value", b.value}});
+    fields["bytes"] = bytes;
+  }
+  Put(fields, "detail", m.detail);
+  return fields;
+}
+
 Json NeedErasureJson(const std::vector<ErasureNeeded>& need) {
   Json addresses = Json::array();
   for (const ErasureNeeded& n : FirstListed(need)) addresses.push_back(n.address);
@@ -139,7 +201,7 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"outcome", OutcomeName(r.outcome)},
                {"exit_code", ExitCodeOf(r.outcome)},
                {"duration_s", r.duration.count()},
-               {"message", OrNull(r.message)},
+               {"message", r.message ? MessageJson(*r.message) : Json(nullptr)},
                {"counts", CountsJson(r)},
                {"first_non_blank", nullptr},
                {"mismatches", r.mismatches ? MismatchesJson(*r.mismatches) : Json(nullptr)},
@@ -174,6 +236,12 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                         {"pulses", r.givenUp->pulses}};
   }
   return json;
+}
+
+nlohmann::ordered_json MessageJson(const CliMessage& message) {
+  return {{"kind", MessageKindName(message.kind)},
+          {"fields", FieldsJson(message)},
+          {"text", MessageLine(message, Words::English())}};
 }
 
 nlohmann::ordered_json SummaryJson(const ProductionSummary& summary) {

@@ -15,4 +15,8 @@ nlohmann::ordered_json ToJson(const CommandReport& report);
 // A production run's summary, the object's "run".
 nlohmann::ordered_json SummaryJson(const ProductionSummary& summary);
 
+// The object's "message": its kind's name, its fields and its line in English, the same in
+// every locale.
+nlohmann::ordered_json MessageJson(const CliMessage& message);
+
 }  // namespace zelkor::cli

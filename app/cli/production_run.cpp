@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli/outcome_names.h"
-#include "app/cli/system_reason.h"
 #include "line_protocol/termination.h"
 
 namespace zelkor::cli {
@@ -13,7 +12,6 @@ namespace zelkor::cli {
 namespace {
 
 constexpr const char* kPrompt = "insert the next chip and press Enter (q or end of input stops)";
-constexpr const char* kInterruptedWaiting = "interrupted while waiting for the next chip";
 
 // What the operator's answer to the prompt ends, if anything; a termination signal ends the
 // run wherever it lands, also while the run waits.
@@ -74,14 +72,15 @@ std::optional<RunEnd> RecordChip(const ProductionSetup& setup, const ChipDone& c
   const int resultsError = errno;
   // A closed output never costs the chip its log line.
   if (setup.log) {
-    if (std::string failed = setup.log(logLine); !failed.empty()) {
+    if (std::optional<CliMessage> failed = setup.log(logLine)) {
       summary.failure = std::move(failed);
       return TerminationRequested() ? RunEnd::Interrupted : RunEnd::LogFailed;
     }
   }
   if (!shown) {
-    summary.failure = "cannot write the results: " +
-                      (resultsError != 0 ? SystemReason(resultsError) : "write error");
+    CliMessage failure{CliMessageKind::ResultsNotWritten};
+    if (resultsError != 0) failure.systemError = resultsError;
+    summary.failure = failure;
     return RunEnd::OutputFailed;
   }
   return std::nullopt;
@@ -98,7 +97,8 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
     if (setup.prompts) *setup.prompts << kPrompt << std::endl;
     if (const auto end = EndBeforeChip(setup.operatorLines.Next())) {
       summary.stoppedBy = *end;
-      if (*end == RunEnd::Interrupted) summary.failure = kInterruptedWaiting;
+      if (*end == RunEnd::Interrupted)
+        summary.failure = CliMessage{CliMessageKind::InterruptedWaiting};
       break;
     }
     const int chip = ++summary.chips;

@@ -40,9 +40,9 @@ struct ProductionSetup {
   std::ostream* prompts;
   std::optional<SerialField> serial;
   ChipShow showChip = nullptr;
-  // Appends a chip's JSON line to the --log file, when there is one: an empty text once the
-  // line is there whole, else why it is not.
-  std::function<std::string(const std::string& line)> log = nullptr;
+  // Appends a chip's JSON line to the --log file, when there is one: nothing once the line is
+  // there whole, else why it is not.
+  std::function<std::optional<CliMessage>(const std::string& line)> log = nullptr;
   std::function<std::chrono::system_clock::time_point()> now = [] {
     return std::chrono::system_clock::now();
   };

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-#include "app/cli/system_reason.h"
 #include "line_protocol/termination.h"
 
 namespace zelkor::cli {
@@ -21,18 +20,20 @@ constexpr mode_t kNewFileMode = 0666;
 // How often a wait for a pipe's reader looks at the termination note.
 constexpr int kSignalLookMilliseconds = 100;
 
-std::string OpenRefusal(int errorNumber) {
+CliMessage OpenRefusal(const std::string& path, int errorNumber) {
   // What O_NONBLOCK gives for a named pipe that no program has open for reading.
-  if (errorNumber == ENXIO) return "a named pipe that no program reads";
-  return SystemReason(errorNumber);
+  if (errorNumber == ENXIO) return FileMessage(CliMessageKind::LogWithoutReader, path);
+  CliMessage message = FileMessage(CliMessageKind::LogNotOpened, path);
+  message.systemError = errorNumber;
+  return message;
 }
 
 }  // namespace
 
-std::unique_ptr<RunLog> RunLog::Open(const std::string& path, std::string& error) {
+std::unique_ptr<RunLog> RunLog::Open(const std::string& path, std::optional<CliMessage>& error) {
   const int fd = ::open(path.c_str(), kOpenFlags, kNewFileMode);
   if (fd < 0) {
-    error = path + ": cannot open the log: " + OpenRefusal(errno);
+    error = OpenRefusal(path, errno);
     return nullptr;
   }
   struct stat info {};
@@ -47,7 +48,7 @@ RunLog::~RunLog() {
   ::close(fd_);
 }
 
-std::string RunLog::Append(const std::string& line) {
+std::optional<CliMessage> RunLog::Append(const std::string& line) {
   const std::string text = line + '\n';
   std::size_t written = 0;
   while (written < text.size()) {
@@ -58,17 +59,17 @@ std::string RunLog::Append(const std::string& line) {
     }
     const int errorNumber = put < 0 ? errno : ENOSPC;
     if (errorNumber == EINTR) continue;
-    std::string reason;
+    CliMessage failure = FileMessage(CliMessageKind::LogNotWritten, path_);
     if (errorNumber == EAGAIN) {
       if (WaitUntilWritable()) continue;
-      reason = "interrupted while the log's reader took nothing";
+      failure.kind = CliMessageKind::LogReaderStalled;
     } else {
-      reason = SystemReason(errorNumber);
+      failure.systemError = errorNumber;
     }
     TakeBack(written);
-    return path_ + ": cannot write the log: " + reason;
+    return failure;
   }
-  return {};
+  return std::nullopt;
 }
 
 bool RunLog::WaitUntilWritable() const {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "app/cli/cli_message.h"
 
 namespace zelkor::cli {
 
@@ -13,19 +16,19 @@ class RunLog {
   };
 
  public:
-  // Opens path for appending, creating it; none, with the reason in error, when it cannot be
+  // Opens path for appending, creating it; none, with why in error, when it cannot be
   // written. Never waits: a named pipe that no program reads is refused.
-  static std::unique_ptr<RunLog> Open(const std::string& path, std::string& error);
+  static std::unique_ptr<RunLog> Open(const std::string& path, std::optional<CliMessage>& error);
 
   RunLog(OpenKey, int fd, bool plainFile, std::string path);
   ~RunLog();
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
 
-  // Appends line and its line feed; an empty text once it is there whole, else why it is not,
-  // with any part of it that got in taken out again. A pipe that takes nothing for now is
-  // waited for until a termination signal arrives.
-  std::string Append(const std::string& line);
+  // Appends line and its line feed; nothing once it is there whole, else why it is not, with
+  // any part of it that got in taken out again. A pipe that takes nothing for now is waited
+  // for until a termination signal arrives.
+  std::optional<CliMessage> Append(const std::string& line);
 
  private:
   // False when a termination signal ended the wait.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/cli_message.h"
 #include "app/cli/command_outcome.h"
 
 namespace zelkor::cli {
@@ -33,7 +34,7 @@ struct ProductionSummary {
   RunEnd stoppedBy = RunEnd::EndOfInput;
   // Why the run itself failed (the log, the results, an interrupt between chips), for the
   // operator; a chip's own failure is in its line.
-  std::optional<std::string> failure;
+  std::optional<CliMessage> failure;
 };
 
 // done when every chip verified, chips_failed or no_chips otherwise, or what stopped the run

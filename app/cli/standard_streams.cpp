@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/cli/system_reason.h"
-
 namespace zelkor::cli {
 
 void OpenClosedStandardDescriptors() {
@@ -30,14 +28,15 @@ void IgnoreBrokenPipes() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-std::optional<std::string> StandardOutputFault() {
+std::optional<CliMessage> StandardOutputFault() {
   errno = 0;
   std::cout.flush();
   const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   if (!lost) return std::nullopt;
   const int errorNumber = errno;
-  return "standard output: " +
-         (errorNumber != 0 ? SystemReason(errorNumber) : std::string("write error"));
+  CliMessage fault{CliMessageKind::OutputFailed};
+  if (errorNumber != 0) fault.systemError = errorNumber;
+  return fault;
 }
 
 }  // namespace zelkor::cli

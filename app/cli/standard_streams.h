@@ -4,7 +4,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
+
+#include "app/cli/cli_message.h"
 
 namespace zelkor::cli {
 
@@ -18,8 +19,8 @@ void OpenClosedStandardDescriptors();
 // of ending the process between a chip's programming and its log line.
 void IgnoreBrokenPipes();
 
-// As coreutils' close_stdout: everything written to standard output is flushed, and the
-// reason is given when any of it could not be written.
-std::optional<std::string> StandardOutputFault();
+// As coreutils' close_stdout: everything written to standard output is flushed, and why is
+// given when any of it could not be written.
+std::optional<CliMessage> StandardOutputFault();
 
 }  // namespace zelkor::cli

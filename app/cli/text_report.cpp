@@ -22,19 +22,29 @@ void PulseLine(const PulseFigures& pulses, const TextStreams& s) {
 }
 
 void GivenUpLine(const GivenUp& g, const TextStreams& s) {
-  s.faults << s.program << ": RAPID gave up on the byte at " << Hex(g.address, 4) << ": expected "
-           << Hex(g.expected, 2) << ", " << GivenUpLastCheck(g, Words::English())
-           << " (then not programmed " << Hex(UnprogrammedBits(g.expected, g.read), 2)
-           << ", not erased " << Hex(NotErasedBits(g.expected, g.read), 2) << "); " << s.program
-           << " verify with the same image tells whether the chip took it\n";
+  s.faults << s.program << ": "
+           << s.words.Format(
+                  "RAPID gave up on the byte at {address}: expected {expected}, {last_check} (then "
+                  "not programmed {not_programmed}, not erased {not_erased}); {program} verify "
+                  "with the same image tells whether the chip took it",
+                  fmt::arg("address", Hex(g.address, 4)), fmt::arg("expected", Hex(g.expected, 2)),
+                  fmt::arg("last_check", GivenUpLastCheck(g, s.words)),
+                  fmt::arg("not_programmed", Hex(UnprogrammedBits(g.expected, g.read), 2)),
+                  fmt::arg("not_erased", Hex(NotErasedBits(g.expected, g.read), 2)),
+                  fmt::arg("program", s.program))
+           << '\n';
 }
 
-void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need) {
+void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need, const Words& words) {
   const std::size_t listed = std::min(need.size(), kMismatchesListed);
   for (std::size_t i = 0; i < listed; ++i) {
     const ErasureNeeded& n = need[i];
-    out << "  " << Hex(n.address, 4) << ": reads " << Hex(n.read, 2) << ", image "
-        << Hex(n.image, 2) << ", not erased " << Hex(NotErasedBits(n.image, n.read), 2) << '\n';
+    out << "  "
+        << words.Format("{address}: reads {read}, image {image}, not erased {not_erased}",
+                        fmt::arg("address", Hex(n.address, 4)), fmt::arg("read", Hex(n.read, 2)),
+                        fmt::arg("image", Hex(n.image, 2)),
+                        fmt::arg("not_erased", Hex(NotErasedBits(n.image, n.read), 2)))
+        << '\n';
   }
 }
 
@@ -42,39 +52,52 @@ void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need) {
 void FaultLines(const CommandReport& r, const TextStreams& s) {
   if (r.givenUp) GivenUpLine(*r.givenUp, s);
   if (r.message && !r.messageTold && !VerdictSaysTheMessage(r)) {
-    s.faults << s.program << ": " << *r.message << '\n';
+    s.faults << s.program << ": " << MessageLine(*r.message, s.words) << '\n';
   }
-  if (r.needErasure) ErasureLines(s.faults, *r.needErasure);
+  if (r.needErasure) ErasureLines(s.faults, *r.needErasure, s.words);
 }
 
-void UnstableLines(std::ostream& out, const std::vector<UnstableByte>& unstable) {
-  out << unstable.size()
-      << (unstable.size() == 1 ? " byte read differently" : " bytes read differently")
-      << " between the passes:\n";
+void UnstableLines(std::ostream& out, const std::vector<UnstableByte>& unstable,
+                   const Words& words) {
+  out << words.FormatPlural("{count} byte read differently between the passes:",
+                            "{count} bytes read differently between the passes:", unstable.size(),
+                            fmt::arg("count", unstable.size()))
+      << '\n';
   for (const UnstableByte& u : unstable) {
-    out << "  " << Hex(u.address, 4) << ": unstable bits " << Hex(u.bits, 2) << ", read";
-    for (const std::uint8_t value : u.values) out << ' ' << Hex(value, 2);
-    out << '\n';
+    std::string values;
+    for (const std::uint8_t value : u.values) values += ' ' + Hex(value, 2);
+    out << "  "
+        << words.Format("{address}: unstable bits {bits}, read{values}",
+                        fmt::arg("address", Hex(u.address, 4)), fmt::arg("bits", Hex(u.bits, 2)),
+                        fmt::arg("values", values))
+        << '\n';
   }
 }
 
 // A failed chip used no serial number: the next chip gets the same, so its line names it
 // only as not used.
-std::string ChipLine(const ChipDone& chip) {
+std::string ChipLine(const ChipDone& chip, const Words& words) {
   const CommandReport& report = chip.report;
-  std::string line = "chip " + std::to_string(chip.number);
+  const auto number = fmt::arg("number", chip.number);
   if (report.outcome == CommandOutcome::Done) {
-    if (chip.serial) line += ", serial " + std::to_string(*chip.serial);
-    line += ": verified";
-    if (report.checksums) line += ", CRC-32 " + Hex(report.checksums->crc32, 8);
-  } else {
-    line += ": failed, " + std::string(OutcomeName(report.outcome));
-    if (report.mismatches)
-      line += ", " + std::to_string(report.mismatches->size()) + " bytes differ";
-    if (report.message) line += " (" + *report.message + ")";
+    const std::string crc = report.checksums ? Hex(report.checksums->crc32, 8) : "?";
     if (chip.serial) {
-      line += "; no serial used (" + std::to_string(*chip.serial) + " goes to the next chip)";
+      return words.Format("chip {number}, serial {serial}: verified, CRC-32 {crc}", number,
+                          fmt::arg("serial", *chip.serial), fmt::arg("crc", crc));
     }
+    return words.Format("chip {number}: verified, CRC-32 {crc}", number, fmt::arg("crc", crc));
+  }
+  std::string line = words.Format("chip {number}: failed, {outcome}", number,
+                                  fmt::arg("outcome", OutcomeName(report.outcome)));
+  if (report.mismatches) {
+    line +=
+        words.FormatPlural(", {count} byte differs", ", {count} bytes differ",
+                           report.mismatches->size(), fmt::arg("count", report.mismatches->size()));
+  }
+  if (report.message) line += " (" + MessageLine(*report.message, words) + ")";
+  if (chip.serial) {
+    line += words.Format("; no serial used ({serial} goes to the next chip)",
+                         fmt::arg("serial", *chip.serial));
   }
   return line;
 }
@@ -84,21 +107,21 @@ std::string ChipLine(const ChipDone& chip) {
 // Each part in the order the command met it: standard error carries both streams with --json.
 void WriteText(const CommandReport& r, const TextStreams& s) {
   if (r.pulseWidths) PulseLine(*r.pulseWidths, s);
-  if (r.checksums) PrintChecksums(s.results, *r.checksums, Words::English());
+  if (r.checksums) PrintChecksums(s.results, *r.checksums, s.words);
   FaultLines(r, s);
   if (r.mismatches && !r.mismatches->empty()) {
-    PrintMismatches(s.results, *r.mismatches, Words::English(), {r.algorithm});
+    PrintMismatches(s.results, *r.mismatches, s.words, {r.algorithm});
   }
-  if (r.unstable && !r.unstable->empty()) UnstableLines(s.results, *r.unstable);
+  if (r.unstable && !r.unstable->empty()) UnstableLines(s.results, *r.unstable, s.words);
 }
 
 void WriteVerdict(const CommandReport& report, const TextStreams& streams) {
-  streams.faults << VerdictLine(report, streams.program, Words::English()) << std::endl;
+  streams.faults << VerdictLine(report, streams.program, streams.words) << std::endl;
 }
 
 bool WriteChipText(const ChipDone& chip, const TextStreams& streams) {
   WriteText(chip.report, streams);
-  streams.results << ChipLine(chip) << std::endl;
+  streams.results << ChipLine(chip, streams.words) << std::endl;
   return static_cast<bool>(streams.results);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/cli/command_report.h"
 #include "app/cli/production_run.h"
+#include "app/cli/words.h"
 
 namespace zelkor::cli {
 
@@ -15,6 +16,7 @@ struct TextStreams {
   std::ostream& results;  // standard output, or standard error where it carries the JSON
   std::ostream& faults;
   std::string program;
+  Words words = Words::English();  // the language the lines are said in
 };
 
 void WriteText(const CommandReport& report, const TextStreams& streams);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cli/chip_report.h"
+#include "app/cli/cli_message.h"
 #include "app/cli/outcome_names.h"
 
 namespace zelkor::cli {
@@ -163,7 +164,7 @@ std::string Failed(const CommandReport& r, const std::string& program, const Wor
     why = words.Format("not written: RAPID gave up on the byte at {address}",
                        fmt::arg("address", Hex(r.givenUp->address, 4)));
   } else if (r.message && !r.messageTold) {
-    why = *r.message;
+    why = MessageLine(*r.message, words);
   } else {
     why = OutcomeWords(r, words);
   }

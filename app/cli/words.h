@@ -23,6 +23,9 @@ class Words {
 
   std::string Text(const char* english) const;
   std::string Plural(const char* one, const char* many, unsigned long n) const;
+  // The system's own words for an errno, as a reason in the middle of a line: "no space left
+  // on device". English from the C locale, or the user's locale's own words.
+  std::string SystemText(int errorNumber) const;
 
   // english holds fmt's named fields, e.g. "{count} bytes did not verify", so that a
   // translation may put them in its own order.

@@ -28,11 +28,10 @@ bool ImageOnlyClearsBits(const CliRun& run, ChipSession& session,
   if (need.empty()) return true;
   std::vector<ErasureNeeded>& bytes = report.needErasure.emplace();
   for (const std::uint32_t a : need) bytes.push_back({a, session.ChipBytes()[a], image[a]});
-  const std::string chip = UpperChipName(session.ChipType());
-  Refuse(run, report, CommandOutcome::Refused,
-         "the " + chip + " needs erasure for this image: " + std::to_string(need.size()) +
-             (need.size() == 1 ? " address needs" : " addresses need") +
-             " a bit at 0 set back to 1, which only ultraviolet light does; nothing was written");
+  CliMessage message{CliMessageKind::NeedsErasure};
+  message.chip = UpperChipName(session.ChipType());
+  message.count = static_cast<long long>(need.size());
+  Refuse(run, report, CommandOutcome::Refused, std::move(message));
   return false;
 }
 
@@ -53,8 +52,23 @@ void ReportWritten(ChipSession& session, std::span<const std::uint8_t> image,
 void ReportGivenUp(ChipSession& session, const GivenUpByte& byte, CommandReport& report) {
   const GivenUp& g = report.givenUp.emplace(
       GivenUp{session.ChipAddress(byte.bufferOffset), byte.expected, byte.read, byte.pulses});
-  report.message = "RAPID gave up on the byte at " + Hex(g.address, 4) + ", " +
-                   GivenUpLastCheck(g, Words::English());
+  CliMessage message{CliMessageKind::RapidGaveUp};
+  message.address = g.address;
+  message.expected = g.expected;
+  message.value = g.read;
+  message.pulses = g.pulses;
+  report.message = std::move(message);
+  report.messageTold = false;
+}
+
+// A write its blank check refused: the chip holds data and --force was not given.
+void ReportNotBlank(CommandReport& report) {
+  CliMessage message{CliMessageKind::NotBlankWithoutForce};
+  message.chip = report.chip;
+  message.address = report.firstNonBlank;
+  message.value = report.firstNonBlankValue;
+  report.message = std::move(message);
+  report.messageTold = false;
 }
 
 // The check of --force, the blank check, the programming and the verify pass on the chip in
@@ -86,6 +100,7 @@ void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std:
       if (result.givenUp) ReportGivenUp(session, *result.givenUp, report);
       break;
     case Outcome::Refused:  // not blank, and --force not given
+      ReportNotBlank(report);
       break;
     default:
       Failed(run, report, result.outcome);
@@ -98,19 +113,20 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
                      CommandReport& report) {
   std::unique_ptr<RunLog> log;
   if (!run.request.logPath.empty()) {
-    std::string error;
+    std::optional<CliMessage> error;
     log = RunLog::Open(run.request.logPath, error);
     if (!log) {
-      Refuse(run, report, CommandOutcome::BadFile, error);
+      Refuse(run, report, CommandOutcome::BadFile, std::move(*error));
       return;
     }
   }
   if (!run.operatorLines) {
-    Refuse(run, report, CommandOutcome::BadUsage, "--repeat needs the operator's input");
+    Refuse(run, report, CommandOutcome::BadUsage, CliMessage{CliMessageKind::RepeatNeedsInput});
     return;
   }
   ProductionSetup setup{*run.operatorLines, run.prompts, run.request.serial, run.showChip};
   if (log) setup.log = [&](const std::string& line) { return log->Append(line); };
+  std::optional<CliMessage> lastChipSaid;
   const ProductionSummary summary =
       RunProduction(setup, std::move(image), [&](std::span<const std::uint8_t> chipImage, int n) {
         if (run.insertChip) run.insertChip(n);
@@ -118,11 +134,22 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
         CommandReport chip = StartReport(run);
         WriteChipOnce(run, session, chipImage, chip);
         chip.duration = std::chrono::steady_clock::now() - start;
+        lastChipSaid = chip.message;
         return chip;
       });
   report.run = summary;
   report.outcome = RunOutcome(summary);
   report.message = summary.failure;
+  // A fault of the board or an interrupt during a chip ends the run with what that chip's
+  // line said of it.
+  const bool endedByChip = summary.stoppedBy == RunEnd::NoBoard ||
+                           summary.stoppedBy == RunEnd::LatchFault ||
+                           summary.stoppedBy == RunEnd::CountError ||
+                           (summary.stoppedBy == RunEnd::Interrupted && !summary.failure);
+  if (!report.message && endedByChip && lastChipSaid) {
+    report.message = lastChipSaid;
+    report.messageTold = true;
+  }
 }
 
 // The serial number goes only where the image leaves the chip erased; false, with the refusal
@@ -131,14 +158,9 @@ bool SerialHasRoom(const CliRun& run, std::span<const std::uint8_t> image,
                    const SerialField& serial, CommandReport& report) {
   const std::vector<std::uint32_t> data = SerialFieldOverData(image, serial);
   if (data.empty()) return true;
-  std::string where;
-  for (const std::uint32_t a : data) {
-    where += (where.empty() ? "" : ", ") + Hex(a, 4) + " (" + Hex(image[a], 2) + ")";
-  }
-  Refuse(run, report, CommandOutcome::BadUsage,
-         "--serial: the image holds data where the number would go, at " + where +
-             "; its bytes must be FF in the image: leave them out of a HEX or S-record file, " +
-             "make them FF in a raw one, or give another ADDR");
+  CliMessage message{CliMessageKind::SerialOverData};
+  for (const std::uint32_t a : data) message.bytes.push_back({a, image[a]});
+  Refuse(run, report, CommandOutcome::BadUsage, std::move(message));
   return false;
 }
 
@@ -149,8 +171,9 @@ void Write(const CliRun& run, CommandReport& report) {
   auto image = LoadFile(run, chip, report);
   if (!image) return;
   if (run.request.serial && !SerialFitsChip(*run.request.serial, ChipSize(chip))) {
-    Refuse(run, report, CommandOutcome::BadUsage,
-           "--serial: the number's bytes lie beyond the " + UpperChipName(chip));
+    CliMessage message{CliMessageKind::SerialBeyondChip};
+    message.chip = UpperChipName(chip);
+    Refuse(run, report, CommandOutcome::BadUsage, std::move(message));
     return;
   }
   if (run.request.serial && !SerialHasRoom(run, *image, *run.request.serial, report)) return;

@@ -31,9 +31,23 @@
 
 namespace {
 
+using zelkor::cli::CliMessage;
+using zelkor::cli::CliMessageKind;
 using zelkor::cli::CliRequest;
 using zelkor::cli::CommandOutcome;
 using zelkor::cli::CommandReport;
+
+// What zelkor-cli says for a person, in the user's language.
+zelkor::cli::Words UserWords() {
+  return zelkor::cli::Words::OfLocale();
+}
+
+// A message of the run around the command that the run's own English words give.
+CliMessage DetailMessage(CliMessageKind kind, std::string detail) {
+  CliMessage message{kind};
+  message.detail = std::move(detail);
+  return message;
+}
 
 // A file name or a refused value may hold any bytes: those that are not UTF-8 become U+FFFD,
 // so that the object stays valid JSON.
@@ -46,7 +60,7 @@ void PrintJson(const CommandReport& report) {
 
 // The text of a report: with --json standard output carries the object alone.
 zelkor::cli::TextStreams TextStreamsFor(const std::string& program, const CliRequest& request) {
-  return {request.json ? std::cerr : std::cout, std::cerr, program};
+  return {request.json ? std::cerr : std::cout, std::cerr, program, UserWords()};
 }
 
 // A command that did its work still failed when its results were lost; one that failed
@@ -55,11 +69,12 @@ void NoteLostResults(const std::string& program, CommandReport& report) {
   const auto fault = zelkor::cli::StandardOutputFault();
   if (!fault || report.outcome == CommandOutcome::OutputFailed) return;
   if (report.outcome != CommandOutcome::Done) {
-    std::cerr << program << ": " << *fault << '\n';
+    std::cerr << program << ": " << MessageLine(*fault, UserWords()) << '\n';
     return;
   }
   report.outcome = CommandOutcome::OutputFailed;
   report.message = *fault;
+  report.messageTold = false;
 }
 
 // Every end after the command line was read comes here with its report, also one before any
@@ -77,7 +92,7 @@ int Finish(const std::string& program, const CliRequest& request, CommandReport 
 }
 
 // What a run reports that ended before or after its command.
-CommandReport RunReport(CommandOutcome outcome, std::string message) {
+CommandReport RunReport(CommandOutcome outcome, CliMessage message) {
   CommandReport report;
   report.outcome = outcome;
   report.message = std::move(message);
@@ -85,8 +100,8 @@ CommandReport RunReport(CommandOutcome outcome, std::string message) {
 }
 
 // A refusal of the whole run before or after the command, as the command's report.
-int RefuseRun(const std::string& program, const CliRequest& request, const std::string& message) {
-  CommandReport report = RunReport(CommandOutcome::BadUsage, message);
+int RefuseRun(const std::string& program, const CliRequest& request, CliMessage message) {
+  CommandReport report = RunReport(CommandOutcome::BadUsage, std::move(message));
   zelkor::cli::WriteText(report, TextStreamsFor(program, request));
   return Finish(program, request, std::move(report));
 }
@@ -120,7 +135,10 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
                         zelkor::FileCalls& files) {
   std::string error;
   const auto simulated = zelkor::sim::SimulatedBoard::Assemble(request.simBoard, files, error);
-  if (!simulated) return RefuseRun(program, request, error);
+  if (!simulated) {
+    return RefuseRun(program, request,
+                     DetailMessage(CliMessageKind::SimulationRefused, std::move(error)));
+  }
   // A production run's new chips start as the first one did.
   std::function<void(int)> insertChip;
   std::optional<zelkor::sim::ChipSupply> supply;
@@ -143,7 +161,8 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
   // Before the report is written: a chip that was not kept makes the run a failure.
   if (std::string saveError = simulated->SaveState(); !saveError.empty()) {
     report.outcome = CommandOutcome::StateNotSaved;
-    report.message = std::move(saveError);
+    report.message = DetailMessage(CliMessageKind::StateNotSaved, std::move(saveError));
+    report.messageTold = false;
   }
   return Finish(program, request, report);
 }
@@ -155,7 +174,7 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
   if (!gate.allowed) {
     std::cerr << gate.refusalHint << std::flush;
     return Finish(program, request,
-                  RunReport(CommandOutcome::NoBoard, "no parallel port can be reached"));
+                  RunReport(CommandOutcome::NoBoard, CliMessage{CliMessageKind::NoParallelPort}));
   }
   zelkor::HardwareStartUp hardware(gate, program, std::cerr);
   const zelkor::HardwarePortSpace& ports = *hardware.Opened();
@@ -172,7 +191,9 @@ int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
                        const std::string& errors) {
   std::cerr << errors;
   if (exitCode == zelkor::cli::kExitDone || !zelkor::cli::AsksForJson(args)) return exitCode;
-  PrintJson(RunReport(CommandOutcome::BadUsage, errors.substr(0, errors.find('\n'))));
+  PrintJson(RunReport(
+      CommandOutcome::BadUsage,
+      DetailMessage(CliMessageKind::BadCommandLine, errors.substr(0, errors.find('\n')))));
   return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
 }
 

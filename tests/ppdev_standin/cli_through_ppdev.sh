@@ -42,12 +42,13 @@ on_sim() { # DIR TRACE ARG...
 # Each command in turn on the same chip, kept by the stand-in between the runs.
 chip=$(case_dir chip)
 make_image "$chip/image.bin"
+# The simulated board's run reads into the file the run through ppdev has just made.
 commands=(
   "blank|blank"
-  "read|read first.bin"
+  "read|read --force first.bin"
   "write|--algorithm rapid --force write image.bin"
   "verify|verify image.bin"
-  "readback|read back.bin"
+  "readback|read --force back.bin"
 )
 for entry in "${commands[@]}"; do
   name=${entry%%|*}
