@@ -26,9 +26,13 @@ xgettext --from-code=UTF-8 --language=C++ --add-location=file --force-po \
 sed -i 's/charset=CHARSET/charset=UTF-8/' "$partial"
 # zelkor-cli says the simulated board's option descriptions in the user's words: they are
 # taken from where the options are declared, by the argument that holds each.
-xgettext --from-code=UTF-8 --language=C++ --add-location=file --join-existing --keyword \
-  --keyword=AddFile:4 --keyword=AddEach:4 --keyword=AddTroubleOption:4 --keyword=AddChoice:5 \
-  --keyword=add_flag:3 --output="$partial" -- sim/sim_command_line.cpp
+# (A tree without the simulated board, such as the checks' fixtures, has none.)
+sim_options=sim/sim_command_line.cpp
+if [ -f "$sim_options" ]; then
+  xgettext --from-code=UTF-8 --language=C++ --add-location=file --join-existing --keyword \
+    --keyword=AddFile:4 --keyword=AddEach:4 --keyword=AddTroubleOption:4 --keyword=AddChoice:5 \
+    --keyword=add_flag:3 --output="$partial" -- "$sim_options"
+fi
 sed -e '/^"POT-Creation-Date: /d' \
   -e "s/^# SOME DESCRIPTIVE TITLE\./# The texts of zelkor-cli, to be translated./" "$partial" >"$output"
 rm -f "$partial"
