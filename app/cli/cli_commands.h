@@ -14,6 +14,7 @@
 #include "app/cli/command_report.h"
 #include "app/cli/operator_lines.h"
 #include "app/cli/production_run.h"
+#include "app/cli/words.h"
 #include "image_files/file_calls.h"
 #include "line_protocol/board_link.h"
 #include "timing/timing_services.h"
@@ -42,6 +43,8 @@ struct CliRun {
   // The kernel's device the port at a base is driven through (/dev/parport0); empty, or
   // nothing, where no device stands between the program and the port.
   std::function<std::optional<std::string>(std::uint16_t base)> portDevice = {};
+  // What the operator is asked in, such as the production run's prompt.
+  Words words = Words::English();
 };
 
 // What the command did, its exit code included.

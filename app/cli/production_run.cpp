@@ -11,7 +11,8 @@ namespace zelkor::cli {
 
 namespace {
 
-constexpr const char* kPrompt = "insert the next chip and press Enter (q or end of input stops)";
+constexpr const char* kPrompt =
+    Marked("insert the next chip and press Enter (q or end of input stops)");
 
 // What the operator's answer to the prompt ends, if anything; a termination signal ends the
 // run wherever it lands, also while the run waits.
@@ -94,7 +95,7 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
   std::optional<std::uint32_t> serial;
   if (setup.serial) serial = setup.serial->start;
   for (;;) {
-    if (setup.prompts) *setup.prompts << kPrompt << std::endl;
+    if (setup.prompts) *setup.prompts << setup.words.Text(kPrompt) << std::endl;
     if (const auto end = EndBeforeChip(setup.operatorLines.Next())) {
       summary.stoppedBy = *end;
       if (*end == RunEnd::Interrupted)

@@ -14,6 +14,7 @@
 #include "app/cli/command_report.h"
 #include "app/cli/operator_lines.h"
 #include "app/cli/run_summary.h"
+#include "app/cli/words.h"
 #include "image/serial_number.h"
 
 namespace zelkor::cli {
@@ -46,6 +47,7 @@ struct ProductionSetup {
   std::function<std::chrono::system_clock::time_point()> now = [] {
     return std::chrono::system_clock::now();
   };
+  Words words = Words::English();  // the prompt's
 };
 
 // Runs until the operator stops it (q or the end of input), the board fails, a termination

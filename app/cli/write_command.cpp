@@ -125,6 +125,7 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
     return;
   }
   ProductionSetup setup{*run.operatorLines, run.prompts, run.request.serial, run.showChip};
+  setup.words = run.words;
   if (log) setup.log = [&](const std::string& line) { return log->Append(line); };
   std::optional<CliMessage> lastChipSaid;
   const ProductionSummary summary =

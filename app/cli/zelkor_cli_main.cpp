@@ -124,9 +124,10 @@ CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
   const auto showChip = [&text](const zelkor::cli::ChipDone& chip) {
     return zelkor::cli::WriteChipText(chip, text);
   };
-  CommandReport report = zelkor::cli::RunCommand(
-      {request, feedback, board, timing, files, realBoard, &operatorLines,
-       atTerminal ? &std::cerr : nullptr, showChip, std::move(insertChip), std::move(portDevice)});
+  CommandReport report =
+      zelkor::cli::RunCommand({request, feedback, board, timing, files, realBoard, &operatorLines,
+                               atTerminal ? &std::cerr : nullptr, showChip, std::move(insertChip),
+                               std::move(portDevice), UserWords()});
   zelkor::cli::WriteText(report, text);
   return report;
 }
@@ -187,13 +188,16 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
 }
 
 // A command line refused with --json on it still gets its object.
-int RefusedCommandLine(const std::vector<std::string>& args, int exitCode,
-                       const std::string& errors) {
+// The object speaks English in every locale: the refusal is made again in English for it.
+int RefusedCommandLine(const std::string& program, const std::vector<std::string>& args,
+                       int exitCode, const std::string& errors) {
   std::cerr << errors;
   if (exitCode == zelkor::cli::kExitDone || !zelkor::cli::AsksForJson(args)) return exitCode;
-  PrintJson(RunReport(
-      CommandOutcome::BadUsage,
-      DetailMessage(CliMessageKind::BadCommandLine, errors.substr(0, errors.find('\n')))));
+  std::ostringstream help, english;
+  zelkor::cli::ParseCommandLine(program, args, help, english, zelkor::cli::Words::English());
+  const std::string refusal = english.str().substr(0, english.str().find('\n'));
+  PrintJson(
+      RunReport(CommandOutcome::BadUsage, DetailMessage(CliMessageKind::BadCommandLine, refusal)));
   return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
 }
 
@@ -202,7 +206,7 @@ int Run(const std::string& program, const std::vector<std::string>& args,
   std::ostringstream usageErrors;
   const zelkor::cli::ParsedCommandLine parsed = zelkor::cli::ParseCommandLine(
       program, args, std::cout, usageErrors, zelkor::cli::Words::OfLocale());
-  if (!parsed.request) return RefusedCommandLine(args, parsed.exitCode, usageErrors.str());
+  if (!parsed.request) return RefusedCommandLine(program, args, parsed.exitCode, usageErrors.str());
   // From here a signal is only noted: the operation ends at its next address step.
   const zelkor::TerminationSignalCatcher noteSignals;
   const CliRequest& request = *parsed.request;
