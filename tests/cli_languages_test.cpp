@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ bool HasCyrillic(const std::string& text) {
     if (byte == 0xD0 || byte == 0xD1) return true;
   }
   return false;
+}
+
+// A write's verdict ends on its time, which no two runs share.
+std::string WithoutSeconds(const std::string& verdict) {
+  static const std::regex seconds(R"([0-9]+\.[0-9] s$)");
+  return std::regex_replace(verdict, seconds, "s");
 }
 
 std::string LastLine(const std::string& text) {
@@ -133,7 +140,7 @@ void CheckRuns(const char* what, const std::vector<LocaleRun>& runs, int exitCod
     EXPECT_EQ(end.exitCode, exitCode) << end.err;
     ASSERT_FALSE(runs[i].object.is_discarded()) << end.out;
     EXPECT_TRUE(runs[i].object["message"].is_object()) << end.out;
-    const std::string verdict = LastLine(end.err);
+    const std::string verdict = WithoutSeconds(LastLine(end.err));
     EXPECT_FALSE(verdict.empty()) << end.err;
     if (locale.russian) {
       EXPECT_TRUE(HasCyrillic(verdict)) << "the verdict in Russian: " << end.err;
