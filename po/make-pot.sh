@@ -9,8 +9,12 @@ output=${2:?usage: make-pot.sh SOURCE_DIR OUTPUT}
 case $output in /*) ;; *) output=$PWD/$output ;; esac
 cd "$root"
 
-# The order of the files decides the order of the entries.
-mapfile -t sources < <(find app/cli -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' \) |
+# zelkor-cli's own sources and those it shares with the window, whose lines it says in the
+# user's words (the window passes English). The order of the files decides the order of the
+# entries. (A tree without shared sources, such as the checks' fixtures, has only its own.)
+text_dirs=(app/cli)
+[ -d app/shared ] && text_dirs+=(app/shared)
+mapfile -t sources < <(find "${text_dirs[@]}" -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' \) |
   LC_ALL=C sort)
 if [ "${#sources[@]}" -eq 0 ]; then
   echo "make-pot.sh: no sources under $root/app/cli" >&2

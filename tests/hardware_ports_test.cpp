@@ -248,7 +248,7 @@ TEST_F(HardwarePortsTest, ARefusingGateSaysWhatWasTriedWithTheErrorForEachAndWha
   EXPECT_TRUE(attempts[1].deviceBusy);
   EXPECT_FALSE(attempts[1].iopermTried) << "a port lp holds is not tried behind its back";
 
-  const GateAnswer gate = AskPlatformGate("zelkor", paths);
+  const GateAnswer gate = AskPlatformGate("zelkor", Words::English(), paths);
   EXPECT_FALSE(gate.allowed);
   const std::string& hint = gate.refusalHint;
   for (const std::string& part :
@@ -267,14 +267,15 @@ TEST_F(HardwarePortsTest, ARefusingGateSaysWhatWasTriedWithTheErrorForEachAndWha
 TEST_F(HardwarePortsTest, WithoutAnyKernelPortTheHintSaysSoForBothBases) {
   const HardwarePaths paths = Build(Machines()[7]);
   calls_.iopermError = ENOSYS;
-  const GateAnswer gate = AskPlatformGate("zelkor", paths);
+  const GateAnswer gate = AskPlatformGate("zelkor", Words::English(), paths);
   EXPECT_FALSE(gate.allowed);
   for (const char* part :
        {"0x378: no parallel port there known to the kernel; ioperm refused: Function not "
         "implemented; then 0x278: no parallel port there known to the kernel"}) {
     EXPECT_NE(gate.refusalHint.find(part), std::string::npos) << gate.refusalHint;
   }
-  EXPECT_TRUE(AskPlatformGate("zelkor", Build(Machines()[0])).refusalHint.empty());
+  EXPECT_TRUE(
+      AskPlatformGate("zelkor", Words::English(), Build(Machines()[0])).refusalHint.empty());
 }
 
 }  // namespace

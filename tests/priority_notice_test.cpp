@@ -41,7 +41,8 @@ TEST(RealTimeDisciplineNotice, SaysOneLineForEachOfTheTwoThatCouldNotBeHad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lockRefusal.value_or("locked") + (c.throttleRead ? "" : ", no settings"));
     std::ostringstream out;
-    EXPECT_EQ(ReportRealTimeDiscipline(c.lockRefusal, c.throttleRead, "/usr/bin/zelkor", out),
+    EXPECT_EQ(ReportRealTimeDiscipline(c.lockRefusal, c.throttleRead, "/usr/bin/zelkor",
+                                       Words::English(), out),
               !c.lines.empty());
     std::istringstream said(out.str());
     std::vector<std::string> lines;

@@ -19,12 +19,14 @@ PulseFigures Figures(std::uint16_t units, std::vector<std::uint64_t> widths) {
 TEST(PulseReport, OneLineWhenAllWereInsideAndAWarningNamingTheStretchedOnesOtherwise) {
   std::vector<std::uint64_t> many(20'012, 100'020);
   many[7] = 104'940;
-  EXPECT_EQ(PulseReport(Figures(kRapidPulseUnits, many)), "20,012 pulses, all 100.0–104.9 µs");
-  EXPECT_EQ(PulseReport(Figures(kNormalPulseUnits, {2'000'300})),
+  EXPECT_EQ(PulseReport(Figures(kRapidPulseUnits, many), Words::English()),
+            "20,012 pulses, all 100.0–104.9 µs");
+  EXPECT_EQ(PulseReport(Figures(kNormalPulseUnits, {2'000'300}), Words::English()),
             "1 pulse, all 2,000.3–2,000.3 µs");
 
   const std::string warning =
-      PulseReport(Figures(kRapidPulseUnits, {100'000, 148'240, 100'000, 50'112'300, 105'001}));
+      PulseReport(Figures(kRapidPulseUnits, {100'000, 148'240, 100'000, 50'112'300, 105'001}),
+                  Words::English());
   EXPECT_EQ(warning.rfind("warning: 3 of 5 pulses were outside 95.0–105.0 µs, the longest "
                           "50,112.3 µs; the first at 0x1231 (148.2 µs), 0x1233 (50,112.3 µs), "
                           "0x1234 (105.0 µs). ",
@@ -36,7 +38,7 @@ TEST(PulseReport, OneLineWhenAllWereInsideAndAWarningNamingTheStretchedOnesOther
   EXPECT_EQ(warning.find('\n'), std::string::npos) << "one line";
 
   std::vector<std::uint64_t> stretched(20, 3'000'000);
-  const std::string more = PulseReport(Figures(kNormalPulseUnits, stretched));
+  const std::string more = PulseReport(Figures(kNormalPulseUnits, stretched), Words::English());
   EXPECT_NE(more.find("0x1237 (3,000.0 µs) and 12 more. "), std::string::npos) << more;
 }
 
@@ -65,7 +67,7 @@ TEST_F(WindowPulseLine, AWriteSaysItsPulsesOnStandardErrorOnlyWhereAClockMeasure
       continue;
     }
     EXPECT_EQ(logic.LastWritePulses()->count, 2u);
-    EXPECT_EQ(err, "zelkor-sim: " + PulseReport(*logic.LastWritePulses()) + "\n");
+    EXPECT_EQ(err, "zelkor-sim: " + PulseReport(*logic.LastWritePulses(), Words::English()) + "\n");
     EXPECT_EQ(err.rfind("zelkor-sim: 2 pulses, all 10", 0), 0u) << err;
     EXPECT_NE(std::find(feedback_.events.begin(), feedback_.events.end(),
                         "message:ПЗУ записана без ошибок."),

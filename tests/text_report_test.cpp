@@ -75,7 +75,7 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
       {"a read whose file could not be saved: its checksums, then why", unsaved,
        "CRC-32: 0x1234ABCD\nSum: 0x00FF\nzelkor-cli: out.bin: permission denied\n"},
       {"a write: its pulses, its checksums, then the bytes that differ", differs,
-       "zelkor-cli: " + StretchedPulseWarning(stretched) +
+       "zelkor-cli: " + StretchedPulseWarning(stretched, Words::English()) +
            "\nCRC-32: 0xCAFEF00D\nSum: 0x0102\n1 byte differs:\n"
            "  0x0010: expected 0x00, read 0x01, not programmed 0x01\n" +
            MismatchVerdict(CountMismatchBits(*differs.mismatches), Words::English(),

@@ -15,9 +15,9 @@ namespace {
 // their window, a warning otherwise.
 void PulseLine(const PulseFigures& pulses, const TextStreams& s) {
   if (pulses.AllInside()) {
-    s.results << PulseSummary(pulses) << '\n';
+    s.results << PulseSummary(pulses, s.words) << '\n';
   } else {
-    s.faults << s.program << ": " << StretchedPulseWarning(pulses) << '\n';
+    s.faults << s.program << ": " << StretchedPulseWarning(pulses, s.words) << '\n';
   }
 }
 

@@ -171,13 +171,13 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
 int RunOnParallelPort(const std::string& program, const CliRequest& request,
                       zelkor::FileCalls& files) {
   // The ports are opened only once the gate has let the program through.
-  const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
+  const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program, UserWords());
   if (!gate.allowed) {
     std::cerr << gate.refusalHint << std::flush;
     return Finish(program, request,
                   RunReport(CommandOutcome::NoBoard, CliMessage{CliMessageKind::NoParallelPort}));
   }
-  zelkor::HardwareStartUp hardware(gate, program, std::cerr);
+  zelkor::HardwareStartUp hardware(gate, program, UserWords(), std::cerr);
   const zelkor::HardwarePortSpace& ports = *hardware.Opened();
   const auto device = [&ports](std::uint16_t base) -> std::optional<std::string> {
     if (ports.BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "app/model/zelkor_logic.h"
 #include "app/shared/pulse_report.h"
+#include "app/shared/words.h"
 #include "image_files/file_paths.h"
 #include "operations/blank_check_read.h"
 #include "operations/diagnostics.h"
@@ -33,7 +34,8 @@ void ZelkorLogic::bWriteClick(Sender) {
   lastWritePulses_ = result.pulseWidths;
   // The window's texts stay as they are; the pulses are told on standard error.
   if (lastWritePulses_ && lastWritePulses_->count > 0) {
-    std::cerr << FileNameOf(programPath_) << ": " << PulseReport(*lastWritePulses_) << '\n';
+    std::cerr << FileNameOf(programPath_) << ": "
+              << PulseReport(*lastWritePulses_, Words::English()) << '\n';
   }
 }
 

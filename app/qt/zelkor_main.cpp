@@ -11,6 +11,7 @@
 #include "app/shared/platform_gate.h"
 #include "app/shared/program_info.h"
 #include "app/shared/signal_catcher.h"
+#include "app/shared/words.h"
 #include "timing/linux_timing_services.h"
 
 int main(int argc, char* argv[]) {
@@ -24,7 +25,7 @@ int main(int argc, char* argv[]) {
     return zelkor::kExitNoDisplay;
   }
   QApplication application(argc, argv);
-  const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program);
+  const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program, zelkor::Words::English());
   // The box says only what it always said; the terminal gets what was tried and what to do.
   if (!gate.allowed) std::cerr << gate.refusalHint << std::flush;
   // From the moment the ports are open, a signal must not end the process with the board
@@ -32,7 +33,7 @@ int main(int argc, char* argv[]) {
   std::optional<zelkor::TerminationSignalCatcher> signalCatcher;
   if (gate.allowed) signalCatcher.emplace();
   // The ports are opened only once the gate has let the program through.
-  zelkor::HardwareStartUp hardware(gate, program, std::cerr);
+  zelkor::HardwareStartUp hardware(gate, program, zelkor::Words::English(), std::cerr);
   zelkor::LinuxTimingServices timing(hardware.Pauses());
   zelkor::FileCalls files;
   return zelkor::RunZelkor({gate.allowed, hardware.Link(), timing, files,

@@ -10,6 +10,7 @@
 #include "app/shared/priority_notice.h"
 #include "app/shared/program_info.h"
 #include "app/shared/signal_catcher.h"
+#include "app/shared/words.h"
 #include "line_protocol/board_link.h"
 #include "sim/sim_command_line.h"
 #include "sim/sim_options.h"
@@ -76,7 +77,7 @@ int main(int argc, char* argv[]) {
     zelkor::MonotonicWaitClock clock;
     // Paced as on a real board; a simulated chip has no memory worth locking for.
     zelkor::RealTimeDiscipline discipline(clock, false);
-    zelkor::ReportRealTimeDiscipline(discipline, program, std::cerr);
+    zelkor::ReportRealTimeDiscipline(discipline, program, zelkor::Words::English(), std::cerr);
     zelkor::BoardLink board(simulated->Ports());
     board.HoldWaitsTo(&clock);
     board.PaceWith(&discipline.Pauses());

@@ -5,13 +5,13 @@
 namespace zelkor {
 
 HardwareStartUp::HardwareStartUp(const GateAnswer& gate, const std::string& program,
-                                 std::ostream& err)
+                                 const Words& words, std::ostream& err)
     : opened_(gate.allowed ? OpenHardwarePortSpace() : nullptr), link_(Ports()) {
   link_.HoldWaitsTo(&clock_);
   if (!gate.allowed) return;
   discipline_.emplace(clock_, true);
   link_.PaceWith(&discipline_->Pauses());
-  ReportRealTimeDiscipline(*discipline_, program, err);
+  ReportRealTimeDiscipline(*discipline_, program, words, err);
 }
 
 Port& HardwareStartUp::Ports() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/shared/platform_gate.h"
+#include "app/shared/words.h"
 #include "line_protocol/board_link.h"
 #include "port_access/hardware_ports.h"
 #include "port_access/port.h"
@@ -22,8 +23,10 @@ namespace zelkor {
 class HardwareStartUp {
  public:
   // A refused gate opens no port and takes no discipline: the waits are still held to the clock
-  // and the program drives a floating port.
-  HardwareStartUp(const GateAnswer& gate, const std::string& program, std::ostream& err);
+  // and the program drives a floating port. What the discipline could not get is said on err in
+  // words.
+  HardwareStartUp(const GateAnswer& gate, const std::string& program, const Words& words,
+                  std::ostream& err);
   HardwareStartUp(const HardwareStartUp&) = delete;
   HardwareStartUp& operator=(const HardwareStartUp&) = delete;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shared/words.h"
 #include "port_access/hardware_ports.h"
 
 namespace zelkor {
@@ -19,12 +20,13 @@ struct GateAnswer {
   std::string refusalHint;
 };
 
-// Touches no register.
-GateAnswer AskPlatformGate(const std::string& programName, const HardwarePaths& paths = {});
+// Touches no register. The hint is in words.
+GateAnswer AskPlatformGate(const std::string& programName, const Words& words,
+                           const HardwarePaths& paths = {});
 
 // One paragraph for standard error: every device tried with its error, whether the port
 // instructions were refused, and the usual remedies.
-std::string PortAccessHint(const std::string& programName,
-                           const std::vector<PortAttempt>& attempts);
+std::string PortAccessHint(const std::string& programName, const std::vector<PortAttempt>& attempts,
+                           const Words& words);
 
 }  // namespace zelkor

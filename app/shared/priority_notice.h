@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/shared/words.h"
 #include "timing/real_time_discipline.h"
 #include "timing/timing_services.h"
 
@@ -17,12 +18,13 @@ namespace zelkor {
 bool ReportPriorityRefusal(TimingServices& timing, const std::string& programPath,
                            std::ostream& out);
 
-// Says so on out, one line each, when the memory could not be locked (memoryLockRefusal says
-// why) or the throttling settings could not be read. Returns whether it said anything.
+// Says so on out in words, one line each, when the memory could not be locked
+// (memoryLockRefusal says why) or the throttling settings could not be read. Returns whether
+// it said anything.
 bool ReportRealTimeDiscipline(const std::optional<std::string>& memoryLockRefusal,
                               bool throttleSettingsRead, const std::string& programPath,
-                              std::ostream& out);
+                              const Words& words, std::ostream& out);
 bool ReportRealTimeDiscipline(const RealTimeDiscipline& discipline, const std::string& programPath,
-                              std::ostream& out);
+                              const Words& words, std::ostream& out);
 
 }  // namespace zelkor

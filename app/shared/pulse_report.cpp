@@ -30,10 +30,9 @@ std::string Microseconds(std::uint64_t ns) {
   return text.str();
 }
 
+// "100.0–104.9": the unit is the words'.
 std::string Range(std::uint64_t lowNs, std::uint64_t highNs) {
-  std::ostringstream text;
-  text << Microseconds(lowNs) << "–" << Microseconds(highNs) << " µs";
-  return text.str();
+  return Microseconds(lowNs) + "–" + Microseconds(highNs);
 }
 
 std::string Hex(std::uint32_t address) {
@@ -42,36 +41,43 @@ std::string Hex(std::uint32_t address) {
   return text;
 }
 
-}  // namespace
-
-std::string PulseSummary(const PulseFigures& figures) {
-  if (figures.count == 0) return "no pulses";
-  std::ostringstream text;
-  text << Grouped(figures.count) << (figures.count == 1 ? " pulse" : " pulses") << ", all "
-       << Range(figures.minNs, figures.maxNs);
-  return text.str();
-}
-
-std::string StretchedPulseWarning(const PulseFigures& figures) {
-  std::ostringstream text;
-  text << "warning: " << Grouped(figures.outside) << " of " << Grouped(figures.count)
-       << " pulses were outside " << Range(figures.window.lowNs, figures.window.highNs)
-       << ", the longest " << Microseconds(figures.maxNs) << " µs; the first at ";
+// "0x1231 (148.2 µs), 0x1233 (50,112.3 µs) and 12 more"
+std::string FirstOutside(const PulseFigures& figures, const Words& words) {
+  std::string list;
   for (std::size_t i = 0; i < figures.firstOutside.size(); ++i) {
     const StretchedPulse& pulse = figures.firstOutside[i];
-    text << (i ? ", " : "") << Hex(pulse.address) << " (" << Microseconds(pulse.widthNs) << " µs)";
+    if (i > 0) list += ", ";
+    list += words.Format("{address} ({width} µs)", fmt::arg("address", Hex(pulse.address)),
+                         fmt::arg("width", Microseconds(pulse.widthNs)));
   }
-  if (figures.outside > figures.firstOutside.size()) {
-    text << " and " << Grouped(figures.outside - figures.firstOutside.size()) << " more";
-  }
-  text << ". The chip was programmed outside its datasheet there and may not keep those bytes:"
-          " run at real-time priority on a quiet machine, and verify the chip again before it"
-          " is used";
-  return text.str();
+  if (figures.outside <= figures.firstOutside.size()) return list;
+  return words.Format("{listed} and {count} more", fmt::arg("listed", list),
+                      fmt::arg("count", Grouped(figures.outside - figures.firstOutside.size())));
 }
 
-std::string PulseReport(const PulseFigures& figures) {
-  return figures.AllInside() ? PulseSummary(figures) : StretchedPulseWarning(figures);
+}  // namespace
+
+std::string PulseSummary(const PulseFigures& figures, const Words& words) {
+  if (figures.count == 0) return words.Text("no pulses");
+  return words.FormatPlural("{count} pulse, all {range} µs", "{count} pulses, all {range} µs",
+                            figures.count, fmt::arg("count", Grouped(figures.count)),
+                            fmt::arg("range", Range(figures.minNs, figures.maxNs)));
+}
+
+std::string StretchedPulseWarning(const PulseFigures& figures, const Words& words) {
+  return words.Format(
+      "warning: {outside} of {count} pulses were outside {range} µs, the longest {longest} µs; "
+      "the first at {first}. The chip was programmed outside its datasheet there and may not "
+      "keep those bytes: run at real-time priority on a quiet machine, and verify the chip "
+      "again before it is used",
+      fmt::arg("outside", Grouped(figures.outside)), fmt::arg("count", Grouped(figures.count)),
+      fmt::arg("range", Range(figures.window.lowNs, figures.window.highNs)),
+      fmt::arg("longest", Microseconds(figures.maxNs)),
+      fmt::arg("first", FirstOutside(figures, words)));
+}
+
+std::string PulseReport(const PulseFigures& figures, const Words& words) {
+  return figures.AllInside() ? PulseSummary(figures, words) : StretchedPulseWarning(figures, words);
 }
 
 }  // namespace zelkor
