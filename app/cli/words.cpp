@@ -13,7 +13,9 @@ namespace {
 // gettext gives a catalogue's header for the empty text, and nothing where no catalogue of the
 // user's language is found: zelkor-cli then speaks English, its reasons included.
 bool CatalogueFound() {
-  const char* header = ::dgettext(cli::kTextDomain, "");
+  // Named, not written in the call, so that the extraction of the texts passes it by.
+  constexpr const char* kHeaderEntry = "";
+  const char* header = ::dgettext(cli::kTextDomain, kHeaderEntry);
   return header != nullptr && *header != '\0';
 }
 
