@@ -6,7 +6,8 @@ namespace zelkor::cli {
 const char* const kSampleStep = Marked("verifying {address}");
 
 std::string SampleWords(const Words& words, unsigned long count) {
-  return words.Text("the chip is blank") + words.Format("reading {address}", fmt::arg("address", 1)) +
+  return words.Text("the chip is blank") +
+         words.Format("reading {address}", fmt::arg("address", 1)) +
          words.FormatPlural("{count} byte did not verify", "{count} bytes did not verify", count,
                             fmt::arg("count", count)) +
          words.Format("{{braces}} stay, {name} is a field", fmt::arg("name", "x"));
