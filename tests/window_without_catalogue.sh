@@ -1,5 +1,5 @@
 #!/bin/bash
-# The window's programs speak the specification's Russian in every locale: they never call
+# The window's programs speak their own Russian in every locale: they never call
 # gettext, so no catalogue can change a word of theirs. zelkor-cli, which does, is the control
 # that the symbols are seen where they are called.
 set -u

@@ -117,23 +117,14 @@ std::string Unstable(const CommandReport& r, const Words& words) {
                             fmt::arg("address", Hex(LowestAddress(unstable), 4)));
 }
 
-// A write that the chip's data refused: --force not given, or bits that only ultraviolet
-// light sets back to 1.
-std::string NotWritten(const CommandReport& r, const std::string& program, const Words& words) {
-  if (r.needErasure && !r.needErasure->empty()) {
-    return program + ": " +
-           words.FormatPlural("not written: {count} address needs erasure, first at {address}",
-                              "not written: {count} addresses need erasure, first at {address}",
-                              r.needErasure->size(), fmt::arg("count", r.needErasure->size()),
-                              fmt::arg("address", Hex(LowestAddress(*r.needErasure), 4)));
-  }
+// A write refused for bits that only ultraviolet light sets back to 1: its message heads the
+// list of bytes, and this sums it up.
+std::string NeedsErasure(const CommandReport& r, const std::string& program, const Words& words) {
   return program + ": " +
-         words.Format(
-             "the {chip} is not blank: the byte at {address} reads {value}; --force "
-             "writes it anyway",
-             fmt::arg("chip", ChipName(r, words)),
-             fmt::arg("address", Hex(r.firstNonBlank.value_or(0), 4)),
-             fmt::arg("value", Hex(r.firstNonBlankValue.value_or(0), 2)));
+         words.FormatPlural("not written: {count} address needs erasure, first at {address}",
+                            "not written: {count} addresses need erasure, first at {address}",
+                            r.needErasure->size(), fmt::arg("count", r.needErasure->size()),
+                            fmt::arg("address", Hex(LowestAddress(*r.needErasure), 4)));
 }
 
 // What to do next, where the terminal has told what happened already.
@@ -150,6 +141,8 @@ std::string OutcomeWords(const CommandReport& r, const Words& words) {
     case CommandOutcome::NotProgrammable:
       return words.Text(
           "the chip does not take programming: verify with the same image shows what it holds");
+    case CommandOutcome::Interrupted:
+      return MessageLine(CliMessage{CliMessageKind::Interrupted}, words);
     default:
       return words.Format("failed ({outcome})", fmt::arg("outcome", OutcomeName(r.outcome)));
   }
@@ -158,9 +151,7 @@ std::string OutcomeWords(const CommandReport& r, const Words& words) {
 // A run that did not do its work: its reason, as the program's line, said once.
 std::string Failed(const CommandReport& r, const std::string& program, const Words& words) {
   std::string why;
-  if (r.outcome == CommandOutcome::Interrupted) {
-    why = words.Text("interrupted; the board is left in its safe state");
-  } else if (r.givenUp) {
+  if (r.givenUp) {
     why = words.Format("not written: RAPID gave up on the byte at {address}",
                        fmt::arg("address", Hex(r.givenUp->address, 4)));
   } else if (r.message && !r.messageTold) {
@@ -187,9 +178,7 @@ std::string VerdictLine(const CommandReport& r, const std::string& program, cons
       if (r.command == Command::Blank) return NotBlank(r, words);
       break;
     case CommandOutcome::Refused:
-      if (r.command == Command::Write && (!r.message || r.needErasure)) {
-        return NotWritten(r, program, words);
-      }
+      if (r.needErasure && !r.needErasure->empty()) return NeedsErasure(r, program, words);
       break;
     case CommandOutcome::Mismatches:
       if (r.mismatches && !r.mismatches->empty()) return Differs(r, words);
