@@ -50,19 +50,33 @@ std::unique_ptr<BoardBehindPort> BoardBehindPort::Assemble(const Settings& setti
     error = assembled.error;
     return nullptr;
   }
-  return std::make_unique<BoardBehindPort>(AssembleKey{}, std::move(assembled), trace,
-                                           settings.StatePath());
+  std::unique_ptr<PortLevels> levels = PortLevels::Open(settings.LevelsPath());
+  if (!levels) {
+    error = "cannot use " + settings.LevelsPath();
+    return nullptr;
+  }
+  return std::make_unique<BoardBehindPort>(AssembleKey{}, std::move(assembled), std::move(levels),
+                                           trace, settings.StatePath());
 }
 
-BoardBehindPort::BoardBehindPort(AssembleKey, sim::AssembledBoard assembled, LineFile& trace,
+// The board starts at the levels the port holds: no access of this process, so none traced.
+BoardBehindPort::BoardBehindPort(AssembleKey, sim::AssembledBoard assembled,
+                                 std::unique_ptr<PortLevels> levels, LineFile& trace,
                                  std::string statePath)
-    : assembled_(std::move(assembled)), trace_(trace), statePath_(std::move(statePath)) {
+    : assembled_(std::move(assembled)),
+      levels_(std::move(levels)),
+      trace_(trace),
+      statePath_(std::move(statePath)) {
   assembled_.board->KeepTimeBy(clock_);
+  assembled_.board->Out(kPortBase + kDataOffset, levels_->Data());
+  assembled_.board->Out(kPortBase + kControlOffset, levels_->Control());
+  ChangedSupplies();
 }
 
 void BoardBehindPort::Write(std::uint16_t offset, std::uint8_t value, Writer writer) {
   const auto port = static_cast<std::uint16_t>(kPortBase + offset);
   assembled_.board->Out(port, value);
+  levels_->Written(offset, value);
   std::string line = FormatAccess({clock_.Units(), Direction::Write, port, value});
   if (writer == Writer::kKernel) line += kKernelMark;
   trace_.Add(line);

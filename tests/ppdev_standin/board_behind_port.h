@@ -1,6 +1,7 @@
 // The simulated programmer board on the stand-in's port at 0x378, with its chip kept in the
-// stand-in's state file between runs, and every register access in the trace: the program's
-// own as zelkor-sim --trace writes them, the kernel's with " kernel" after them.
+// stand-in's state file between runs and the port's output levels in its levels file, and
+// every register access in the trace: the program's own as zelkor-sim --trace writes them,
+// the kernel's with " kernel" after them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "sim/board_assembly.h"
 #include "tests/ppdev_standin/board_clock.h"
 #include "tests/ppdev_standin/line_file.h"
+#include "tests/ppdev_standin/port_levels.h"
 #include "tests/ppdev_standin/port_registers_sink.h"
 #include "tests/ppdev_standin/standin_settings.h"
 
@@ -30,8 +32,8 @@ class BoardBehindPort final : public RegisterSink {
   static std::unique_ptr<BoardBehindPort> Assemble(const Settings& settings, LineFile& trace,
                                                    std::string& error);
 
-  BoardBehindPort(AssembleKey, sim::AssembledBoard assembled, LineFile& trace,
-                  std::string statePath);
+  BoardBehindPort(AssembleKey, sim::AssembledBoard assembled, std::unique_ptr<PortLevels> levels,
+                  LineFile& trace, std::string statePath);
 
   void Write(std::uint16_t offset, std::uint8_t value, Writer writer) override;
   std::uint8_t Read(std::uint16_t offset) override;
@@ -46,6 +48,7 @@ class BoardBehindPort final : public RegisterSink {
  private:
   MachineBoardClock clock_;
   sim::AssembledBoard assembled_;
+  std::unique_ptr<PortLevels> levels_;
   // The state file is written through the operating system's calls at the stand-in's end.
   FileCalls files_;
   LineFile& trace_;

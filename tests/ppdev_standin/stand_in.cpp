@@ -195,6 +195,8 @@ BoardBehindPort& StandIn::Board() {
     std::string error;
     board_ = BoardBehindPort::Assemble(settings_, *trace_, error);
     if (!board_) Refuse(error);
+    // The levels the port kept from the process before.
+    Note("levels at start " + board_->Supplies());
   }
   return *board_;
 }

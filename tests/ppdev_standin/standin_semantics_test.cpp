@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -248,6 +250,31 @@ TEST_F(Preloaded, ThePortInstructionsAreNeverGranted) {
   EXPECT_EQ(errno, EPERM);
   EXPECT_EQ(::iopl(3), -1);
   EXPECT_EQ(errno, EPERM);
+}
+
+// A real port keeps what the last program wrote through that program's kill; so does the
+// stand-in's, for the next process to start from.
+TEST_F(Preloaded, TheLastLevelsWrittenOutliveAKilledProcess) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = OpenDevice();
+    if (fd < 0 || Claim(fd) != 0) ::_exit(EXIT_FAILURE);
+    unsigned char data = 0x5C;
+    unsigned char control = 0x04;
+    ::ioctl(fd, PPWDATA, &data);
+    ::ioctl(fd, PPWCONTROL, &control);
+    ::raise(SIGKILL);
+    ::_exit(EXIT_FAILURE);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed before its writes";
+  std::ifstream file(std::string(std::getenv("ZELKOR_PPDEV_DIR")) + "/port.levels",
+                     std::ios::binary);
+  std::array<char, 2> levels{};
+  ASSERT_TRUE(file.read(levels.data(), levels.size()));
+  EXPECT_EQ(static_cast<std::uint8_t>(levels[0]), 0x5C);
+  EXPECT_EQ(static_cast<std::uint8_t>(levels[1]) & 0x0F, 0x04);
 }
 
 struct Duplication {

@@ -1,6 +1,7 @@
 // What the stand-in is told through the environment of the program it is loaded into.
-//   ZELKOR_PPDEV_DIR    its directory: the kernel's files, the chip's state, the trace and the
-//                       driver's log (without it the stand-in stays out of the way)
+//   ZELKOR_PPDEV_DIR    its directory: the kernel's files, the chip's state, the port's levels
+//                       (port.levels: data and control, as the last process left them), the
+//                       trace and the driver's log (without it the stand-in stays out of the way)
 //   ZELKOR_PPDEV_MODE   normal, irq (the port has an IRQ), eacces or ebusy (the node cannot be
 //                       opened), lp (the printer driver holds the port), none (no port at all)
 //   ZELKOR_PPDEV_CHIP   27c256 or 27c512 (the default), the chip in the socket
@@ -26,6 +27,7 @@ struct Settings {
   std::string StatePath() const { return dir + "/chip.state"; }
   std::string TracePath() const { return dir + "/trace"; }
   std::string LogPath() const { return dir + "/driver.log"; }
+  std::string LevelsPath() const { return dir + "/port.levels"; }
 };
 
 // None when ZELKOR_PPDEV_DIR is not set; a bad value of another setting is an error text.
