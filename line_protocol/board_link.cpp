@@ -13,6 +13,11 @@ void BoardLink::WriteData() {
   WaitUnits(kUnitsPerAccess);
 }
 
+void BoardLink::WriteAt(std::uint16_t port, std::uint8_t value) {
+  port_->Out(port, value);
+  WaitUnits(kUnitsPerAccess);
+}
+
 void BoardLink::WriteControl() {
   port_->Out(ControlPort, ControlShadow);
   WaitUnits(kUnitsPerAccess);

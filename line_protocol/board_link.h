@@ -47,6 +47,9 @@ class BoardLink {
   std::uint8_t ReadStatus();
   // The data register write that the pulse and the supply switch follow with their own wait.
   void OutData();
+  // One write at a register named outright, followed by one delay unit: for a port that no
+  // search has chosen yet. The port numbers and the shadows stay as they are.
+  void WriteAt(std::uint16_t port, std::uint8_t value);
 
   void RunWait(const PreparedWait& wait);
   // The wait of a caller that has just read the clock itself, as the pulse does to measure

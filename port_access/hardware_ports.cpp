@@ -91,9 +91,15 @@ PortBackend HardwarePortSpace::BackendAt(std::uint16_t base) const {
   return PortBackend::kNone;
 }
 
-std::unique_ptr<HardwarePortSpace> OpenHardwarePortSpace(const HardwarePaths& paths) {
-  Backend first = OpenBackend(paths, kStandardBases[0]);
-  Backend second = OpenBackend(paths, kStandardBases[1]);
+std::unique_ptr<HardwarePortSpace> OpenHardwarePortSpace(const HardwarePaths& paths,
+                                                         const PortTaken& taken) {
+  const auto open = [&](std::uint16_t base) {
+    Backend backend = OpenBackend(paths, base);
+    if (backend.port && taken) taken(*backend.port, base);
+    return backend;
+  };
+  Backend first = open(kStandardBases[0]);
+  Backend second = open(kStandardBases[1]);
   return std::make_unique<HardwarePortSpace>(std::move(first.port), first.kind,
                                              std::move(second.port), second.kind);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,7 +50,12 @@ class HardwarePortSpace final : public Port {
 // The kernel's ppdev device (/dev/parport0) for the port at base, when the kernel has one.
 std::optional<std::string> PpdevDeviceAt(std::uint16_t base, const HardwarePaths& paths = {});
 
-std::unique_ptr<HardwarePortSpace> OpenHardwarePortSpace(const HardwarePaths& paths = {});
+// Told of each port the moment it is taken, before the next one is tried: the port keeps
+// whatever levels the last program left on it, and the board must not wait at them.
+using PortTaken = std::function<void(Port& port, std::uint16_t base)>;
+
+std::unique_ptr<HardwarePortSpace> OpenHardwarePortSpace(const HardwarePaths& paths = {},
+                                                         const PortTaken& taken = {});
 std::unique_ptr<Port> OpenHardwarePorts(const HardwarePaths& paths = {});
 
 // What was tried at one standard base, and how it went.

@@ -33,6 +33,8 @@ class SimulatedBoard {
   // recording without a trace would only pile up in memory.
   Port& Ports();
   ProgrammerBoard& Board() { return *assembled_.board; }
+  // The address the board answers at: the port this run takes.
+  std::uint16_t Base() const { return assembled_.board->Base(); }
   // What the link that drives the board tells of every wait: the board counts its own time.
   WaitListener& Waits() { return assembled_.board->OwnClock(); }
 

@@ -21,6 +21,7 @@
 #include "child_process.h"
 #include "image_files/image_formats.h"
 #include "line_protocol/line_protocol.h"
+#include "line_protocol/port_settling.h"
 #include "port_access/port_registers.h"
 #include "temp_dir_test.h"
 
@@ -48,6 +49,22 @@ std::vector<TracedAccess> ReadTrace(const std::string& path) {
     trace.push_back({direction, static_cast<unsigned>(std::stoul(port, nullptr, 16)),
                      static_cast<unsigned>(std::stoul(value, nullptr, 16))});
   }
+  return trace;
+}
+
+// Every run's first two writes bring the port it takes to the safe levels; the rest is what
+// the run did with the board. None where the trace does not start so.
+std::optional<std::vector<TracedAccess>> AfterTheSafeLevels(std::vector<TracedAccess> trace,
+                                                            Chip chip) {
+  if (trace.size() < 2) return std::nullopt;
+  const TracedAccess& data = trace[0];
+  const TracedAccess& control = trace[1];
+  if (data.direction != 'W' || data.port != kFirstPortBase || data.value != kSafeDataLevels ||
+      control.direction != 'W' || control.port != kFirstPortBase + kControlOffset ||
+      control.value != SafeControlLevels(chip)) {
+    return std::nullopt;
+  }
+  trace.erase(trace.begin(), trace.begin() + 2);
   return trace;
 }
 
@@ -161,7 +178,12 @@ TEST_F(CliBoardSearchTest, WithNoBoardEveryCommandEndsAfterItsOneSearch) {
               std::string::npos)
         << what << "\n"
         << end.err;
-    const std::vector<TracedAccess> trace = ReadTrace(PathOf("trace"));
+    const bool chip256 = std::find(args.begin(), args.end(), "27c256") != args.end();
+    const Chip chip = chip256 ? Chip::C27C256 : Chip::C27C512;
+    const std::optional<std::vector<TracedAccess>> run =
+        AfterTheSafeLevels(ReadTrace(PathOf("trace")), chip);
+    ASSERT_TRUE(run.has_value()) << what << ": the port was not brought to the safe levels first";
+    const std::vector<TracedAccess>& trace = *run;
     EXPECT_EQ(Searches(trace), 1) << what;
     // The search only clocks the counter and reads its feedback: nothing sets a voltage.
     const auto dataWrites = std::count_if(trace.begin(), trace.end(), [](const TracedAccess& a) {
@@ -219,7 +241,9 @@ TEST_F(CliBoardSearchTest, ARunInterruptedBeforeItsFirstChipNeverDrivesThePort) 
               std::string::npos)
         << signal << "\n"
         << end.err;
-    EXPECT_TRUE(ReadTrace(PathOf("trace")).empty()) << signal << ": the port was driven";
+    const auto run = AfterTheSafeLevels(ReadTrace(PathOf("trace")), Chip::C27C512);
+    ASSERT_TRUE(run.has_value()) << signal << ": the port was not brought to the safe levels";
+    EXPECT_TRUE(run->empty()) << signal << ": the port was driven";
   }
 }
 

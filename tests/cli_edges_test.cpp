@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "child_process.h"
 #include "fifo_reader.h"
 #include "state_lock_probe.h"
+#include "support/safe_levels_trace.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {
@@ -45,8 +47,11 @@ TEST_F(CliEdgesTest, AFileThatCannotBeUsedIsRefusedWithItsRealReasonBeforeTheBoa
     const ProcessEnd end = cli.Wait(kRunLimit);
     EXPECT_EQ(end.exitCode, 2) << c.command << " " << c.file;
     EXPECT_NE(end.err.find(c.file + c.reason + "\n"), std::string::npos) << end.err;
-    EXPECT_TRUE(!std::filesystem::exists(trace) || std::filesystem::file_size(trace) == 0)
-        << c.command << " " << c.file << ": the board was driven";
+    std::ifstream traced(trace);
+    const std::string accesses{std::istreambuf_iterator<char>(traced), {}};
+    EXPECT_TRUE(accesses.empty() || accesses == SafeLevelsAloneTrace(Chip::C27C512))
+        << c.command << " " << c.file << ": the board was driven\n"
+        << accesses;
     std::filesystem::remove(trace);
   }
 }

@@ -21,6 +21,7 @@
 #include "app/cli/operator_words.h"
 #include "child_process.h"
 #include "image_files/image_formats.h"
+#include "support/safe_levels_trace.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::cli {
@@ -310,7 +311,8 @@ TEST_F(CliMessageRunTest, AHexFileNamedTxtIsRefusedWithTheHintBeforeTheBoardIsTo
     EXPECT_EQ(json["message"]["fields"]["format"], "ihex");
     EXPECT_NE(end.err.find("name its format with --format ihex"), std::string::npos) << end.err;
   }
-  EXPECT_EQ(ReadFile("trace.txt"), std::vector<std::uint8_t>{}) << "no port was touched";
+  EXPECT_EQ(ReadFile("trace.txt"), testing::SafeLevelsAloneBytes(Chip::C27C256))
+      << "nothing but the safe levels reached the port";
 
   const testing::ProcessEnd named =
       Run({"--sim", "--chip", "27c256", "write", PathOf("fw.txt"), "--format", "ihex"});
@@ -331,7 +333,8 @@ TEST_F(CliMessageRunTest, ReadKeepsAFileThatExistsUnlessForceIsGiven) {
   EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
   const std::vector<std::uint8_t> kept = ReadFile("dump.bin");
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
-  EXPECT_EQ(ReadFile("trace.txt"), std::vector<std::uint8_t>{}) << "the chip was not read";
+  EXPECT_EQ(ReadFile("trace.txt"), testing::SafeLevelsAloneBytes(Chip::C27C256))
+      << "the chip was not read";
 
   const testing::ProcessEnd forced = Run({"--sim", "--chip", "27c256", "read", dump, "--force"});
   EXPECT_EQ(forced.exitCode, 0) << forced.err;

@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "image_files/image_formats.h"
+#include "support/safe_levels_trace.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {
@@ -109,7 +110,8 @@ TEST_F(CliReportsTest, ASerialNumberOverImageDataIsRefusedBeforeAnyChip) {
   EXPECT_EQ(json["message"]["fields"]["bytes"][0]["address"], 0x0100);
   const std::string message = json["message"]["text"];
   EXPECT_NE(message.find("0x0100 (0x01), 0x0101 (0x08)"), std::string::npos) << message;
-  EXPECT_EQ(ReadFile("trace.txt"), std::vector<std::uint8_t>{}) << "no port was touched";
+  EXPECT_EQ(ReadFile("trace.txt"), SafeLevelsAloneBytes(Chip::C27C256))
+      << "nothing but the safe levels reached the port";
 
   // Room made: FF where the number goes. A leading zero is decimal.
   image[0x100] = image[0x101] = 0xFF;

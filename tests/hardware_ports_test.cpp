@@ -170,6 +170,40 @@ TEST_F(HardwarePortsTest, EachBaseGetsPpdevElseThePortInstructionsElseNothing) {
   }
 }
 
+// The port keeps what an earlier program left: each port is handed over the moment it is
+// taken, its registers already reachable, before the next base is even tried.
+TEST_F(HardwarePortsTest, EachPortTakenIsHandedOverBeforeTheNextIsTried) {
+  for (const Machine& machine : Machines()) {
+    const HardwarePaths paths = Build(machine);
+    std::vector<std::uint16_t> told;
+    std::vector<Calls> callsWhenTold;
+    std::unique_ptr<HardwarePortSpace> space =
+        OpenHardwarePortSpace(paths, [&](Port& port, std::uint16_t base) {
+          told.push_back(base);
+          callsWhenTold.push_back(calls_.calls);
+          port.Out(base, 0x23);
+        });
+    std::vector<std::uint16_t> opened;
+    for (const std::uint16_t base : {std::uint16_t{0x378}, std::uint16_t{0x278}}) {
+      if (space->BackendAt(base) != PortBackend::kNone) opened.push_back(base);
+    }
+    EXPECT_EQ(told, opened) << machine.what;
+    // Nothing of the second base was tried when the first was handed over.
+    const std::string second = PpdevDeviceAt(0x278, paths).value_or("ioperm 278");
+    if (!told.empty() && told.front() == 0x378) {
+      for (const std::string& call : callsWhenTold.front()) {
+        EXPECT_EQ(call.find("278"), std::string::npos) << machine.what << ": " << call;
+        EXPECT_EQ(call.find(second), std::string::npos) << machine.what << ": " << call;
+      }
+    }
+    const auto written = std::count_if(calls_.calls.begin(), calls_.calls.end(), [](auto& call) {
+      return (call.starts_with("PPWDATA ") || call.starts_with("out ")) && call.ends_with(" 23");
+    });
+    EXPECT_EQ(static_cast<std::size_t>(written), told.size())
+        << machine.what << ": each port handed over is already driven";
+  }
+}
+
 TEST_F(HardwarePortsTest, TheGateAgreesWithWhatOpeningFindsAndWritesNoRegister) {
   for (const Machine& machine : Machines()) {
     const HardwarePaths paths = Build(machine);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "board_fixture.h"
+#include "line_protocol/port_settling.h"
 
 namespace zelkor::testing {
 namespace {
@@ -45,10 +46,44 @@ TEST_F(LineProtocolTest, SafeStateLeavesTheRegistersWhateverTheChipTypeWasBefore
     EXPECT_EQ(WritesTo(kControl1).back().value, c.control);
     EXPECT_EQ(Board().DataRegister(), 0x23);
     EXPECT_EQ(Board().ControlRegister(), c.control);
+    // A port taken at start-up is brought to the very same levels.
+    EXPECT_EQ(Board().DataRegister(), kSafeDataLevels);
+    EXPECT_EQ(Board().ControlRegister(), SafeControlLevels(c.now));
     EXPECT_EQ(Board().SupplyVoltage(), sim::Supply::Off);
     EXPECT_EQ(Board().ProgrammingVoltage(), sim::Programming::Off);
   }
   EXPECT_TRUE(feedback_.events.empty()) << feedback_.events.front();
+}
+
+// A write killed inside its pulse leaves supply 6 V, programming voltage 12.75 V and chip
+// enable low on the port; the next program's first two writes end that, at the port named,
+// before any search has chosen the port numbers.
+TEST_F(LineProtocolTest, SettlingAPortEndsProgrammingLevelsThereWithTwoWritesOfAUnitEach) {
+  for (const Chip chip : {Chip::C27C256, Chip::C27C512}) {
+    Attach(std::make_unique<ProgrammerBoard>(kSecondPortBase));
+    Board().InsertChip(std::make_unique<sim::Eprom>(sim::EpromType::C27C512));
+    Board().Out(kData2, 0x5C);
+    Board().Out(kControl2, 0x04);
+    ASSERT_EQ(Board().ProgrammingVoltage(), sim::Programming::Volts12_75);
+    SelectPortBase(kFirstPortBase);
+    DataShadow = 0x11;
+    ControlShadow = 0x02;
+    const std::uint64_t start = BoardUnits();
+    SettlePortAt(link_, kSecondPortBase, chip);
+    ASSERT_EQ(Accesses().size(), 2u) << ChipName(chip);
+    EXPECT_EQ(Accesses()[0].port, kData2);
+    EXPECT_EQ(Accesses()[0].value, 0x23);
+    EXPECT_EQ(Accesses()[1].port, kControl2);
+    EXPECT_EQ(Accesses()[1].value, SafeControlLevels(chip));
+    EXPECT_EQ(Accesses()[1].boardTime - Accesses()[0].boardTime, 1u) << "one unit after each";
+    EXPECT_EQ(BoardUnits() - start, 2u);
+    EXPECT_EQ(Board().SupplyVoltage(), sim::Supply::Off);
+    EXPECT_EQ(Board().ProgrammingVoltage(), sim::Programming::Off);
+    EXPECT_EQ(DataPort, kFirstPortBase) << "the port numbers are the search's to choose";
+    EXPECT_EQ(DataShadow, 0x11);
+    EXPECT_EQ(ControlShadow, 0x02);
+    for (const std::uint8_t byte : Board().Chip()->Content()) ASSERT_EQ(byte, 0xFF);
+  }
 }
 
 TEST_F(LineProtocolTest, DetectsTheBoardOnTheFirstAddressWithoutTouchingTheSecond) {

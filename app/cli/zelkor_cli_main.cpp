@@ -25,6 +25,7 @@
 #include "app/shared/platform_gate.h"
 #include "app/shared/signal_catcher.h"
 #include "line_protocol/board_link.h"
+#include "line_protocol/port_settling.h"
 #include "port_access/hardware_ports.h"
 #include "sim/simulated_board.h"
 #include "timing/linux_timing_services.h"
@@ -40,6 +41,12 @@ using zelkor::cli::CommandReport;
 // What zelkor-cli says for a person, in the user's language.
 zelkor::cli::Words UserWords() {
   return zelkor::cli::Words::OfLocale();
+}
+
+// The chip type the ports are brought to the safe levels for: the one the command line names,
+// else the one a command without it starts with.
+zelkor::Chip StartChip(const CliRequest& request) {
+  return request.chip.value_or(zelkor::Chip::C27C512);
 }
 
 // A message of the run around the command that the run's own English words give.
@@ -151,6 +158,8 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
   // machine allows.
   zelkor::BoardLink board(simulated->Ports());
   board.TellWaitsTo(&simulated->Waits());
+  // As a real port is, the simulated one is brought to the safe levels as it is taken.
+  zelkor::SettlePortAt(board, simulated->Base(), StartChip(request));
   CommandReport report;
   try {
     report = RunOnBoard(program, request, board, files, false, insertChip);
@@ -177,7 +186,7 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
     return Finish(program, request,
                   RunReport(CommandOutcome::NoBoard, CliMessage{CliMessageKind::NoParallelPort}));
   }
-  zelkor::HardwareStartUp hardware(gate, program, UserWords(), std::cerr);
+  zelkor::HardwareStartUp hardware(gate, StartChip(request), program, UserWords(), std::cerr);
   const zelkor::HardwarePortSpace& ports = *hardware.Opened();
   const auto device = [&ports](std::uint16_t base) -> std::optional<std::string> {
     if (ports.BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;

@@ -23,7 +23,7 @@ void ZelkorLogic::FormCreate() {
   board_.emplace(line_, timing_, HostTuning::Tuned, SafeStateAtEnd::Always);
   feedback_.CloseNotice();
   LastDir = DirectoryOf(programPath_);
-  ChipType = Chip::C27C512;
+  ChipType = kStartChip;
   ImageBuffer.fill(kErasedByte);
   feedback_.SetBufferStatus(kBufferEmptyText);
   feedback_.SetStatusCaption("");

@@ -31,6 +31,9 @@ enum class Sender {
   rb512,
 };
 
+// The chip type every run of the window starts with.
+inline constexpr Chip kStartChip = Chip::C27C512;
+
 inline constexpr const char* kCalibrationNoticeText = "Калибровка... подождите.";
 inline constexpr const char* kAboutText =
     "Мастерская Zelkor, программа для своего программатора.\n"
@@ -65,7 +68,7 @@ class ZelkorLogic {
   ImageBytes ImageBuffer{};
   bool IsBlank = false;
   bool LastStepChanged = false;
-  Chip ChipType = Chip::C27C512;
+  Chip ChipType = kStartChip;
 
   LineProtocol& Line() { return line_; }
   // The last write's pulse figures; none where no clock measured them.

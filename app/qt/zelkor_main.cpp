@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/zelkor_logic.h"
 #include "app/qt/run_zelkor.h"
 #include "app/shared/display_check.h"
 #include "app/shared/hardware_start_up.h"
@@ -32,8 +33,10 @@ int main(int argc, char* argv[]) {
   // powered: it is only noted until the program has put the board down.
   std::optional<zelkor::TerminationSignalCatcher> signalCatcher;
   if (gate.allowed) signalCatcher.emplace();
-  // The ports are opened only once the gate has let the program through.
-  zelkor::HardwareStartUp hardware(gate, program, zelkor::Words::English(), std::cerr);
+  // The ports are opened only once the gate has let the program through, and each is brought
+  // to the safe levels of the chip the window starts with.
+  zelkor::HardwareStartUp hardware(gate, zelkor::kStartChip, program, zelkor::Words::English(),
+                                   std::cerr);
   zelkor::LinuxTimingServices timing(hardware.Pauses());
   zelkor::FileCalls files;
   return zelkor::RunZelkor({gate.allowed, hardware.Link(), timing, files,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/model/zelkor_logic.h"
 #include "app/qt/run_zelkor.h"
 #include "app/shared/display_check.h"
 #include "app/shared/priority_notice.h"
@@ -12,6 +13,7 @@
 #include "app/shared/signal_catcher.h"
 #include "app/shared/words.h"
 #include "line_protocol/board_link.h"
+#include "line_protocol/port_settling.h"
 #include "sim/sim_command_line.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_board.h"
@@ -82,6 +84,9 @@ int main(int argc, char* argv[]) {
     board.HoldWaitsTo(&clock);
     board.PaceWith(&discipline.Pauses());
     board.TellWaitsTo(&simulated->Waits());
+    // As a real port is, the simulated one is brought to the safe levels as it is taken, for
+    // the chip type the window starts with.
+    zelkor::SettlePortAt(board, simulated->Base(), zelkor::kStartChip);
     zelkor::LinuxTimingServices timing(&discipline.Pauses());
     // The simulated board can always be driven: the gate has nothing to refuse.
     exitCode =

@@ -1,12 +1,27 @@
 #include "app/shared/hardware_start_up.h"
 
 #include "app/shared/priority_notice.h"
+#include "line_protocol/port_settling.h"
 
 namespace zelkor {
 
-HardwareStartUp::HardwareStartUp(const GateAnswer& gate, const std::string& program,
+namespace {
+
+// Each port at the safe levels as it is taken, before the next one is tried, on a link of its
+// own that holds every wait on the clock: the delay unit is not measured yet.
+std::unique_ptr<HardwarePortSpace> OpenSettled(Chip chip, WaitClock& clock) {
+  return OpenHardwarePortSpace({}, [chip, &clock](Port& port, std::uint16_t base) {
+    BoardLink taken(port);
+    taken.HoldWaitsTo(&clock);
+    SettlePortAt(taken, base, chip);
+  });
+}
+
+}  // namespace
+
+HardwareStartUp::HardwareStartUp(const GateAnswer& gate, Chip chip, const std::string& program,
                                  const Words& words, std::ostream& err)
-    : opened_(gate.allowed ? OpenHardwarePortSpace() : nullptr), link_(Ports()) {
+    : opened_(gate.allowed ? OpenSettled(chip, clock_) : nullptr), link_(Ports()) {
   link_.HoldWaitsTo(&clock_);
   if (!gate.allowed) return;
   discipline_.emplace(clock_, true);

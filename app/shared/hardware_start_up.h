@@ -1,8 +1,9 @@
 // What a program on this machine's parallel port sets up before it drives the board, the same
-// for the window and zelkor-cli: the ports opened once the platform gate allowed them, the
-// board's link on them with every wait held to the monotonic clock (a real chip sees every
-// wait: none may be shorter than its units at 5 us), and the real-time discipline taken, with
-// what it could not get reported, its pauses pacing the link.
+// for the window and zelkor-cli: the ports opened once the platform gate allowed them, each
+// brought to the safe state's levels for the chip the moment it is taken, the board's link on them
+// with every wait held to the monotonic clock (a real chip sees every wait: none may be shorter
+// than its units at 5 us), and the real-time discipline taken, with what it could not get reported,
+// its pauses pacing the link.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/shared/platform_gate.h"
 #include "app/shared/words.h"
 #include "line_protocol/board_link.h"
+#include "line_protocol/chip_geometry.h"
 #include "port_access/hardware_ports.h"
 #include "port_access/port.h"
 #include "timing/real_time_discipline.h"
@@ -24,8 +26,8 @@ class HardwareStartUp {
  public:
   // A refused gate opens no port and takes no discipline: the waits are still held to the clock
   // and the program drives a floating port. What the discipline could not get is said on err in
-  // words.
-  HardwareStartUp(const GateAnswer& gate, const std::string& program, const Words& words,
+  // words. chip is the chip type selected as the ports are taken.
+  HardwareStartUp(const GateAnswer& gate, Chip chip, const std::string& program, const Words& words,
                   std::ostream& err);
   HardwareStartUp(const HardwareStartUp&) = delete;
   HardwareStartUp& operator=(const HardwareStartUp&) = delete;
@@ -39,9 +41,10 @@ class HardwareStartUp {
   const HardwarePortSpace* Opened() const { return opened_.get(); }
 
  private:
+  // Before the ports: the writes at the moment each is taken hold on it.
+  MonotonicWaitClock clock_;
   std::unique_ptr<HardwarePortSpace> opened_;
   FloatingPort floating_;
-  MonotonicWaitClock clock_;
   std::optional<RealTimeDiscipline> discipline_;
   BoardLink link_;
 };

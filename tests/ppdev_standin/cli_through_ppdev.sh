@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zelkor-cli on its ppdev path, as an ordinary user, through the stand-in for the kernel's
 # driver: the chip commands one after the other on one chip, each with the same register
-# accesses as the same command on the simulated board; a Ctrl+C in the middle of a write; and
-# every way the kernel can refuse the port.
+# accesses as the same command on the simulated board; a Ctrl+C in the middle of a write; a
+# run after one that was killed at programming levels; and every way the kernel can refuse the
+# port.
 #
 # Usage: cli_through_ppdev.sh ZELKOR_CLI STANDIN_LIBRARY
 set -uo pipefail
@@ -116,6 +117,28 @@ check "irq: with that bit cleared, the register accesses are those of --sim" \
   <(sim_sequence "$chip/blank.sim.trace")
 check "irq: no request refused" nothing_refused "$irq/driver.log"
 check "irq: VCC and VPP off, the port released and closed" released_and_closed "$irq/driver.log"
+
+# A run after one that was killed inside a programming pulse. The port keeps the levels the
+# killed run wrote (supply 6 V, programming voltage 12.75 V, chip enable low), and the next
+# run's first writes, before its calibration and its search, bring it to the safe levels.
+killed=$(case_dir killed-levels)
+printf '\x5c\x04' >"$killed/port.levels"
+[ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$killed/port.levels"
+through_ppdev "$killed" normal blank
+check "killed levels: blank exits 0" test $? -eq 0 || sed 's/^/  /' "$killed/err"
+check "killed levels: the port started at the killed run's levels" \
+  grep -qx 'levels at start vcc 6V vpp 12.75V' "$killed/driver.log"
+safe_writes_first() { # TRACE
+  local first
+  first=$(program_sequence "$1" | head -n 2 | tr '\n' ' ')
+  [ "$first" = "W 378 23 W 37A 04 " ] || { echo "  the program's first accesses: $first" >&2; return 1; }
+}
+check "killed levels: the safe levels are the program's first writes, before any counter clock" \
+  safe_writes_first "$killed/trace"
+check "killed levels: the chip stays blank" \
+  cmp -s "$killed/chip.state" <(head -c 32768 /dev/zero | tr '\0' '\377')
+check "killed levels: VCC and VPP off, the port released and closed" \
+  released_and_closed "$killed/driver.log"
 
 # Each way the port cannot be had: what happened and what to do, and no register touched.
 refusals=(
