@@ -97,8 +97,8 @@ TEST_F(CliTerminalText, NamesInAnyCaseAreTheSameNamesUnderATurkishLocale) {
        0},
       // Taken, so that the run goes on to find no board.
       {"--algorithm in capitals",
-       {"--sim", "--no-board", "--algorithm", "NORMAL", "--chip", "27c512", "write",
-        PathOf("FW.IHX")},
+       {"--sim", "--no-board", "--algorithm", "RAPID", "--chip", "27c512", "write",
+        PathOf("fw.bin")},
        3},
   };
   for (const auto& c : cases) {
@@ -124,7 +124,7 @@ TEST_F(CliTerminalText, TheWordsComeInTheLocalesOwnCharacterSet) {
     int exitCode;
   } cases[] = {
       {"a blank chip", {"--sim", "--chip", "27c512", "blank"}, 0},
-      {"a file that is not there", {"checksum", PathOf("gone.bin"), "--chip", "27c512"}, 2},
+      {"a file that is there already", {"--sim", "--chip", "27c512", "read", PathOf("fw.bin")}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,8 +162,8 @@ TEST_F(CliTerminalText, ANameThatWouldBreakTheLineIsQuotedAndTheObjectKeepsItExa
     ASSERT_EQ(end.exitCode, 0) << end.err;
     // The checksums' two lines, then the verdict: three, whatever the name holds.
     const std::vector<std::string> lines = LinesOf(end.err);
-    ASSERT_EQ(lines.size(), 3u) << end.err;
-    EXPECT_TRUE(lines[2].starts_with(shown + ": CRC-32 0x")) << lines[2];
+    EXPECT_EQ(lines.size(), 3u) << end.err;
+    EXPECT_TRUE(lines.back().starts_with(shown + ": CRC-32 0x")) << lines.back();
     const nlohmann::json json = nlohmann::json::parse(end.out, nullptr, false);
     EXPECT_EQ(json["file"], PathOf(c.name)) << end.out;
   }
