@@ -167,15 +167,16 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
     simulated->SaveState();
     throw;
   }
-  // Before the report is written: a trace or a chip that was not kept makes the run a failure.
-  if (std::string traceError = simulated->FinishTrace(); !traceError.empty()) {
-    NoteLostOutput(program, report, CommandOutcome::TraceNotWritten,
-                   DetailMessage(CliMessageKind::TraceNotWritten, std::move(traceError)));
-  }
+  // Before the report is written: a chip that was not kept makes the run a failure, and so does
+  // a trace that was not written, which gets a line of its own after a lost chip.
   if (std::string saveError = simulated->SaveState(); !saveError.empty()) {
     report.outcome = CommandOutcome::StateNotSaved;
     report.message = DetailMessage(CliMessageKind::StateNotSaved, std::move(saveError));
     report.messageTold = false;
+  }
+  if (std::string traceError = simulated->FinishTrace(); !traceError.empty()) {
+    NoteLostOutput(program, report, CommandOutcome::TraceNotWritten,
+                   DetailMessage(CliMessageKind::TraceNotWritten, std::move(traceError)));
   }
   return Finish(program, request, report);
 }
