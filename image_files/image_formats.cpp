@@ -4,9 +4,9 @@
 #include <srecord/record.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
+#include "image/ascii_case.h"
 #include "image_files/file_paths.h"
 #include "image_files/image_file.h"
 #include "image_files/image_file_door.h"
@@ -70,19 +70,13 @@ std::vector<std::uint8_t> RecordsText(ImageFormat format, std::span<const std::u
   return memory.Content();
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 }  // namespace
 
 ImageFormat ImageFormatOfPath(const std::string& path) {
   const std::string name = FileNameOf(path);
   const auto dot = name.rfind('.');
   if (dot == std::string::npos) return ImageFormat::Raw;
-  const auto known = kFormatOfExtension.find(Lower(name.substr(dot)));
+  const auto known = kFormatOfExtension.find(AsciiLower(name.substr(dot)));
   return known == kFormatOfExtension.end() ? ImageFormat::Raw : known->second;
 }
 

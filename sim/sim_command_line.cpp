@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "image/ascii_case.h"
 #include "image/number_text.h"
 #include "sim/board_fault_names.h"
 
@@ -53,7 +54,7 @@ CLI::Option* AddChoice(CLI::App& app, const std::string& name,
                        const std::string& description) {
   const auto take = [&choices, &target](const std::string& chosen) { target = choices.at(chosen); };
   return app.add_option_function<std::string>(name, take, description)
-      ->transform(CLI::IsMember(choices, CLI::ignore_case))
+      ->transform(CLI::IsMember(choices, [](std::string name) { return AsciiLower(name); }))
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 

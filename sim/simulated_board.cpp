@@ -38,4 +38,8 @@ std::string SimulatedBoard::SaveState() {
   return SaveChipState(files_, *assembled_.board, statePath_);
 }
 
+std::string SimulatedBoard::FinishTrace() {
+  return trace_ ? trace_->Close() : std::string();
+}
+
 }  // namespace zelkor::sim

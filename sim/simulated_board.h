@@ -40,6 +40,9 @@ class SimulatedBoard {
 
   // Writes the chip in the socket back to the state file; an empty text on success.
   std::string SaveState();
+  // Writes the rest of the trace and closes it, once the program is done with the board; an
+  // empty text when there is none or every line got in, else why not.
+  std::string FinishTrace();
 
  private:
   AssembledBoard assembled_;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "image/ascii_case.h"
 #include "line_protocol/termination.h"
 
 namespace zelkor::sim {
@@ -49,16 +50,20 @@ bool AwaitReader(int fd) {
 
 // Appends, so that the trace may as well be a pipe that another program reads. A slow reader
 // holds the writes back, so that every access gets into the trace, unless the run is to end.
-bool WriteAll(int fd, const char* bytes, std::size_t count) {
+// 0 when every byte got in, EAGAIN when a stalled reader was given up, else the write's errno.
+// Async-signal-safe.
+int WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t put = ::write(fd, bytes, count);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && errno == EAGAIN && AwaitReader(fd)) continue;
-    if (put <= 0) return false;
+    // Nothing taken and no reason given: a file that can grow no further.
+    if (put == 0) return ENOSPC;
+    if (put < 0) return errno;
     bytes += put;
     count -= static_cast<std::size_t>(put);
   }
-  return true;
+  return 0;
 }
 
 // The signals that end the process at once unless caught, without the three the program
@@ -164,24 +169,48 @@ std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, std::strin
     error = "cannot write the trace \"" + path + "\": " + reason;
     return nullptr;
   }
-  return std::make_unique<TraceFile>(OpenKey{}, fd);
+  return std::make_unique<TraceFile>(OpenKey{}, fd, path);
 }
 
-TraceFile::TraceFile(OpenKey, int fd) : fd_(fd), buffer_(kBufferBytes), stream_(this) {
+TraceFile::TraceFile(OpenKey, int fd, std::string path)
+    : fd_(fd), path_(std::move(path)), buffer_(kBufferBytes), stream_(this) {
   traceThread = pthread_self();
   activeTrace.store(this);
   CatchDyingSignals();
 }
 
 TraceFile::~TraceFile() {
-  RestoreDyingSignals();
-  activeTrace.store(nullptr);
-  if (!givenUp_.load()) WriteAll(fd_, buffer_.data(), used_);
-  ::close(fd_);
+  Close();
+}
+
+std::string TraceFile::Close() {
+  if (fd_ >= 0) {
+    RestoreDyingSignals();
+    activeTrace.store(nullptr);
+    WriteOut(used_);
+    used_ = 0;
+    wholeLines_.store(0);
+    if (::close(fd_) != 0 && writeError_ == 0 && errno != EINTR) writeError_ = errno;
+    fd_ = -1;
+    givenUp_.store(true);
+  }
+  if (writeError_ == 0) return {};
+  std::string reason = std::strerror(writeError_);
+  if (!reason.empty()) reason.front() = AsciiLower(reason.front());
+  return "cannot write the trace \"" + path_ + "\": " + reason;
 }
 
 void TraceFile::WriteWholeLines() const {
   if (!givenUp_.load()) WriteAll(fd_, buffer_.data(), wholeLines_.load());
+}
+
+void TraceFile::WriteOut(std::size_t count) {
+  if (givenUp_.load()) return;
+  const int error = WriteAll(fd_, buffer_.data(), count);
+  if (error == 0) return;
+  // The rest of a trace whose reader held a run that is to end is not waited for again.
+  givenUp_.store(true);
+  if (error != EAGAIN) writeError_ = error;
 }
 
 TraceFile::int_type TraceFile::overflow(int_type ch) {
@@ -224,8 +253,7 @@ void TraceFile::MakeRoom(std::size_t count) {
   static const sigset_t dying = DyingSignals();
   sigset_t earlier;
   pthread_sigmask(SIG_BLOCK, &dying, &earlier);
-  // The rest of a trace whose reader held a run that is to end is not waited for again.
-  if (!givenUp_.load() && !WriteAll(fd_, buffer_.data(), written)) givenUp_.store(true);
+  WriteOut(written);
   wholeLines_.store(0);
   pthread_sigmask(SIG_SETMASK, &earlier, nullptr);
   std::memmove(buffer_.data(), buffer_.data() + written, used_ - written);

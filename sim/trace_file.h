@@ -29,13 +29,18 @@ class TraceFile final : public std::streambuf {
   // Only one trace file is open at a time: its signal handlers are the process's.
   static std::unique_ptr<TraceFile> Create(const std::string& path, std::string& error);
 
-  TraceFile(OpenKey, int fd);
+  TraceFile(OpenKey, int fd, std::string path);
   // Writes the rest and puts the signals' earlier actions back.
   ~TraceFile() override;
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
 
   std::ostream& Stream() { return stream_; }
+
+  // Writes the rest and closes the file: an empty text when every line got in, else why not.
+  // A reader that a termination request gave up on is no failure: the run ends interrupted.
+  // The signals' earlier actions are back; nothing more gets in.
+  std::string Close();
 
   // What a dying signal still writes: the whole lines not yet written. Async-signal-safe.
   void WriteWholeLines() const;
@@ -47,8 +52,13 @@ class TraceFile final : public std::streambuf {
  private:
   void Append(const char* text, std::size_t count);
   void MakeRoom(std::size_t count);
+  // Writes bytes unless the trace was given up; gives it up when they do not all get in.
+  void WriteOut(std::size_t count);
 
   int fd_;
+  std::string path_;
+  // The errno of the first write that failed; 0 while every one got in.
+  int writeError_ = 0;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   // The buffer's first bytes that make whole lines, not yet written.

@@ -40,8 +40,9 @@ struct ProcessEnd {
 struct ChildStreams {
   enum class Input { Null, Closed, Descriptor };
   Input input = Input::Null;
-  int inputFd = -1;   // the test's end to read from, with Input::Descriptor
-  int outputFd = -1;  // the test's end to write to instead of the file; -1: the file
+  int inputFd = -1;           // the test's end to read from, with Input::Descriptor
+  int outputFd = -1;          // the test's end to write to instead of the file; -1: the file
+  bool outputClosed = false;  // started with standard output closed, as `>&-` does
 };
 
 class ChildProcess {
@@ -81,7 +82,9 @@ class ChildProcess {
         posix_spawn_file_actions_adddup2(&actions, streams.inputFd, STDIN_FILENO);
         break;
     }
-    if (streams.outputFd >= 0) {
+    if (streams.outputClosed) {
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else if (streams.outputFd >= 0) {
       posix_spawn_file_actions_adddup2(&actions, streams.outputFd, STDOUT_FILENO);
     } else {
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(),

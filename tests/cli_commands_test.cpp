@@ -59,7 +59,8 @@ class CliCommandsTest : public BoardFixture {
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
-    return cli::ExitCodeOf(RunAndWrite({request, feedback, link_, timing_, files_, false}).outcome);
+    report_ = RunAndWrite({request, feedback, link_, timing_, files_, false});
+    return cli::ExitCodeOf(report_.outcome);
   }
 
   // The command, with its report written as zelkor-cli writes it.
@@ -94,6 +95,7 @@ class CliCommandsTest : public BoardFixture {
   // The disk as it is, until a test makes one of its calls fail.
   FailingFileCalls files_;
   std::ostringstream out_;
+  cli::CommandReport report_;  // the last command's, as Run made it
   std::ostringstream err_;
   std::filesystem::path dir_;
 };
@@ -273,7 +275,8 @@ TEST_F(CliCommandsTest, AnInterruptedCommandLeavesTheBoardInItsSafeState) {
 }
 
 // The read's file goes through the calls the run was given: a disk that fails under it makes
-// a bad file, and the file that was there stays as it was.
+// a bad file, and the file that was there stays as it was. The reason is the system's where a
+// call failed, on the terminal and in the JSON object alike.
 TEST_F(CliCommandsTest, AReadWhoseFileCannotBeWrittenIsABadFileAndKeepsTheOldOne) {
   const struct {
     const char* what;
@@ -283,8 +286,12 @@ TEST_F(CliCommandsTest, AReadWhoseFileCannotBeWrittenIsABadFileAndKeepsTheOldOne
     int err;
     const char* reason;
   } cases[] = {
-      {"disk full midway", true, Call::Write, 3, ENOSPC, "Disk full"},
-      {"new file, rename", false, Call::Rename, 1, EIO, "I/O error 31"},
+      {"disk full midway", true, Call::Write, 3, ENOSPC, "no space left on device"},
+      {"nothing written", true, Call::Write, 2, 0, "Disk full"},
+      {"failing disk at the sync", true, Call::Fsync, 1, EIO, "input/output error"},
+      {"rename across file systems", true, Call::Rename, 1, EXDEV, "invalid cross-device link"},
+      {"too many links", true, Call::Rename, 1, EMLINK, "too many links"},
+      {"new file, rename", false, Call::Rename, 1, EIO, "input/output error"},
   };
   const std::vector<std::uint8_t> old(1000, 0x5A);
   for (const auto& c : cases) {
@@ -298,9 +305,17 @@ TEST_F(CliCommandsTest, AReadWhoseFileCannotBeWrittenIsABadFileAndKeepsTheOldOne
 
     EXPECT_EQ(Run(Command::Read, Chip::C27C512, Path("out.bin"), c.existing), cli::kExitBadUsage);
 
-    EXPECT_NE(err_.str().find("zelkor-cli: " + Path("out.bin") + ": " + c.reason),
+    EXPECT_NE(err_.str().find("zelkor-cli: " + Path("out.bin") + ": " + c.reason + "\n"),
               std::string::npos)
         << err_.str();
+    const nlohmann::json message = cli::ToJson(report_)["message"];
+    EXPECT_EQ(message["kind"], "file_not_saved");
+    if (c.err != 0) {
+      EXPECT_EQ(message["fields"]["errno"], c.err) << message;
+      EXPECT_EQ(message["fields"]["reason"], c.reason);
+    } else {
+      EXPECT_FALSE(message["fields"].contains("errno")) << message;
+    }
     if (c.existing) {
       EXPECT_EQ(FileBytes(Path("out.bin")), old);
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);

@@ -354,5 +354,205 @@ TEST_F(CliFaultsTest, OfTwoRunsOnANewStateFileOneHoldsItAndTheOtherIsRefused) {
   }
 }
 
+// A trace or results that cannot be written are a failure of the run, said with the reason;
+// a command that failed already keeps its own outcome and the loss gets a line of its own. A
+// closed standard output troubles only a command that has results to write there.
+TEST_F(CliFaultsTest, AnOutputThatCannotBeWrittenEndsTheRunWithExitTwoAndTheReason) {
+  const std::string traceLost =
+      "zelkor-cli: cannot write the trace \"/dev/full\": no space left on device\n";
+  const std::string resultsLost = "zelkor-cli: standard output: bad file descriptor\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool outputClosed;
+    int exitCode;
+    std::string said;     // on standard error; empty: nothing of a lost output
+    const char* outcome;  // in the JSON object, where there is one to read
+  } cases[] = {
+      {"a trace on a full disk",
+       {"--sim", "--trace", "/dev/full", "--chip", "27c512", "blank"},
+       false,
+       2,
+       traceLost,
+       nullptr},
+      {"a trace on a full disk, with --json",
+       {"--sim", "--trace", "/dev/full", "--chip", "27c512", "--json", "blank"},
+       false,
+       2,
+       traceLost,
+       "trace_not_written"},
+      {"a trace on a full disk after a chip that is not blank",
+       {"--sim", "--trace", "/dev/full", "--image", PathOf("fw.bin"), "--chip", "27c512", "--json",
+        "blank"},
+       false,
+       1,
+       traceLost,
+       "not_blank"},
+      {"checksums to a closed output",
+       {"--sim", "--chip", "27c512", "checksum"},
+       true,
+       2,
+       resultsLost,
+       nullptr},
+      {"the object to a closed output",
+       {"--sim", "--chip", "27c512", "--json", "blank"},
+       true,
+       2,
+       resultsLost,
+       nullptr},
+      {"nothing to a closed output", {"--sim", "--chip", "27c512", "blank"}, true, 0, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildStreams streams;
+    streams.outputClosed = c.outputClosed;
+    ChildProcess cli(ZELKOR_CLI_PATH, c.args, {}, streams);
+    const ProcessEnd end = cli.Wait(kRunLimit);
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.exitCode, c.exitCode) << end.err;
+    if (c.said.empty()) {
+      EXPECT_EQ(end.err.find("cannot write"), std::string::npos) << end.err;
+      EXPECT_EQ(end.err.find("standard output"), std::string::npos) << end.err;
+    } else {
+      EXPECT_NE(end.err.find(c.said), std::string::npos) << end.err;
+    }
+    if (c.outcome) {
+      const nlohmann::json json = Object(end);
+      EXPECT_EQ(json["outcome"], c.outcome) << end.out;
+      EXPECT_EQ(json["exit_code"], c.exitCode);
+    }
+  }
+}
+
+// Descriptor 1 of a run started without one stays taken: the log opened later is not it, so
+// that no result lands in the log, and the lost result ends the run after its chip's line.
+TEST_F(CliFaultsTest, AClosedOutputIsNoPlaceForTheLogToTake) {
+  Pipe input;
+  input.Send("\n\n\n");
+  input.CloseWrite();
+  std::vector<std::string> args = RunArgs({"--log", PathOf("run.jsonl")});
+  args.erase(std::find(args.begin(), args.end(), "--json"));
+  ChildStreams streams{ChildStreams::Input::Descriptor, input.ReadEnd()};
+  streams.outputClosed = true;
+  ChildProcess cli(ZELKOR_CLI_PATH, args, {}, streams);
+  input.CloseRead();
+  const ProcessEnd end = cli.Wait(kRunLimit);
+  ASSERT_TRUE(end.finished);
+  EXPECT_EQ(end.exitCode, 2) << end.err;
+  EXPECT_NE(end.err.find("zelkor-cli: cannot write the results: bad file descriptor\n"),
+            std::string::npos)
+      << end.err;
+  const std::vector<std::string> lines = Lines(PathOf("run.jsonl"));
+  ASSERT_EQ(lines.size(), 1u) << "the run ends after the chip whose result was lost";
+  EXPECT_EQ(nlohmann::json::parse(lines[0], nullptr, false)["outcome"], "done") << lines[0];
+}
+
+// Each chip's log line is on the disk before the run goes on: the sync follows its write at
+// once, and a sync that fails stops the run as a write that fails does. strace shows the calls
+// and makes the sync fail.
+TEST_F(CliFaultsTest, EachChipsLogLineIsSyncedBeforeTheNextChipAndAFailedSyncIsALogFailure) {
+  const std::string strace = "/usr/bin/strace";
+  if (!std::filesystem::exists(strace)) GTEST_SKIP() << "needs strace (tools/install-deps)";
+  const std::string calls = PathOf("calls.txt"), log = PathOf("run.jsonl");
+  struct Case {
+    const char* what;
+    std::vector<std::string> inject;
+    int exitCode;
+    std::size_t lines;  // in the log at the end
+  } cases[] = {
+      {"syncs that work", {}, 0, 2},
+      {"a sync that fails", {"-e", "inject=fdatasync:error=EIO"}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(log);
+    Pipe input;
+    input.Send("\n\nq\n");
+    input.CloseWrite();
+    std::vector<std::string> args{"-f", "-qq", "-e", "trace=openat,write,fdatasync", "-o", calls};
+    args.insert(args.end(), c.inject.begin(), c.inject.end());
+    args.push_back(ZELKOR_CLI_PATH);
+    for (const std::string& arg : RunArgs({"--log", log})) args.push_back(arg);
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    ChildProcess traced(strace, args, {{"ASAN_OPTIONS", "detect_leaks=0"}},
+                        {ChildStreams::Input::Descriptor, input.ReadEnd()});
+    input.CloseRead();
+    const ProcessEnd end = traced.Wait(kRunLimit);
+    ASSERT_TRUE(end.finished);
+    const std::vector<std::string> traceLines = Lines(calls);
+    if (traceLines.empty()) GTEST_SKIP() << "strace cannot trace here: " << end.err;
+    EXPECT_EQ(end.exitCode, c.exitCode) << end.err;
+    EXPECT_EQ(Lines(log).size(), c.lines) << "a line whose sync failed is taken back";
+    // The log's descriptor, then what the run did with it.
+    std::string fd;
+    std::vector<std::string> logCalls;
+    for (const std::string& line : traceLines) {
+      if (line.find("\"" + log + "\"") != std::string::npos) {
+        fd = line.substr(line.rfind("= ") + 2);
+      } else if (!fd.empty() && (line.find("write(" + fd + ",") != std::string::npos ||
+                                 line.find("fdatasync(" + fd + ")") != std::string::npos)) {
+        // "1234  write(5, ...": the call's name, after the process.
+        const std::string call = line.substr(0, line.find('('));
+        logCalls.push_back(call.substr(call.find_last_of(' ') + 1));
+      } else if (!logCalls.empty() && logCalls.back() == "write") {
+        ADD_FAILURE() << "between a log line and its sync: " << line;
+      }
+    }
+    const std::vector<std::string> expected =
+        c.exitCode == 0 ? std::vector<std::string>{"write", "fdatasync", "write", "fdatasync"}
+                        : std::vector<std::string>{"write", "fdatasync"};
+    EXPECT_EQ(logCalls, expected);
+    if (c.exitCode != 0) {
+      const nlohmann::json json = Object(end);
+      EXPECT_EQ(json["outcome"], "log_failed") << end.out;
+      EXPECT_EQ(json["message"]["kind"], "log_not_written");
+      EXPECT_EQ(json["message"]["fields"]["errno"], EIO);
+      EXPECT_EQ(json["run"]["chips"], 1) << "no chip after the one whose line was not synced";
+    }
+  }
+}
+
+// The object of a run that ends before its command (here a simulated board that cannot be set
+// up; a port that cannot be reached ends the same way), or of a refused command line, names the
+// command and the chip that the command line names.
+TEST_F(CliFaultsTest, TheObjectOfARunThatNeverReachedItsCommandNamesWhatTheLineNames) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* outcome;
+    const char* command;  // null: none named
+    const char* chip;
+  } cases[] = {
+      {"a state file that cannot be opened",
+       {"--json", "--sim", "--state", PathOf("gone/chip.state"), "verify", PathOf("fw.bin"),
+        "--chip", "27C256"},
+       "bad_usage",
+       "verify",
+       "27C256"},
+      {"a refused option",
+       {"--json", "--chip", "27c512", "read", "--passes", "0", "x.bin"},
+       "bad_usage",
+       "read",
+       "27C512"},
+      {"a missing FILE", {"--json", "write", "--chip", "27c256"}, "bad_usage", "write", "27C256"},
+      {"a chip that is none",
+       {"--json", "blank", "--chip", "27c999"},
+       "bad_usage",
+       "blank",
+       nullptr},
+      {"no command", {"--json", "--chip", "27c512", "--bogus"}, "bad_usage", nullptr, "27C512"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildProcess cli(ZELKOR_CLI_PATH, c.args);
+    const ProcessEnd end = cli.Wait(kRunLimit);
+    ASSERT_TRUE(end.finished);
+    const nlohmann::json json = Object(end);
+    EXPECT_EQ(json["outcome"], c.outcome) << end.out << end.err;
+    EXPECT_EQ(json["command"], c.command ? nlohmann::json(c.command) : nlohmann::json()) << end.out;
+    EXPECT_EQ(json["chip"], c.chip ? nlohmann::json(c.chip) : nlohmann::json()) << end.out;
+  }
+}
+
 }  // namespace
 }  // namespace zelkor::testing

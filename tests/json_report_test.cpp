@@ -82,6 +82,7 @@ constexpr DocumentedOutcome kDocumented[] = {
     {"log_failed", 2},
     {"output_failed", 2},
     {"state_not_saved", 2},
+    {"trace_not_written", 2},
     {"no_board", 3},
     {"latch_fault", 3},
     {"count_error", 3},

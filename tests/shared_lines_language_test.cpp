@@ -2,6 +2,7 @@
 // catalogue, in English they stay the window's English whatever the locale, and their numbers
 // read the same in both.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <locale.h>
 
 #include <algorithm>
@@ -139,6 +140,53 @@ TEST(SharedLinesLanguage, RussianInZelkorCliWordsEnglishInTheWindowsNumbersAlike
             std::string::npos)
       << said[5];
   EXPECT_NE(said[7].find("(950000 of every 1000000 us)"), std::string::npos) << said[7];
+}
+
+// Under a locale whose character set has no dash and no micro sign, the pulse lines show their
+// stand-ins: ASCII under the C locale, the Russian words in KOI8-R under ru_RU.KOI8-R. The
+// window's English keeps them.
+TEST(SharedLinesLanguage, ACharacterSetWithoutTheDashOrMicroShowsTheirStandIns) {
+  const struct {
+    const char* locale;
+    const char* charset;  // the bytes the line must be, as iconv names the set
+    const char* range;    // the window's range as that set shows it
+  } cases[] = {
+      {"C", "ASCII", "95.0-105.0 us"},
+      {"ru_RU.KOI8-R", "KOI8-R", "95.0-105.0 \xCD\xCB\xD3"},  // "мкс"
+  };
+  std::vector<std::uint64_t> widths(3, 100'000);
+  widths[1] = 60'000'000;
+  const PulseFigures stretched = Pulses(kRapidPulseUnits, widths);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const locale_t made = ::newlocale(LC_ALL_MASK, c.locale, nullptr);
+    if (made == nullptr) GTEST_SKIP() << c.locale << " is not installed (tools/install-deps)";
+    ::freelocale(made);
+    const ForkedEnd end = RunForked(
+        [&] {
+          ::setenv("LC_ALL", c.locale, 1);
+          ::setenv("ZELKOR_LOCALE_DIR", ZELKOR_BUILD_LOCALE_DIR, 1);
+          cli::SetUpUserLanguage();
+          return PulseReport(stretched, Words::OfLocale()) + '\0' +
+                 PulseReport(stretched, Words::English());
+        },
+        30s);
+    ASSERT_TRUE(end.finished);
+    const std::size_t zero = end.text.find('\0');
+    ASSERT_NE(zero, std::string::npos) << end.text;
+    const std::string shown = end.text.substr(0, zero), english = end.text.substr(zero + 1);
+    EXPECT_NE(shown.find(c.range), std::string::npos) << shown;
+    const iconv_t check = ::iconv_open("UTF-8", c.charset);
+    ASSERT_NE(check, reinterpret_cast<iconv_t>(-1));
+    std::string out(shown.size() * 4, '\0');
+    char* in = const_cast<char*>(shown.data());
+    std::size_t inLeft = shown.size(), outLeft = out.size();
+    char* put = out.data();
+    EXPECT_NE(::iconv(check, &in, &inLeft, &put, &outLeft), static_cast<std::size_t>(-1))
+        << "not " << c.charset << ": " << shown;
+    ::iconv_close(check);
+    EXPECT_NE(english.find("95.0–105.0 µs"), std::string::npos) << english;
+  }
 }
 
 }  // namespace

@@ -100,6 +100,33 @@ TEST_F(SimProcess, ATerminationSignalDuringTheBoardSearchLetsItEndThenPutsTheBoa
   EXPECT_TRUE(lines.back().ends_with(" W 378 23")) << lines.back();
 }
 
+// The window's texts are the window's; a trace that could not be written is said on standard
+// error when it closes, and the exit status says it.
+TEST(SimTrace, ATraceThatCannotBeWrittenEndsTheProgramWithExitTwoAndTheReason) {
+  ChildProcess sim(ZELKOR_SIM_PROGRAM, {"--trace", "/dev/full"}, kOffscreen);
+  ASSERT_TRUE(sim.Started());
+  // The trace is opened once signals are caught.
+  const std::filesystem::path fds = "/proc/" + std::to_string(sim.Pid()) + "/fd";
+  bool opened = false;
+  for (int i = 0; i < 10000 && !opened; ++i) {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+      if (std::filesystem::read_symlink(fd.path(), error) == "/dev/full") opened = true;
+    }
+    if (!opened) std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(opened) << "the trace was never opened";
+  sim.Signal(SIGTERM);
+
+  const ProcessEnd end = sim.Wait(30s);
+
+  ASSERT_TRUE(end.finished) << end.err;
+  EXPECT_EQ(end.exitCode, 2) << end.err;
+  EXPECT_NE(end.err.find(": cannot write the trace \"/dev/full\": no space left on device\n"),
+            std::string::npos)
+      << end.err;
+}
+
 TEST_F(SimProcess, ASignalThatEndsTheProcessAtOnceStillLeavesOnlyWholeLines) {
   ChildProcess sim(ZELKOR_SIM_PROGRAM, {"--trace", trace_}, kOffscreen);
   WaitForTrace(sim, true);

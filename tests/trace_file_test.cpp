@@ -76,6 +76,34 @@ TEST_F(TraceFileTest, ASignalThatEndsTheProcessLeavesEveryWholeLineAndNoTornOne)
   }
 }
 
+TEST_F(TraceFileTest, ClosingSaysWhetherEveryLineGotInAndWhyNot) {
+  const struct {
+    const char* what;
+    bool full;
+    int lines;  // more than the buffer holds go out before the close
+  } cases[] = {
+      {"a plain file", false, 9000},
+      {"a full disk, the lines written at the close", true, 3},
+      {"a full disk, the lines written as the buffer fills", true, 9000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = c.full ? "/dev/full" : path_;
+    std::string error;
+    auto trace = TraceFile::Create(path, error);
+    ASSERT_NE(trace, nullptr) << error;
+    for (int n = 0; n < c.lines; ++n) trace->Stream() << Line(n);
+    const std::string closed = trace->Close();
+    if (c.full) {
+      EXPECT_EQ(closed, "cannot write the trace \"/dev/full\": no space left on device");
+    } else {
+      EXPECT_EQ(closed, "");
+      EXPECT_TRUE(Content() == Lines(c.lines)) << "the lines differ";
+    }
+    EXPECT_EQ(trace->Close(), closed) << "a second close says the same";
+  }
+}
+
 TEST_F(TraceFileTest, AFileThatCannotBeMadeIsRefusedWithTheReason) {
   std::string error;
   EXPECT_EQ(TraceFile::Create("/nonexistent-dir/trace.txt", error), nullptr);

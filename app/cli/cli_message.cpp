@@ -36,6 +36,7 @@ constexpr std::array<const char*, kCliMessageKinds> kKindNames{
     "serial_over_data",
     "simulation_refused",
     "state_not_saved",
+    "trace_not_written",
     "file_exists",
     "file_not_savable",
     "records_tell_no_chip",
@@ -119,7 +120,9 @@ void ProblemFields(const ImageFileProblem& problem, CliMessage& message) {
       message.ioError = problem.ioError;
       break;
     case ImageFileProblemKind::CannotSave:
-      // A failed save is said by its file error, as it always has been: "Disk full".
+      // The system's reason where a call failed (a cross-device rename, a failing disk at
+      // the sync), as for a file that cannot be read; the file error's words otherwise.
+      if (problem.systemError != 0) message.systemError = problem.systemError;
       message.ioError = problem.ioError;
       if (problem.fileKind != FileKind::Plain) message.fileKind = problem.fileKind;
       break;

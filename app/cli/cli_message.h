@@ -45,6 +45,7 @@ enum class CliMessageKind {
   SerialOverData,     // bytes: where the image holds data in the serial number's field
   SimulationRefused,  // detail: the simulated board's own English words
   StateNotSaved,      // detail: the simulated board's own English words
+  TraceNotWritten,    // detail: the simulated board's own English words
   // The image file, before the board is touched.
   FileExists,             // file: read without --force
   FileNotSavable,         // file, and why: systemError, ioError or fileKind

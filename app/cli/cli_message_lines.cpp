@@ -24,8 +24,8 @@ std::string ByteDigits(std::uint8_t value) {
 }
 
 // "fw.hex: 12", or the file alone where no line is at fault: not words, the place.
-std::string Where(const CliMessage& m) {
-  const std::string file = m.file.value_or("");
+std::string Where(const CliMessage& m, const Words& words) {
+  const std::string file = words.Name(m.file.value_or(""));
   return m.line ? file + ": " + std::to_string(*m.line) : file;
 }
 
@@ -73,7 +73,7 @@ std::string Reason(const CliMessage& m, const Words& words) {
 }
 
 std::string FileReasonLine(const CliMessage& m, const Words& words) {
-  const std::string fileName = m.file.value_or("");
+  const std::string fileName = words.Name(m.file.value_or(""));
   const auto file = fmt::arg("file", fileName);
   if (m.fileKind) {
     return words.Format("{file}: {kind}, and an image is saved only into a plain file", file,
@@ -149,6 +149,7 @@ std::string RunLine(const CliMessage& m, const Words& words) {
     case CliMessageKind::BadCommandLine:
     case CliMessageKind::SimulationRefused:
     case CliMessageKind::StateNotSaved:
+    case CliMessageKind::TraceNotWritten:
       return m.detail.value_or("");
     case CliMessageKind::RepeatNeedsInput:
       return words.Text("--repeat needs the operator's input");
@@ -164,7 +165,7 @@ std::string RunLine(const CliMessage& m, const Words& words) {
 
 // A file the command line names, before anything is done with it, and the chip it would tell.
 std::string FileLine(const CliMessage& m, const Words& words) {
-  const std::string fileName = m.file.value_or("");
+  const std::string fileName = words.Name(m.file.value_or(""));
   const auto file = fmt::arg("file", fileName);
   const auto size = static_cast<unsigned long>(m.size.value_or(0));
   switch (m.kind) {
@@ -215,7 +216,7 @@ std::string FileLine(const CliMessage& m, const Words& words) {
 
 // What is wrong in a HEX or S-record file, at its line.
 std::string RecordsLine(const CliMessage& m, const Words& words) {
-  const std::string place = Where(m);
+  const std::string place = Where(m, words);
   const auto where = fmt::arg("where", place);
   switch (m.kind) {
     case CliMessageKind::DataBeyondChip: {
@@ -250,7 +251,7 @@ std::string RecordsLine(const CliMessage& m, const Words& words) {
 
 // A production run's log and results, and standard output.
 std::string OutputLine(const CliMessage& m, const Words& words) {
-  const std::string fileName = m.file.value_or("");
+  const std::string fileName = words.Name(m.file.value_or(""));
   const std::string why = Reason(m, words);
   const auto file = fmt::arg("file", fileName);
   const auto reason = fmt::arg("reason", why);

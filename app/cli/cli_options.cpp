@@ -2,12 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "app/cli/exit_codes.h"
 #include "app/cli/words.h"
 #include "app/shared/program_info.h"
+#include "image/ascii_case.h"
 #include "image/number_text.h"
 #include "sim/sim_command_line.h"
 
@@ -32,6 +32,10 @@ constexpr const char* kFooter = Marked(
     "(010 is ten).");
 
 constexpr const char* kCommandNames = "detect, blank, read, write, verify, checksum, diag";
+const std::map<std::string, Command> kCommands{
+    {"detect", Command::Detect}, {"blank", Command::Blank},   {"read", Command::Read},
+    {"write", Command::Write},   {"verify", Command::Verify}, {"checksum", Command::Checksum},
+    {"diag", Command::Diag}};
 constexpr int kMaxPasses = 100;
 
 // zelkor-sim's own board options, which mean something only on the simulated board. Their
@@ -51,12 +55,6 @@ void AddSimOptions(CLI::App& app, CliRequest& request, bool& emptySocket, const 
                                  words.Text("no chip in the socket, as diag wants"))
                         ->option_text(" "));
   for (CLI::Option* option : options) option->needs(sim)->group(group);
-}
-
-// The checks let every spelling through; the tables hold the lower-case one.
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 bool NeedsChip(const CliRequest& request) {
@@ -81,7 +79,7 @@ CLI::Validator OneOf(const auto& names, const Words& words) {
   for (const auto& entry : names) choices += (choices.empty() ? "" : ", ") + entry.first;
   return CLI::Validator(
       [&names, &words, choices](std::string& value) -> std::string {
-        if (names.count(Lower(value))) return {};
+        if (names.count(AsciiLower(value))) return {};
         return words.Format("\"{value}\" is none of {choices}", fmt::arg("value", value),
                             fmt::arg("choices", choices));
       },
@@ -248,27 +246,25 @@ void SayHelpInWords(CLI::App& app, const Words& words) {
 }
 
 void AddCommands(CLI::App& app, CliRequest& request, OptionValues& values, const Words& words) {
-  const auto command = [&](const char* name, Command which, const char* help) {
+  const auto command = [&](const char* name, const char* help) {
+    const Command which = kCommands.at(name);
     CLI::App* sub = app.add_subcommand(name, words.Text(help));
     sub->group(words.Text("Subcommands"));
     sub->callback([&request, which] { request.command = which; });
     return sub;
   };
-  command("detect", Command::Detect, Marked("look for the board at 0x378 and 0x278"));
-  command("diag", Command::Diag,
-          Marked("the board diagnostics with an empty socket, Enter after each message"));
-  CLI::App* blank =
-      command("blank", Command::Blank, Marked("check that every byte of the chip is FF"));
+  command("detect", Marked("look for the board at 0x378 and 0x278"));
+  command("diag", Marked("the board diagnostics with an empty socket, Enter after each message"));
+  CLI::App* blank = command("blank", Marked("check that every byte of the chip is FF"));
   AddChipOption(*blank, values, words);
-  CLI::App* read = command("read", Command::Read, Marked("read the chip into FILE"));
+  CLI::App* read = command("read", Marked("read the chip into FILE"));
   read->add_option("FILE", request.file, words.Text("image file to write"));
   read->add_option("--passes", values.passes,
                    words.Text("read the chip N times and list the bytes that differ between "
                               "the passes"))
       ->option_text("N");
   read->add_flag("--force", values.force, words.Text("overwrite FILE where it exists"));
-  CLI::App* write = command("write", Command::Write,
-                            Marked("program FILE into the chip, then verify every byte"));
+  CLI::App* write = command("write", Marked("program FILE into the chip, then verify every byte"));
   write->add_option("FILE", request.file, words.Text("image file to program"));
   AddWriteOptions(*write, values, words);
   const std::string run = words.Text("Production run");
@@ -288,10 +284,9 @@ void AddCommands(CLI::App& app, CliRequest& request, OptionValues& values, const
                               "one)"))
       ->option_text("ADDR:START[:BYTES]")
       ->group(run);
-  CLI::App* verify = command("verify", Command::Verify, Marked("compare the chip with FILE"));
+  CLI::App* verify = command("verify", Marked("compare the chip with FILE"));
   verify->add_option("FILE", request.file, words.Text("image file to compare with"));
-  CLI::App* checksum =
-      command("checksum", Command::Checksum, Marked("CRC-32 and byte sum of the chip, or of FILE"));
+  CLI::App* checksum = command("checksum", Marked("CRC-32 and byte sum of the chip, or of FILE"));
   checksum->add_option("FILE", request.file, words.Text("image file instead of the chip"));
   for (CLI::App* fileCommand : {read, write, verify, checksum}) {
     AddChipOption(*fileCommand, values, words);
@@ -302,13 +297,34 @@ void AddCommands(CLI::App& app, CliRequest& request, OptionValues& values, const
   }
 }
 
+// The command the parser met, also where it refused the line later.
+std::optional<Command> NamedCommand(const CLI::App& app) {
+  if (app.get_subcommands().empty()) return std::nullopt;
+  return kCommands.at(app.get_subcommands().front()->get_name());
+}
+
+// The chip the last --chip names, on the program or its command, whether or not its checks ran
+// before the refusal; none where it names no chip.
+std::optional<Chip> NamedChip(const CLI::App& app) {
+  std::vector<const CLI::App*> apps{&app};
+  for (const CLI::App* sub : app.get_subcommands()) apps.push_back(sub);
+  std::optional<Chip> named;
+  for (const CLI::App* each : apps) {
+    const CLI::Option* option = each->get_option_no_throw("--chip");
+    if (option == nullptr || option->results().empty()) continue;
+    const auto chip = kChips.find(AsciiLower(option->results().back()));
+    named = chip == kChips.end() ? std::nullopt : std::optional<Chip>(chip->second);
+  }
+  return named;
+}
+
 // The options' values checked and put into the request; the refusal otherwise.
 std::string FillRequest(const OptionValues& values, bool emptySocket, CliRequest& request,
                         const Words& words) {
-  if (!values.chip.empty()) request.chip = kChips.at(Lower(values.chip));
-  request.algorithm = kAlgorithms.at(Lower(values.algorithm));
+  if (!values.chip.empty()) request.chip = kChips.at(AsciiLower(values.chip));
+  request.algorithm = kAlgorithms.at(AsciiLower(values.algorithm));
   request.force = values.force;
-  if (!values.format.empty()) request.format = kFormats.at(Lower(values.format));
+  if (!values.format.empty()) request.format = kFormats.at(AsciiLower(values.format));
   if (std::string bad = ReadPasses(values.passes, request.passes, words); !bad.empty()) {
     return bad;
   }
@@ -361,7 +377,7 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
 
   const auto refuse = [&](const std::string& why) {
     err << program << ": " << why << '\n';
-    return ParsedCommandLine{std::nullopt, kExitBadUsage};
+    return ParsedCommandLine{std::nullopt, kExitBadUsage, NamedCommand(app), NamedChip(app)};
   };
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

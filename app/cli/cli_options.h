@@ -39,6 +39,10 @@ struct CliRequest {
 struct ParsedCommandLine {
   std::optional<CliRequest> request;
   int exitCode = 0;  // when there is no request: 0 after --help or --version, else bad usage
+  // What a refused command line names all the same, where it names them: its command, and a
+  // chip that --chip names as one of the chips.
+  std::optional<Command> namedCommand = {};
+  std::optional<Chip> namedChip = {};
 };
 
 // args excludes the program name; help goes to out, usage errors to err, both in the words

@@ -18,14 +18,15 @@ enum class CommandOutcome {
   Refused,
   Interrupted,
   // zelkor-cli's.
-  Unstable,       // read --passes: a byte read differently between the passes
-  ChipsFailed,    // write --repeat: not every chip verified
-  NoChips,        // write --repeat: the run ended before its first chip
-  BadUsage,       // the command line
-  BadFile,        // a file that cannot be read or written
-  LogFailed,      // write --repeat: a chip's line could not be written to the log
-  OutputFailed,   // standard output could not take the results
-  StateNotSaved,  // the simulated chip could not be written back to its state file
+  Unstable,         // read --passes: a byte read differently between the passes
+  ChipsFailed,      // write --repeat: not every chip verified
+  NoChips,          // write --repeat: the run ended before its first chip
+  BadUsage,         // the command line
+  BadFile,          // a file that cannot be read or written
+  LogFailed,        // write --repeat: a chip's line could not be written to the log
+  OutputFailed,     // standard output could not take the results
+  StateNotSaved,    // the simulated chip could not be written back to its state file
+  TraceNotWritten,  // the simulated board's trace could not be written
 };
 
 constexpr CommandOutcome CommandOutcomeOf(Outcome outcome) {

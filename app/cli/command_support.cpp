@@ -35,7 +35,10 @@ std::string UpperChipName(Chip chip) {
 }
 
 CommandReport StartReport(const CliRun& run) {
-  const CliRequest& request = run.request;
+  return ReportOfRequest(run.request);
+}
+
+CommandReport ReportOfRequest(const CliRequest& request) {
   CommandReport report;
   report.command = request.command;
   if (request.chip) {

@@ -18,7 +18,9 @@ ImageFormat FormatFor(const CliRequest& request);
 // "27C256" or "27C512".
 std::string UpperChipName(Chip chip);
 
-// The report with what the command line asked for and no result yet.
+// The report with what the command line asked for and no result yet; also the report of a
+// run that ends before or after its command.
+CommandReport ReportOfRequest(const CliRequest& request);
 CommandReport StartReport(const CliRun& run);
 
 // The chip operation's outcome as the command's.

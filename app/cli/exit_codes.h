@@ -32,6 +32,7 @@ constexpr int ExitCodeOf(CommandOutcome outcome) {
     case CommandOutcome::LogFailed:
     case CommandOutcome::OutputFailed:
     case CommandOutcome::StateNotSaved:
+    case CommandOutcome::TraceNotWritten:
       return kExitBadUsage;
     case CommandOutcome::NoBoard:
     case CommandOutcome::LatchFault:

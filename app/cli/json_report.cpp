@@ -97,9 +97,9 @@ Json CountsJson(const CommandReport& r) {
   return counts;
 }
 
-// "write", or "run" for the run before or after any command.
-const char* CommandName(const std::optional<Command>& command) {
-  if (!command) return "run";
+// "write"; null where the command line names no command.
+Json CommandName(const std::optional<Command>& command) {
+  if (!command) return nullptr;
   switch (*command) {
     case Command::Detect:
       return "detect";

@@ -41,6 +41,8 @@ constexpr const char* OutcomeName(CommandOutcome outcome) {
       return "output_failed";
     case CommandOutcome::StateNotSaved:
       return "state_not_saved";
+    case CommandOutcome::TraceNotWritten:
+      return "trace_not_written";
   }
   return "unknown";
 }

@@ -69,7 +69,23 @@ std::optional<CliMessage> RunLog::Append(const std::string& line) {
     TakeBack(written);
     return failure;
   }
+  // On the disk before the next chip is asked for: a line the log claims outlives a power cut.
+  if (!MadeDurable()) {
+    CliMessage failure = FileMessage(CliMessageKind::LogNotWritten, path_);
+    failure.systemError = errno;
+    TakeBack(written);
+    return failure;
+  }
   return std::nullopt;
+}
+
+bool RunLog::MadeDurable() const {
+  int result;
+  do {
+    result = ::fdatasync(fd_);
+  } while (result != 0 && errno == EINTR);
+  // A pipe or a terminal keeps nothing to sync: its reader has the line.
+  return result == 0 || (!plainFile_ && (errno == EINVAL || errno == EROFS));
 }
 
 bool RunLog::WaitUntilWritable() const {

@@ -43,7 +43,7 @@ std::string BoardFound(const BoardPort& board, const Words& words) {
 }
 
 std::string ChecksumDone(const CommandReport& r, const Words& words) {
-  const std::string what = r.file ? *r.file : ChipName(r, words);
+  const std::string what = r.file ? words.Name(*r.file) : ChipName(r, words);
   return words.Format("{what}: CRC-32 {crc}, sum {sum}", fmt::arg("what", what),
                       fmt::arg("crc", Crc(r)),
                       fmt::arg("sum", Hex(r.checksums ? r.checksums->sum : 0, 4)));
@@ -56,7 +56,7 @@ struct ChipFields {
 };
 
 ChipFields FieldsOf(const CommandReport& r, const Words& words) {
-  return {ChipName(r, words), r.file.value_or(""), Crc(r), Seconds(r), ChipBytes(r)};
+  return {ChipName(r, words), words.Name(r.file.value_or("")), Crc(r), Seconds(r), ChipBytes(r)};
 }
 
 std::string Done(const CommandReport& r, const Words& words) {

@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#include "app/cli/locale_charset.h"
+#include "app/cli/quoted_name.h"
+
 namespace zelkor {
 
 namespace {
@@ -22,15 +25,16 @@ bool CatalogueFound() {
 class LocaleCatalogue final : public Catalogue {
  public:
   std::string Text(const char* english) const override {
-    return ::dgettext(cli::kTextDomain, english);
+    return cli::InLocaleCharset(::dgettext(cli::kTextDomain, english));
   }
   std::string Plural(const char* one, const char* many, unsigned long n) const override {
-    return ::dngettext(cli::kTextDomain, one, many, n);
+    return cli::InLocaleCharset(::dngettext(cli::kTextDomain, one, many, n));
   }
   std::optional<std::string> SystemText(int errorNumber) const override {
     if (!CatalogueFound()) return std::nullopt;
     return std::strerror(errorNumber);
   }
+  std::string Name(const std::string& name) const override { return cli::QuotedName(name); }
 };
 
 }  // namespace

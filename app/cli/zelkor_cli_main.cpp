@@ -70,18 +70,24 @@ zelkor::cli::TextStreams TextStreamsFor(const std::string& program, const CliReq
   return {request.json ? std::cerr : std::cout, std::cerr, program, UserWords()};
 }
 
-// A command that did its work still failed when its results were lost; one that failed
+// A command that did its work still failed when an output of it was lost; one that failed
 // already keeps its own reason, and the loss gets a line of its own.
-void NoteLostResults(const std::string& program, CommandReport& report) {
-  const auto fault = zelkor::cli::StandardOutputFault();
-  if (!fault || report.outcome == CommandOutcome::OutputFailed) return;
+void NoteLostOutput(const std::string& program, CommandReport& report, CommandOutcome lost,
+                    CliMessage fault) {
+  if (report.outcome == lost) return;
   if (report.outcome != CommandOutcome::Done) {
-    std::cerr << program << ": " << MessageLine(*fault, UserWords()) << '\n';
+    std::cerr << program << ": " << MessageLine(fault, UserWords()) << '\n';
     return;
   }
-  report.outcome = CommandOutcome::OutputFailed;
-  report.message = *fault;
+  report.outcome = lost;
+  report.message = std::move(fault);
   report.messageTold = false;
+}
+
+void NoteLostResults(const std::string& program, CommandReport& report) {
+  if (auto fault = zelkor::cli::StandardOutputFault()) {
+    NoteLostOutput(program, report, CommandOutcome::OutputFailed, std::move(*fault));
+  }
 }
 
 // Every end after the command line was read comes here with its report, also one before any
@@ -98,9 +104,10 @@ int Finish(const std::string& program, const CliRequest& request, CommandReport 
   return zelkor::cli::ExitCodeOf(report.outcome);
 }
 
-// What a run reports that ended before or after its command.
-CommandReport RunReport(CommandOutcome outcome, CliMessage message) {
-  CommandReport report;
+// What a run reports that ended before or after its command: what the command line asked for,
+// and how the run ended.
+CommandReport RunReport(CommandReport asked, CommandOutcome outcome, CliMessage message) {
+  CommandReport report = std::move(asked);
   report.outcome = outcome;
   report.message = std::move(message);
   return report;
@@ -108,7 +115,8 @@ CommandReport RunReport(CommandOutcome outcome, CliMessage message) {
 
 // A refusal of the whole run before or after the command, as the command's report.
 int RefuseRun(const std::string& program, const CliRequest& request, CliMessage message) {
-  CommandReport report = RunReport(CommandOutcome::BadUsage, std::move(message));
+  CommandReport report = RunReport(zelkor::cli::ReportOfRequest(request), CommandOutcome::BadUsage,
+                                   std::move(message));
   zelkor::cli::WriteText(report, TextStreamsFor(program, request));
   return Finish(program, request, std::move(report));
 }
@@ -168,11 +176,16 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
     simulated->SaveState();
     throw;
   }
-  // Before the report is written: a chip that was not kept makes the run a failure.
+  // Before the report is written: a chip that was not kept makes the run a failure, and so does
+  // a trace that was not written, which gets a line of its own after a lost chip.
   if (std::string saveError = simulated->SaveState(); !saveError.empty()) {
     report.outcome = CommandOutcome::StateNotSaved;
     report.message = DetailMessage(CliMessageKind::StateNotSaved, std::move(saveError));
     report.messageTold = false;
+  }
+  if (std::string traceError = simulated->FinishTrace(); !traceError.empty()) {
+    NoteLostOutput(program, report, CommandOutcome::TraceNotWritten,
+                   DetailMessage(CliMessageKind::TraceNotWritten, std::move(traceError)));
   }
   return Finish(program, request, report);
 }
@@ -184,7 +197,8 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
   if (!gate.allowed) {
     std::cerr << gate.refusalHint << std::flush;
     return Finish(program, request,
-                  RunReport(CommandOutcome::NoBoard, CliMessage{CliMessageKind::NoParallelPort}));
+                  RunReport(zelkor::cli::ReportOfRequest(request), CommandOutcome::NoBoard,
+                            CliMessage{CliMessageKind::NoParallelPort}));
   }
   zelkor::HardwareStartUp hardware(gate, StartChip(request), program, UserWords(), std::cerr);
   const zelkor::HardwarePortSpace& ports = *hardware.Opened();
@@ -203,10 +217,14 @@ int RefusedCommandLine(const std::string& program, const std::vector<std::string
   std::cerr << errors;
   if (exitCode == zelkor::cli::kExitDone || !zelkor::cli::AsksForJson(args)) return exitCode;
   std::ostringstream help, english;
-  zelkor::cli::ParseCommandLine(program, args, help, english, zelkor::cli::Words::English());
+  const zelkor::cli::ParsedCommandLine parsed =
+      zelkor::cli::ParseCommandLine(program, args, help, english, zelkor::cli::Words::English());
   const std::string refusal = english.str().substr(0, english.str().find('\n'));
-  PrintJson(
-      RunReport(CommandOutcome::BadUsage, DetailMessage(CliMessageKind::BadCommandLine, refusal)));
+  CommandReport named;
+  named.command = parsed.namedCommand;
+  if (parsed.namedChip) named.chip = zelkor::cli::UpperChipName(*parsed.namedChip);
+  PrintJson(RunReport(std::move(named), CommandOutcome::BadUsage,
+                      DetailMessage(CliMessageKind::BadCommandLine, refusal)));
   return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
 }
 

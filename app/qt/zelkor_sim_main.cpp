@@ -23,6 +23,9 @@
 
 namespace {
 
+// The trace the run was asked for could not be written, as a bad trace file at the start.
+constexpr int kExitTraceNotWritten = zelkor::sim::kExitBadOptions;
+
 int BadOptions(const std::string& program, const std::string& error) {
   std::cerr << program << ": " << error << '\n';
   return zelkor::sim::kExitBadOptions;
@@ -92,6 +95,11 @@ int main(int argc, char* argv[]) {
     exitCode =
         zelkor::RunZelkor({true, board, timing, files,
                            QCoreApplication::applicationFilePath().toStdString(), &signalCatcher});
+  }
+  // A trace that cannot be written is a fault of the run's outputs, whatever the window said.
+  if (const std::string traceError = simulated->FinishTrace(); !traceError.empty()) {
+    std::cerr << program << ": " << traceError << '\n';
+    exitCode = kExitTraceNotWritten;
   }
   if (const std::string saveError = simulated->SaveState(); !saveError.empty()) {
     std::cerr << program << ": " << saveError << '\n';

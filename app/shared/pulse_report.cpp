@@ -30,9 +30,11 @@ std::string Microseconds(std::uint64_t ns) {
   return text.str();
 }
 
-// "100.0–104.9": the unit is the words'.
-std::string Range(std::uint64_t lowNs, std::uint64_t highNs) {
-  return Microseconds(lowNs) + "–" + Microseconds(highNs);
+// "100.0–104.9": the unit is the words'. The dash is theirs too: a terminal whose character
+// set has none shows its stand-in.
+std::string Range(std::uint64_t lowNs, std::uint64_t highNs, const Words& words) {
+  return words.Format("{low}–{high}", fmt::arg("low", Microseconds(lowNs)),
+                      fmt::arg("high", Microseconds(highNs)));
 }
 
 std::string Hex(std::uint32_t address) {
@@ -61,7 +63,7 @@ std::string PulseSummary(const PulseFigures& figures, const Words& words) {
   if (figures.count == 0) return words.Text("no pulses");
   return words.FormatPlural("{count} pulse, all {range} µs", "{count} pulses, all {range} µs",
                             figures.count, fmt::arg("count", Grouped(figures.count)),
-                            fmt::arg("range", Range(figures.minNs, figures.maxNs)));
+                            fmt::arg("range", Range(figures.minNs, figures.maxNs, words)));
 }
 
 std::string StretchedPulseWarning(const PulseFigures& figures, const Words& words) {
@@ -71,7 +73,7 @@ std::string StretchedPulseWarning(const PulseFigures& figures, const Words& word
       "keep those bytes: run at real-time priority on a quiet machine, and verify the chip "
       "again before it is used",
       fmt::arg("outside", Grouped(figures.outside)), fmt::arg("count", Grouped(figures.count)),
-      fmt::arg("range", Range(figures.window.lowNs, figures.window.highNs)),
+      fmt::arg("range", Range(figures.window.lowNs, figures.window.highNs, words)),
       fmt::arg("longest", Microseconds(figures.maxNs)),
       fmt::arg("first", FirstOutside(figures, words)));
 }

@@ -43,4 +43,8 @@ std::string Words::SystemSentence(int errorNumber) const {
   return said ? *std::move(said) : EnglishSystemText(errorNumber);
 }
 
+std::string Words::Name(const std::string& name) const {
+  return catalogue_ ? catalogue_->Name(name) : name;
+}
+
 }  // namespace zelkor

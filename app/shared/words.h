@@ -23,6 +23,9 @@ class Catalogue {
   // The system's own sentence for an errno in the catalogue's language; none where the
   // catalogue's language is not to be spoken, so that a reason stays in the line's language.
   virtual std::optional<std::string> SystemText(int errorNumber) const = 0;
+  // A file name as the reader of these words is shown it; the name itself unless the
+  // catalogue's reader needs it otherwise.
+  virtual std::string Name(const std::string& name) const { return name; }
 };
 
 class Words {
@@ -40,6 +43,9 @@ class Words {
   std::string SystemText(int errorNumber) const;
   // The same words as the system writes them, its capital kept: "No space left on device".
   std::string SystemSentence(int errorNumber) const;
+  // A file name within a line: exact in English, as the JSON object and the window take it;
+  // in the user's words on a terminal, quoted where it would otherwise not stay one line.
+  std::string Name(const std::string& name) const;
 
   // english holds fmt's named fields, e.g. "{count} bytes did not verify", so that a
   // translation may put them in its own order.
