@@ -19,6 +19,8 @@ ChipSession::ChipSession(const CliRun& run, Chip chip)
 }
 
 ChipSession::~ChipSession() {
+  // Giving the board back drives it too.
+  HoldStops();
   run_.feedback.Finish();
   // After the last feedback, the board goes back: in its safe state after a termination signal
   // when a search has found one, as the window closes on one.
