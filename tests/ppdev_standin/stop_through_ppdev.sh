@@ -67,7 +67,9 @@ no_pause_as_long_as_the_stop() { # TRACE
 
 # Nothing after the stop switched a supply: the board was done with when the program stopped.
 no_supply_switched_after() { # LOG LINES_AT_THE_STOP
-  ! tail -n "+$(($2 + 1))" "$1" | grep -E '^vcc '
+  local switched
+  switched=$(tail -n "+$(($2 + 1))" "$1" | grep -c '^vcc ')
+  [ "$switched" -eq 0 ] || { echo "  $switched switches after the stop" >&2; return 1; }
 }
 
 own_group_in_this_session() { # PID
