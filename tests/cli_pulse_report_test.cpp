@@ -28,8 +28,9 @@ class CliPulseReport : public BoardFixture {
     BoardFixture::TearDown();
   }
 
-  // A 27C256 image of 0xFF with three bytes to program, written with the given pulse stalled.
-  int WriteWithStall(std::optional<std::size_t> stalledPulse) {
+  // A 27C256 image of 0xFF with three bytes to program, written with the given pulse stalled
+  // by the given time.
+  int WriteWithStall(std::optional<std::size_t> stalledPulse, std::uint64_t stallNs = 60'000'000) {
     Attach(std::make_unique<sim::ProgrammerBoard>());
     Board().InsertChip(std::make_unique<sim::Eprom>(sim::EpromType::C27C256));
     std::vector<std::uint8_t> image(ChipSize(Chip::C27C256), kErasedByte);
@@ -39,7 +40,7 @@ class CliPulseReport : public BoardFixture {
     std::ofstream(imagePath_, std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
     PulseTap tap(RecordedBoard(), clock_);
-    if (stalledPulse) tap.stretch[*stalledPulse] = 60'000'000;
+    if (stalledPulse) tap.stretch[*stalledPulse] = stallNs;
     const TappedLink tapped(link_, tap);
     const HeldWaits held(link_, clock_);
     cli::CliRequest request;
@@ -51,6 +52,7 @@ class CliPulseReport : public BoardFixture {
     cli::TerminalFeedback feedback(err_, false);
     report_ = cli::RunCommand({request, feedback, link_, timing_, files_, false});
     cli::WriteText(report_, {out_, err_, "zelkor-cli"});
+    cli::WriteVerdict(report_, {out_, err_, "zelkor-cli"});
     chipPulses_ = Board().Chip()->Pulses();
     return cli::ExitCodeOf(report_.outcome);
   }
@@ -90,6 +92,45 @@ TEST_F(CliPulseReport, AWriteSaysItsPulsesInOneLineOrWarnsOfTheStretchedOneByAdd
   ASSERT_EQ(widths["first_outside"].size(), 1u);
   EXPECT_EQ(widths["first_outside"][0]["address"], chipPulses_[1].address);
   EXPECT_GE(widths["max_us"].get<double>(), 60'000.0);
+}
+
+// A pulse ten times its width or more is not "written and verified" without a word: the
+// verdict names it and the JSON lists it; one a little too long is only warned of.
+TEST_F(CliPulseReport, AVerdictNamesTheOverlongPulsesAndOnlyThem) {
+  struct Case {
+    const char* what;
+    std::uint64_t stallNs;  // added to the second pulse of 100 us
+    bool overlong;
+  };
+  const Case cases[] = {
+      {"a little too long", 100'000, false},
+      {"short of ten times", 800'000, false},
+      {"ten times", 1'000'000, true},
+      {"as long as a stop", 2'000'000'000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(WriteWithStall(1, c.stallNs), cli::kExitDone) << "the chip verifies: " << err_.str();
+    ASSERT_EQ(chipPulses_.size(), 3u);
+    char named[24];
+    std::snprintf(named, sizeof named, ": 0x%04X (", chipPulses_[1].address);
+    const std::string err = err_.str();
+    EXPECT_NE(err.find("zelkor-cli: warning: 1 of 3 pulses were outside"), std::string::npos)
+        << err;
+    const std::size_t verdict = err.find("27C256 written and verified");
+    ASSERT_NE(verdict, std::string::npos) << err;
+    const std::string note = "; but 1 pulse lasted 10 times its width or more";
+    EXPECT_EQ(err.find(note + named, verdict) != std::string::npos, c.overlong) << err;
+    EXPECT_EQ(err.find("the chip may not keep its data", verdict) != std::string::npos, c.overlong)
+        << err;
+    const nlohmann::ordered_json widths = cli::ToJson(report_)["pulse_widths"];
+    EXPECT_EQ(widths["overlong_from_us"], 1000.0);
+    EXPECT_EQ(widths["overlong"], c.overlong ? 1 : 0);
+    ASSERT_EQ(widths["first_overlong"].size(), c.overlong ? 1u : 0u);
+    if (c.overlong) {
+      EXPECT_EQ(widths["first_overlong"][0]["address"], chipPulses_[1].address);
+    }
+  }
 }
 
 TEST_F(CliPulseReport, WithoutAClockTheJsonHasNoPulseWidths) {

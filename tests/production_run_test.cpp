@@ -111,6 +111,42 @@ TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
             "chips: 3, verified: 2, failed: 1, serials given: 257..258");
 }
 
+// A chip that verified after a pulse far beyond its datasheet is still a verified chip, with
+// its serial number, but its line and its log line name the pulse.
+TEST(ProductionRun, AChipWithAnOverlongPulseSaysSoInItsLineAndItsLogLine) {
+  CommandReport stretched = Report(CommandOutcome::Done);
+  PulseFigures& widths = stretched.pulseWidths.emplace();
+  widths.count = 9;
+  widths.overlongFromNs = 1'000'000;
+  widths.outside = widths.overlong = 1;
+  widths.firstOutside = widths.firstOverlong = {{0x0123, 2'016'763'000}};
+  CommandReport measured = Report(CommandOutcome::Done);
+  measured.pulseWidths.emplace().count = 9;
+  ScriptedRun run({"", "", ""}, {stretched, measured, Report(CommandOutcome::Done)},
+                  SerialField{2, 0x0101, 2});
+  EXPECT_EQ(run.summary.verified, 3);
+  EXPECT_NE(run.results.str().find("chip 1, serial 257: verified, CRC-32 0x1234ABCD; but 1 pulse "
+                                   "lasted 10 times its width or more: 0x0123 (2,016,763.0 µs): "
+                                   "the chip may not keep its data\n"),
+            std::string::npos)
+      << run.results.str();
+  EXPECT_NE(run.results.str().find("chip 2, serial 258: verified, CRC-32 0x1234ABCD\n"),
+            std::string::npos)
+      << run.results.str();
+
+  std::istringstream log(run.log.str());
+  std::vector<nlohmann::json> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["overlong_pulses"], 1);
+  EXPECT_EQ(lines[0]["first_overlong"],
+            nlohmann::json::parse(R"([{"address": 291, "width_us": 2016763.0}])"));
+  EXPECT_EQ(lines[1]["overlong_pulses"], 0) << "measured, none overlong";
+  EXPECT_EQ(lines[1]["first_overlong"], nlohmann::json::array());
+  EXPECT_EQ(lines[2]["overlong_pulses"], nullptr) << "no clock measured the pulses";
+  EXPECT_EQ(lines[2]["first_overlong"], nullptr);
+}
+
 struct EndCase {
   const char* what;
   std::deque<std::string> lines;

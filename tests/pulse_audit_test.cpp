@@ -70,6 +70,38 @@ TEST(PulseAudit, KeepsOnlyTheFirstOutsideButCountsThemAllAndTheLongest) {
   EXPECT_EQ(f.maxNs, 298 * kUs);
 }
 
+// A pulse held ten times its width is named on its own, also after many a little too long: a
+// stop inside a pulse must not hide behind a loaded machine's small stretches.
+TEST(PulseAudit, NamesOverlongPulsesFromTenTimesTheWidthWhereverTheyCome) {
+  struct Case {
+    std::uint16_t units;
+    std::vector<std::uint64_t> widthsNs;  // given to addresses 0, 1, 2, ...
+    std::vector<std::uint32_t> overlong;
+  };
+  std::vector<std::uint64_t> lateStop(20, 120 * kUs);
+  lateStop.push_back(2'016'763 * kUs);
+  const std::vector<Case> cases{
+      {20, {100 * kUs, 999'999, 1000 * kUs, 2'016'763 * kUs}, {2, 3}},
+      {400, {2000 * kUs, 19'999 * kUs, 1000 * kUs}, {}},
+      {400, {20'000 * kUs}, {0}},
+      {20, lateStop, {20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.units << " units, " << c.widthsNs.size() << " pulses");
+    PulseAudit audit(c.units);
+    for (std::uint32_t a = 0; a < c.widthsNs.size(); ++a) audit.Record(a, c.widthsNs[a]);
+    const PulseFigures f = audit.Figures();
+    EXPECT_EQ(f.overlongFromNs, c.units * kNanosecondsPerUnit * kOverlongFactor);
+    EXPECT_EQ(f.overlong, c.overlong.size());
+    std::vector<std::uint32_t> named;
+    for (const StretchedPulse& p : f.firstOverlong) {
+      named.push_back(p.address);
+      EXPECT_EQ(p.widthNs, c.widthsNs[p.address]);
+    }
+    EXPECT_EQ(named, c.overlong);
+  }
+}
+
 TEST(PulseAudit, PercentilesFollowTheDistributionWithinATenthOfAPercent) {
   PulseAudit audit(kRapidPulseUnits);
   // 989 pulses at 100.07 us, 9 at 150 us, one at 2 ms and one at 75 ms.

@@ -44,8 +44,15 @@ PulseWindow WindowFor(std::uint16_t units) {
           nominal * (kPercent + kPulseTolerancePercent) / kPercent};
 }
 
+std::uint64_t OverlongFrom(std::uint16_t units) {
+  return units * kNanosecondsPerUnit * kOverlongFactor;
+}
+
 PulseAudit::PulseAudit(std::uint16_t units)
-    : units_(units), window_(WindowFor(units)), bins_(kBins, 0) {}
+    : units_(units),
+      window_(WindowFor(units)),
+      bins_(kBins, 0),
+      overlongFromNs_(OverlongFrom(units)) {}
 
 void PulseAudit::Record(std::uint32_t address, std::uint64_t widthNs) {
   ++bins_[BinOf(widthNs)];
@@ -55,6 +62,9 @@ void PulseAudit::Record(std::uint32_t address, std::uint64_t widthNs) {
   if (window_.Holds(widthNs)) return;
   if (outside_ < kStretchedPulsesKept) firstOutside_[outside_] = {address, widthNs};
   ++outside_;
+  if (widthNs < overlongFromNs_) return;
+  if (overlong_ < kStretchedPulsesKept) firstOverlong_[overlong_] = {address, widthNs};
+  ++overlong_;
 }
 
 // The width at or below which the given thousandths of the pulses lie.
@@ -75,6 +85,8 @@ PulseFigures PulseAudit::Figures() const {
   figures.window = window_;
   figures.count = count_;
   figures.outside = outside_;
+  figures.overlongFromNs = overlongFromNs_;
+  figures.overlong = overlong_;
   if (count_ == 0) return figures;
   figures.minNs = minNs_;
   figures.p50Ns = Percentile(500);
@@ -83,6 +95,8 @@ PulseFigures PulseAudit::Figures() const {
   figures.maxNs = maxNs_;
   const std::size_t kept = std::min<std::size_t>(outside_, kStretchedPulsesKept);
   figures.firstOutside.assign(firstOutside_.begin(), firstOutside_.begin() + kept);
+  const std::size_t keptOverlong = std::min<std::size_t>(overlong_, kStretchedPulsesKept);
+  figures.firstOverlong.assign(firstOverlong_.begin(), firstOverlong_.begin() + keptOverlong);
   return figures;
 }
 

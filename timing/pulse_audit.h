@@ -25,6 +25,12 @@ struct PulseWindow {
 
 PulseWindow WindowFor(std::uint16_t units);
 
+// A pulse this many times its prescribed width or more held the chip at programming voltage
+// far beyond its datasheet: the process was stopped or the machine paused inside it.
+inline constexpr std::uint64_t kOverlongFactor = 10;
+
+std::uint64_t OverlongFrom(std::uint16_t units);
+
 struct StretchedPulse {
   std::uint32_t address;  // the chip address the pulse programmed
   std::uint64_t widthNs;
@@ -42,8 +48,11 @@ struct PulseFigures {
   std::uint64_t p99Ns = 0;
   std::uint64_t p999Ns = 0;
   std::uint64_t maxNs = 0;
-  std::uint64_t outside = 0;                 // pulses outside the window
-  std::vector<StretchedPulse> firstOutside;  // the first of them, in the order given
+  std::uint64_t outside = 0;                  // pulses outside the window
+  std::vector<StretchedPulse> firstOutside;   // the first of them, in the order given
+  std::uint64_t overlongFromNs = 0;           // the width from which a pulse is overlong
+  std::uint64_t overlong = 0;                 // pulses at least kOverlongFactor times the width
+  std::vector<StretchedPulse> firstOverlong;  // the first of them, in the order given
 
   bool AllInside() const { return outside == 0; }
 };
@@ -68,6 +77,9 @@ class PulseAudit {
   std::uint64_t maxNs_ = 0;
   std::uint64_t outside_ = 0;
   std::array<StretchedPulse, kStretchedPulsesKept> firstOutside_{};
+  std::uint64_t overlongFromNs_;
+  std::uint64_t overlong_ = 0;
+  std::array<StretchedPulse, kStretchedPulsesKept> firstOverlong_{};
 };
 
 }  // namespace zelkor

@@ -1,14 +1,18 @@
 // The board, the chip type and the window's fields the operations use, for one command or a
 // whole production run; a real board's delay unit is measured first, as at the window's start.
+// The terminal's stop signals wait from the start until the board is given back, or, in a
+// production run, until each chip is done.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "app/cli/cli_commands.h"
 #include "app/shared/board_session.h"
+#include "app/shared/stop_signal_hold.h"
 #include "image/image_buffer.h"
 #include "line_protocol/line_protocol.h"
 #include "operations/operation_frame.h"
@@ -35,8 +39,15 @@ class ChipSession {
   // Reads the whole chip into the buffer.
   OperationResult ReadWholeChip();
 
+  // A stop held so far is taken now, with the board at its safe levels between operations;
+  // none is held until HoldStops.
+  void LetStopsThrough() { stopsHeld_.reset(); }
+  void HoldStops();
+
  private:
   const CliRun& run_;
+  // First of all, so that it ends last, once the board was given back.
+  std::optional<StopSignalHold> stopsHeld_;
   Chip chipType_;
   bool lastStepChanged_ = false;
   LineProtocol line_;

@@ -45,6 +45,8 @@ struct CliRun {
   std::function<std::optional<std::string>(std::uint16_t base)> portDevice = {};
   // What the operator is asked in, such as the production run's prompt.
   Words words = Words::English();
+  // The name the program's own lines on standard error begin with.
+  std::string program = "zelkor-cli";
 };
 
 // What the command did, its exit code included.

@@ -64,11 +64,19 @@ double Microseconds(std::uint64_t ns) {
   return static_cast<double>(ns) / 1000.0;
 }
 
-Json PulseWidthsJson(const PulseFigures& f) {
-  Json first = Json::array();
-  for (const StretchedPulse& p : f.firstOutside) {
-    first.push_back({{"address", p.address}, {"width_us", Microseconds(p.widthNs)}});
+}  // namespace
+
+nlohmann::ordered_json PulseListJson(const std::vector<StretchedPulse>& pulses) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const StretchedPulse& p : pulses) {
+    list.push_back({{"address", p.address}, {"width_us", Microseconds(p.widthNs)}});
   }
+  return list;
+}
+
+namespace {
+
+Json PulseWidthsJson(const PulseFigures& f) {
   return {{"count", f.count},
           {"window_us", {Microseconds(f.window.lowNs), Microseconds(f.window.highNs)}},
           {"p50_us", Microseconds(f.p50Ns)},
@@ -76,7 +84,10 @@ Json PulseWidthsJson(const PulseFigures& f) {
           {"p999_us", Microseconds(f.p999Ns)},
           {"max_us", Microseconds(f.maxNs)},
           {"outside_window", f.outside},
-          {"first_outside", first}};
+          {"first_outside", PulseListJson(f.firstOutside)},
+          {"overlong_from_us", Microseconds(f.overlongFromNs)},
+          {"overlong", f.overlong},
+          {"first_overlong", PulseListJson(f.firstOverlong)}};
 }
 
 Json CountsJson(const CommandReport& r) {

@@ -15,6 +15,9 @@ nlohmann::ordered_json ToJson(const CommandReport& report);
 // A production run's summary, the object's "run".
 nlohmann::ordered_json SummaryJson(const ProductionSummary& summary);
 
+// Pulses by address, each with its width in microseconds, as the object and the log name them.
+nlohmann::ordered_json PulseListJson(const std::vector<StretchedPulse>& pulses);
+
 // The object's "message": its kind's name, its fields and its line in English, the same in
 // every locale.
 nlohmann::ordered_json MessageJson(const CliMessage& message);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "app/cli/json_report.h"
 #include "app/cli/outcome_names.h"
 #include "line_protocol/termination.h"
 
@@ -37,6 +38,8 @@ nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int c
                                const std::optional<std::uint32_t>& serial,
                                const CommandReport& report) {
   const bool verified = report.outcome == CommandOutcome::Done;
+  // Pulses far beyond the datasheet, where a clock measured them.
+  const std::optional<PulseFigures>& pulses = report.pulseWidths;
   return {{"time", UtcTime(when)},
           {"chip", chip},
           {"serial", serial && verified ? nlohmann::ordered_json(*serial) : nullptr},
@@ -45,7 +48,9 @@ nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int c
           {"mismatches",
            report.mismatches ? nlohmann::ordered_json(report.mismatches->size()) : nullptr},
           {"duration_s", report.duration.count()},
-          {"crc32", report.checksums ? nlohmann::ordered_json(report.checksums->crc32) : nullptr}};
+          {"crc32", report.checksums ? nlohmann::ordered_json(report.checksums->crc32) : nullptr},
+          {"overlong_pulses", pulses ? nlohmann::ordered_json(pulses->overlong) : nullptr},
+          {"first_overlong", pulses ? PulseListJson(pulses->firstOverlong) : nullptr}};
 }
 
 // A board that is missing or faulty, or an interrupt, ends the run: the next chip would meet

@@ -83,9 +83,11 @@ std::string ChipLine(const ChipDone& chip, const Words& words) {
     const std::string crc = report.checksums ? Hex(report.checksums->crc32, 8) : "?";
     if (chip.serial) {
       return words.Format("chip {number}, serial {serial}: verified, CRC-32 {crc}", number,
-                          fmt::arg("serial", *chip.serial), fmt::arg("crc", crc));
+                          fmt::arg("serial", *chip.serial), fmt::arg("crc", crc)) +
+             OverlongPulseNote(report, words);
     }
-    return words.Format("chip {number}: verified, CRC-32 {crc}", number, fmt::arg("crc", crc));
+    return words.Format("chip {number}: verified, CRC-32 {crc}", number, fmt::arg("crc", crc)) +
+           OverlongPulseNote(report, words);
   }
   std::string line = words.Format("chip {number}: failed, {outcome}", number,
                                   fmt::arg("outcome", OutcomeName(report.outcome)));

@@ -5,6 +5,7 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/cli_message.h"
 #include "app/cli/outcome_names.h"
+#include "app/shared/pulse_report.h"
 
 namespace zelkor::cli {
 
@@ -74,7 +75,8 @@ std::string Done(const CommandReport& r, const Words& words) {
     case Command::Write:
       return words.Format("{chip} written and verified: {bytes} bytes, CRC-32 {crc}, {seconds} s",
                           fmt::arg("chip", f.chip), fmt::arg("bytes", f.bytes),
-                          fmt::arg("crc", f.crc), fmt::arg("seconds", f.seconds));
+                          fmt::arg("crc", f.crc), fmt::arg("seconds", f.seconds)) +
+             OverlongPulseNote(r, words);
     case Command::Verify:
       return words.Format("{chip} matches {file}: {bytes} bytes, CRC-32 {crc}",
                           fmt::arg("chip", f.chip), fmt::arg("file", f.file),
@@ -163,6 +165,12 @@ std::string Failed(const CommandReport& r, const std::string& program, const Wor
 }
 
 }  // namespace
+
+std::string OverlongPulseNote(const CommandReport& r, const Words& words) {
+  if (!r.pulseWidths || r.pulseWidths->overlong == 0) return {};
+  return words.Format("; but {overlong}: the chip may not keep its data",
+                      fmt::arg("overlong", OverlongPulses(*r.pulseWidths, words)));
+}
 
 // A production run's verdict is its summary; a refusal for erasure heads its list of bytes.
 bool VerdictSaysTheMessage(const CommandReport& r) {

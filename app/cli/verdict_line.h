@@ -14,6 +14,11 @@ namespace zelkor::cli {
 std::string VerdictLine(const CommandReport& report, const std::string& program,
                         const Words& words);
 
+// "; but 1 pulse lasted 10 times its width or more: ...": what a write that verified adds to
+// its line when a pulse held the chip at programming voltage far beyond its datasheet; empty
+// otherwise.
+std::string OverlongPulseNote(const CommandReport& report, const Words& words);
+
 // Whether the verdict says the report's message, so that no other line needs to.
 bool VerdictSaysTheMessage(const CommandReport& report);
 

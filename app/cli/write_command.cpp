@@ -128,13 +128,17 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
   setup.words = run.words;
   if (log) setup.log = [&](const std::string& line) { return log->Append(line); };
   std::optional<CliMessage> lastChipSaid;
+  // A stop waits for the chip being written, never for the operator's next one.
+  session.LetStopsThrough();
   const ProductionSummary summary =
       RunProduction(setup, std::move(image), [&](std::span<const std::uint8_t> chipImage, int n) {
         if (run.insertChip) run.insertChip(n);
         const auto start = std::chrono::steady_clock::now();
         CommandReport chip = StartReport(run);
+        session.HoldStops();
         WriteChipOnce(run, session, chipImage, chip);
         chip.duration = std::chrono::steady_clock::now() - start;
+        session.LetStopsThrough();
         lastChipSaid = chip.message;
         return chip;
       });

@@ -142,7 +142,7 @@ CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
   CommandReport report =
       zelkor::cli::RunCommand({request, feedback, board, timing, files, realBoard, &operatorLines,
                                atTerminal ? &std::cerr : nullptr, showChip, std::move(insertChip),
-                               std::move(portDevice), UserWords()});
+                               std::move(portDevice), UserWords(), program});
   zelkor::cli::WriteText(report, text);
   return report;
 }

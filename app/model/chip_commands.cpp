@@ -11,6 +11,7 @@
 namespace zelkor {
 
 void ZelkorLogic::bBlancClick(Sender sender) {
+  const StopSignalHold stopsHeld = HoldStops();
   // The write button's sender makes the check silent, as the write's own check is.
   const BlankCheckMode mode =
       sender == Sender::bWrite ? BlankCheckMode::Silent : BlankCheckMode::Interactive;
@@ -19,11 +20,13 @@ void ZelkorLogic::bBlancClick(Sender sender) {
 }
 
 void ZelkorLogic::bReadClick(Sender) {
+  const StopSignalHold stopsHeld = HoldStops();
   OperationContext op{line_, feedback_, ChipType, LastStepChanged};
   ReadChip(op, ImageBuffer);
 }
 
 void ZelkorLogic::bWriteClick(Sender) {
+  const StopSignalHold stopsHeld = HoldStops();
   OperationContext op{line_, feedback_, ChipType, LastStepChanged};
   // The radio buttons cannot change while the write keeps the window busy.
   const WriteRequest request{ImageBuffer,
@@ -40,6 +43,7 @@ void ZelkorLogic::bWriteClick(Sender) {
 }
 
 void ZelkorLogic::bDiagClick(Sender) {
+  const StopSignalHold stopsHeld = HoldStops();
   OperationContext op{line_, feedback_, ChipType, LastStepChanged};
   RunDiagnostics(op);
 }

@@ -6,6 +6,7 @@
 
 #include "app/model/window_texts.h"
 #include "app/shared/priority_notice.h"
+#include "app/shared/words.h"
 #include "image_files/file_paths.h"
 
 namespace zelkor {
@@ -19,6 +20,7 @@ ZelkorLogic::ZelkorLogic(WindowFeedback& feedback, BoardLink& board, TimingServi
       line_(board, feedback_, ChipType) {}
 
 void ZelkorLogic::FormCreate() {
+  const StopSignalHold stopsHeld = HoldStops();
   feedback_.ShowNotice(kCalibrationNoticeText);
   board_.emplace(line_, timing_, HostTuning::Tuned, SafeStateAtEnd::Always);
   feedback_.CloseNotice();
@@ -34,6 +36,7 @@ void ZelkorLogic::FormCreate() {
 }
 
 void ZelkorLogic::FormClose() {
+  const StopSignalHold stopsHeld = HoldStops();
   feedback_.SetHourglass(true);
   if (board_) board_->GiveBack();
   feedback_.SetHourglass(false);
@@ -52,6 +55,10 @@ void ZelkorLogic::rb256512Click(Sender sender) {
   feedback_.SetBufferStatus(kBufferEmptyText);
   ChipType = sender == Sender::rb512 ? Chip::C27C512 : Chip::C27C256;
   line_.ApplyChipTypeLine();
+}
+
+StopSignalHold ZelkorLogic::HoldStops() const {
+  return StopSignalHold(StopHeldLine(FileNameOf(programPath_), Words::English()));
 }
 
 std::string ApplicationTitle(const std::string& programPath) {

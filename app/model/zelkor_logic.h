@@ -7,6 +7,7 @@
 
 #include "app/model/window_feedback.h"
 #include "app/shared/board_session.h"
+#include "app/shared/stop_signal_hold.h"
 #include "image/image_buffer.h"
 #include "image_files/file_calls.h"
 #include "line_protocol/chip_geometry.h"
@@ -80,6 +81,9 @@ class ZelkorLogic {
   FileCalls& files_;
   std::string programPath_;
   LineProtocol line_;
+  // The terminal's stop signals wait while a handler drives the board.
+  StopSignalHold HoldStops() const;
+
   // Taken at FormCreate, given back at FormClose.
   std::optional<BoardSession> board_;
   bool normalAlgorithm_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace zelkor {
 
@@ -43,18 +44,23 @@ std::string Hex(std::uint32_t address) {
   return text;
 }
 
-// "0x1231 (148.2 µs), 0x1233 (50,112.3 µs) and 12 more"
-std::string FirstOutside(const PulseFigures& figures, const Words& words) {
+// "0x1231 (148.2 µs), 0x1233 (50,112.3 µs) and 12 more": the first of all the pulses counted.
+std::string PulseList(const std::vector<StretchedPulse>& first, std::uint64_t all,
+                      const Words& words) {
   std::string list;
-  for (std::size_t i = 0; i < figures.firstOutside.size(); ++i) {
-    const StretchedPulse& pulse = figures.firstOutside[i];
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const StretchedPulse& pulse = first[i];
     if (i > 0) list += ", ";
     list += words.Format("{address} ({width} µs)", fmt::arg("address", Hex(pulse.address)),
                          fmt::arg("width", Microseconds(pulse.widthNs)));
   }
-  if (figures.outside <= figures.firstOutside.size()) return list;
+  if (all <= first.size()) return list;
   return words.Format("{listed} and {count} more", fmt::arg("listed", list),
-                      fmt::arg("count", Grouped(figures.outside - figures.firstOutside.size())));
+                      fmt::arg("count", Grouped(all - first.size())));
+}
+
+std::string FirstOutside(const PulseFigures& figures, const Words& words) {
+  return PulseList(figures.firstOutside, figures.outside, words);
 }
 
 }  // namespace
@@ -76,6 +82,15 @@ std::string StretchedPulseWarning(const PulseFigures& figures, const Words& word
       fmt::arg("range", Range(figures.window.lowNs, figures.window.highNs, words)),
       fmt::arg("longest", Microseconds(figures.maxNs)),
       fmt::arg("first", FirstOutside(figures, words)));
+}
+
+std::string OverlongPulses(const PulseFigures& figures, const Words& words) {
+  if (figures.overlong == 0) return {};
+  return words.FormatPlural(
+      "{count} pulse lasted {factor} times its width or more: {pulses}",
+      "{count} pulses lasted {factor} times their width or more: {pulses}", figures.overlong,
+      fmt::arg("count", Grouped(figures.overlong)), fmt::arg("factor", kOverlongFactor),
+      fmt::arg("pulses", PulseList(figures.firstOverlong, figures.overlong, words)));
 }
 
 std::string PulseReport(const PulseFigures& figures, const Words& words) {

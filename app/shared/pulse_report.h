@@ -16,6 +16,11 @@ std::string PulseSummary(const PulseFigures& figures, const Words& words);
 // The warning for pulses outside their window, in one line, without the program's name.
 std::string StretchedPulseWarning(const PulseFigures& figures, const Words& words);
 
+// "1 pulse lasted 10 times its width or more: 0x1231 (2,016,763.0 µs)": the pulses that held
+// the chip at programming voltage far beyond its datasheet, for a verdict that must not say
+// "verified" without them. Empty when there were none.
+std::string OverlongPulses(const PulseFigures& figures, const Words& words);
+
 // The summary when all were inside, else the warning.
 std::string PulseReport(const PulseFigures& figures, const Words& words);
 
