@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/killed_run_text.h"
 #include "app/shared/run_record_files.h"
 #include "app/shared/run_record_keeper.h"
 #include "app/shared/run_record_words.h"
@@ -195,6 +196,20 @@ TEST(RunRecordWords, TheLineNamesTheRunThePortTheChipAndWhatWasLeft) {
   steps.device.reset();
   const std::string line = KilledRunLine(steps, Words::English());
   EXPECT_NE(line.find("voltage steps on the port at 0x378:"), std::string::npos) << line;
+}
+
+TEST(KilledRunBox, TheWindowsBoxNamesTheRunAndSaysWhatWasLeftOfTheChipOnlyForAWrite) {
+  const std::string write = KilledRunBoxText(WriteOnFirstPort());
+  for (const std::string part : {"процесс 4242", "27C256", "0x378 (/dev/parport0)",
+                                 "записанной не полностью", "под напряжением"}) {
+    EXPECT_NE(write.find(part), std::string::npos) << part << " in " << write;
+  }
+  RunRecord steps = WriteOnFirstPort();
+  steps.operation = VoltageOperation::VoltageSteps;
+  steps.chip.reset();
+  const std::string box = KilledRunBoxText(steps);
+  EXPECT_NE(box.find("проверки напряжений"), std::string::npos) << box;
+  EXPECT_EQ(box.find("Микросхема"), std::string::npos) << "the self test's socket is empty";
 }
 
 // The keeper with the operations: the record is on disk whenever the board has programming
