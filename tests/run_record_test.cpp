@@ -167,11 +167,16 @@ TEST_F(RecordCheckTest, ARecordThatCannotBeReadIsSaidAndOneThatIsNoRecordIsRemov
   EXPECT_TRUE(fs::exists(RecordFile(Dir(), kSecondPortBase))) << "what cannot be read is kept";
 }
 
-TEST_F(RecordCheckTest, NoRecordsAndNoDirectoryFindNothing) {
+TEST_F(RecordCheckTest, NoRecordsNoDirectoryOrAFileInItsPlaceFindNothing) {
   const RecordCheck check = CheckRecords(Dir(), proc_.Root());
   EXPECT_TRUE(check.killed.empty());
   EXPECT_TRUE(check.troubles.empty());
   EXPECT_FALSE(fs::exists(Dir())) << "looking makes no directory";
+  // The directory that cannot be written is said once, by the run's own record.
+  Put(Dir(), "a file where the directory should be");
+  const RecordCheck noDirectory = CheckRecords(Dir(), proc_.Root());
+  EXPECT_TRUE(noDirectory.killed.empty());
+  EXPECT_TRUE(noDirectory.troubles.empty());
 }
 
 TEST(RecordDirectory, TheStateHomeWhenAbsoluteElseTheHomesLocalState) {

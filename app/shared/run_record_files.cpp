@@ -94,8 +94,12 @@ void CheckRecord(const std::filesystem::path& dir, std::uint16_t base,
                  const std::filesystem::path& procRoot, RecordCheck& check) {
   const std::filesystem::path file = RecordFile(dir, base);
   std::string text;
+  // No record can be where its directory is missing or no directory: that is for the run's
+  // own record to say, once, should it need one.
   if (const int error = ReadWhole(file, text); error != 0) {
-    if (error != ENOENT) check.troubles.push_back({RecordTroubleKind::Unreadable, file, error});
+    if (error != ENOENT && error != ENOTDIR) {
+      check.troubles.push_back({RecordTroubleKind::Unreadable, file, error});
+    }
     return;
   }
   const std::optional<RunRecord> record =
