@@ -124,6 +124,8 @@ TEST_F(RecordCheckTest, OnlyTheRecordOfARunThatStillRunsIsLeftUnsaid) {
     ASSERT_EQ(WriteRecord(Dir(), WriteOnFirstPort()), 0);
     const RecordCheck check = CheckRecords(Dir(), proc_.Root());
     EXPECT_TRUE(check.troubles.empty());
+    EXPECT_TRUE(fs::exists(File())) << "kept until it was said";
+    EXPECT_TRUE(RemoveFound(Dir(), check).empty());
     if (c.killed) {
       ASSERT_EQ(check.killed.size(), 1u);
       EXPECT_EQ(check.killed.front(), WriteOnFirstPort());
@@ -151,7 +153,9 @@ TEST_F(RecordCheckTest, EachPortHasItsOwnRecordAndANewOneReplacesTheOld) {
   ASSERT_EQ(WriteRecord(Dir(), WriteOnFirstPort()), 0);
   const RecordCheck check = CheckRecords(Dir(), proc_.Root());
   EXPECT_EQ(check.killed, (std::vector<RunRecord>{WriteOnFirstPort(), second}));
-  EXPECT_TRUE(fs::is_empty(Dir())) << "no temporary file is left behind";
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir()), {}), 2) << "no temporary file is left";
+  EXPECT_TRUE(RemoveFound(Dir(), check).empty());
+  EXPECT_TRUE(fs::is_empty(Dir()));
 }
 
 TEST_F(RecordCheckTest, ARecordThatCannotBeReadIsSaidAndOneThatIsNoRecordIsRemoved) {
@@ -163,6 +167,7 @@ TEST_F(RecordCheckTest, ARecordThatCannotBeReadIsSaidAndOneThatIsNoRecordIsRemov
       {RecordTroubleKind::NotARecord, File().string(), 0},
       {RecordTroubleKind::Unreadable, RecordFile(Dir(), kSecondPortBase).string(), EISDIR}};
   EXPECT_EQ(check.troubles, expected);
+  EXPECT_TRUE(RemoveFound(Dir(), check).empty());
   EXPECT_FALSE(fs::exists(File()));
   EXPECT_TRUE(fs::exists(RecordFile(Dir(), kSecondPortBase))) << "what cannot be read is kept";
 }

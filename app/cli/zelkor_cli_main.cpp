@@ -143,8 +143,8 @@ CliMessage TellNote(const std::string& program, CliMessage note) {
   return note;
 }
 
-// The runs killed while they had programming voltage on the board, said and their records
-// removed; a live run's record is left alone.
+// The runs killed while they had programming voltage on the board, said, and then their
+// records removed; a live run's record is left alone.
 std::vector<CliMessage> EarlierRunNotes(const std::string& program,
                                         const std::filesystem::path& records) {
   const zelkor::RecordCheck check = zelkor::CheckRecords(records);
@@ -153,6 +153,9 @@ std::vector<CliMessage> EarlierRunNotes(const std::string& program,
     notes.push_back(TellNote(program, zelkor::cli::KilledRunMessage(run)));
   }
   for (const zelkor::RecordTrouble& trouble : check.troubles) {
+    notes.push_back(TellNote(program, zelkor::cli::MessageOf(trouble)));
+  }
+  for (const zelkor::RecordTrouble& trouble : zelkor::RemoveFound(records, check)) {
     notes.push_back(TellNote(program, zelkor::cli::MessageOf(trouble)));
   }
   return notes;

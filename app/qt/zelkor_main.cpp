@@ -26,7 +26,8 @@
 namespace {
 
 // Each run that was killed with programming voltage on the board: a line on standard error
-// and the window's box, and its record removed. What could not be read is said in a line.
+// and the window's box, and its record removed once the box is closed. What could not be read
+// is said in a line.
 void TellEarlierRuns(const std::string& program, const std::string& programPath,
                      const std::filesystem::path& records) {
   const zelkor::RecordCheck check = zelkor::CheckRecords(records);
@@ -38,6 +39,9 @@ void TellEarlierRuns(const std::string& program, const std::string& programPath,
     std::cerr << program << ": " << zelkor::KilledRunLine(run, english) << '\n' << std::flush;
     zelkor::ShowWarningBox(QString::fromStdString(zelkor::ApplicationTitle(programPath)),
                            zelkor::KilledRunBoxText(run));
+  }
+  for (const zelkor::RecordTrouble& trouble : zelkor::RemoveFound(records, check)) {
+    std::cerr << program << ": " << zelkor::RecordTroubleLine(trouble, english) << '\n';
   }
   std::cerr << std::flush;
 }

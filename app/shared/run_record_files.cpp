@@ -110,9 +110,6 @@ void CheckRecord(const std::filesystem::path& dir, std::uint16_t base,
   } else {
     check.troubles.push_back({RecordTroubleKind::NotARecord, file});
   }
-  if (const int error = RemoveRecord(dir, base); error != 0) {
-    check.troubles.push_back({RecordTroubleKind::NotWritable, file, error});
-  }
 }
 
 }  // namespace
@@ -161,6 +158,24 @@ int WriteRecord(const std::filesystem::path& dir, const RunRecord& record) {
 int RemoveRecord(const std::filesystem::path& dir, std::uint16_t base) {
   if (::unlink(RecordFile(dir, base).c_str()) != 0) return errno == ENOENT ? 0 : errno;
   return SyncDirectory(dir);
+}
+
+std::vector<RecordTrouble> RemoveFound(const std::filesystem::path& dir, const RecordCheck& check) {
+  std::vector<RecordTrouble> troubles;
+  bool removed = false;
+  const auto remove = [&](const std::filesystem::path& file) {
+    if (::unlink(file.c_str()) == 0) {
+      removed = true;
+    } else if (errno != ENOENT) {
+      troubles.push_back({RecordTroubleKind::NotWritable, file, errno});
+    }
+  };
+  for (const RunRecord& run : check.killed) remove(RecordFile(dir, run.base));
+  for (const RecordTrouble& trouble : check.troubles) {
+    if (trouble.kind == RecordTroubleKind::NotARecord) remove(trouble.file);
+  }
+  if (removed) SyncDirectory(dir);
+  return troubles;
 }
 
 RecordCheck CheckRecords(const std::filesystem::path& dir, const std::filesystem::path& procRoot) {

@@ -29,7 +29,7 @@ int RemoveRecord(const std::filesystem::path& dir, std::uint16_t base);
 
 enum class RecordTroubleKind {
   Unreadable,   // file, systemError
-  NotARecord,   // file: its text is no record; removed where it could be
+  NotARecord,   // file: its text is no record; removed once said
   NotWritable,  // file (the directory or the record), systemError
 };
 
@@ -41,13 +41,15 @@ struct RecordTrouble {
 };
 
 struct RecordCheck {
-  // Runs that no longer exist: their records are removed.
-  std::vector<RunRecord> killed;
+  std::vector<RunRecord> killed;  // runs that no longer exist
   std::vector<RecordTrouble> troubles;
 };
 
-// The records of both standard ports; a live run's record is left as it is.
+// The records of both standard ports, read and left as they are.
 RecordCheck CheckRecords(const std::filesystem::path& dir,
                          const std::filesystem::path& procRoot = "/proc");
+// Once the check was said: the killed runs' records and the files that held none are
+// removed; a live run's record stays. What could not be removed is returned.
+std::vector<RecordTrouble> RemoveFound(const std::filesystem::path& dir, const RecordCheck& check);
 
 }  // namespace zelkor
