@@ -20,6 +20,12 @@ enum class OperationStage {
   LongStretch,         // the board is driven for a while with no call in between
   TimedTestStarts,     // the delay test's square wave starts: ten seconds on the board alone
   TimedTestEnds,
+  // Programming voltage is about to reach the socket on the board the operation found: the
+  // write's programming passes, the self test's voltage steps. The board stays powered until
+  // SafeAgain, whatever ends the operation meanwhile.
+  ProgrammingVoltageAhead,
+  VoltageStepsAhead,
+  SafeAgain,  // the board is back at its safe levels after either
 };
 
 class OperationFeedback {

@@ -70,6 +70,7 @@ bool VoltageCheck(OperationContext& op) {
   op.feedback.SetGaugeMax(kVoltageGaugeMax);
   const int levels = static_cast<int>(kVoltageLevels.size());
   op.feedback.Progress({Pass::VoltageCheck, 0, levels});
+  op.feedback.Stage(OperationStage::VoltageStepsAhead);
   int shown = 0;
   for (const VoltageLevel& level : kVoltageLevels) {
     if (TerminationRequested()) break;
@@ -86,6 +87,7 @@ bool VoltageCheck(OperationContext& op) {
   // register alone until it has found the board.
   op.line.SetVcc(kVolts0);
   op.line.SetVpp(kVolts0);
+  op.feedback.Stage(OperationStage::SafeAgain);
   return !TerminationRequested();
 }
 

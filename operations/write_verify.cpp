@@ -161,13 +161,16 @@ OperationResult WriteChip(OperationContext& op, const WriteRequest& request) {
   result.firstNonBlank = check.firstNonBlank;
   op.feedback.Stage(OperationStage::Opening);
   Outcome outcome = Outcome::Refused;
-  if (OperatorAllowsWrite(op, check, request.overwrite)) {
+  const bool programming = OperatorAllowsWrite(op, check, request.overwrite);
+  if (programming) {
     op.feedback.Stage(OperationStage::LongStretch);
+    op.feedback.Stage(OperationStage::ProgrammingVoltageAhead);
     outcome = ProgramAndVerify(op, request, result);
   }
   CloseOperation(op);
   op.feedback.Stage(OperationStage::LongStretch);
   if (op.line.MayDrive()) op.line.EnterSafeState();
+  if (programming) op.feedback.Stage(OperationStage::SafeAgain);
   // A counter that failed the silent check is a faulty board, whatever came after it.
   if (check.outcome == Outcome::CountError) outcome = Outcome::CountError;
   result.outcome = FinalOutcome(op, outcome);

@@ -53,6 +53,13 @@ CliMessage WithEveryField(CliMessageKind kind) {
   m.ioError = 2;
   m.bytes = {{0x0100, 0x01}};
   m.detail = "the words from elsewhere";
+  RunRecord run;
+  run.process.pid = 4242;
+  run.process.bootId = "boot";
+  run.base = 0x378;
+  run.device = "/dev/parport0";
+  run.chip = Chip::C27C256;
+  m.earlierRun = run;
   return m;
 }
 

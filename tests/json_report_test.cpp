@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,6 +62,27 @@ TEST(JsonReport, WhatACommandDidNotReachIsNullUnderTheSameNames) {
   EXPECT_EQ(json["first_non_blank"]["address"], 0x123);
   EXPECT_EQ(json["first_non_blank"]["value"], 0x5A);
   EXPECT_EQ(json["pulses"]["rapid_phase2"], 0);
+}
+
+TEST(JsonReport, TheRunRecordsAreAListOfMessagesTheKilledRunReadableInIt) {
+  CommandReport report;
+  report.command = Command::Blank;
+  EXPECT_EQ(nlohmann::json::parse(ToJson(report).dump())["run_records"], nlohmann::json::array());
+  RunRecord steps{{4242, "boot", 7}, 1765650084,   0x278,
+                  std::nullopt,      std::nullopt, VoltageOperation::VoltageSteps};
+  report.runRecords = {
+      KilledRunMessage(steps),
+      MessageOf(RecordTrouble{RecordTroubleKind::NotWritable, "/s/zelkor", EROFS})};
+  const nlohmann::json notes = nlohmann::json::parse(ToJson(report).dump())["run_records"];
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0]["kind"], "killed_run");
+  EXPECT_EQ(notes[0]["fields"], nlohmann::json::parse(R"({"port": 632, "device": null,
+      "chip": null, "operation": "voltage_steps", "pid": 4242,
+      "began": "2025-12-13T18:21:24Z"})"));
+  EXPECT_NE(notes[0]["text"].get<std::string>().find("process 4242"), std::string::npos);
+  EXPECT_EQ(notes[1]["kind"], "run_record_not_kept");
+  EXPECT_EQ(notes[1]["fields"]["file"], "/s/zelkor");
+  EXPECT_EQ(notes[1]["fields"]["errno"], EROFS);
 }
 
 // Every outcome with the exit code the man page gives it.

@@ -61,6 +61,10 @@ constexpr std::array<const char*, kCliMessageKinds> kKindNames{
     "log_reader_stalled",
     "results_not_written",
     "output_failed",
+    "killed_run",
+    "run_record_unreadable",
+    "run_record_not_a_record",
+    "run_record_not_kept",
 };
 
 constexpr std::array<std::pair<MessageKind, CliMessageKind>, 13> kOperatorKinds{{
@@ -224,6 +228,29 @@ const char* FormatOptionName(ImageFormat format) {
       break;
   }
   return "raw";
+}
+
+CliMessage MessageOf(const RecordTrouble& trouble) {
+  CliMessage message{CliMessageKind::RunRecordNotKept};
+  switch (trouble.kind) {
+    case RecordTroubleKind::Unreadable:
+      message.kind = CliMessageKind::RunRecordUnreadable;
+      break;
+    case RecordTroubleKind::NotARecord:
+      message.kind = CliMessageKind::RunRecordNotARecord;
+      break;
+    case RecordTroubleKind::NotWritable:
+      break;
+  }
+  message.file = trouble.file;
+  if (trouble.systemError != 0) message.systemError = trouble.systemError;
+  return message;
+}
+
+CliMessage KilledRunMessage(const RunRecord& record) {
+  CliMessage message{CliMessageKind::KilledRun};
+  message.earlierRun = record;
+  return message;
 }
 
 }  // namespace zelkor::cli

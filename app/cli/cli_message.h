@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/cli/words.h"
+#include "app/shared/run_record_files.h"
 #include "image_files/file_kind.h"
 #include "image_files/image_file_problem.h"
 #include "image_files/image_format.h"
@@ -72,10 +73,15 @@ enum class CliMessageKind {
   LogReaderStalled,    // file: a signal while the log's reader took nothing
   ResultsNotWritten,   // systemError, where one was left
   OutputFailed,        // systemError, where one was left: standard output lost the results
+  // The records of runs that had programming voltage on the board, before it is touched.
+  KilledRun,            // earlierRun: the run that was killed there
+  RunRecordUnreadable,  // file, systemError
+  RunRecordNotARecord,  // file: removed
+  RunRecordNotKept,     // file, systemError: this run keeps none
 };
 
 // The number of kinds: every kind below it has a name, a line and a man page entry.
-inline constexpr int kCliMessageKinds = static_cast<int>(CliMessageKind::OutputFailed) + 1;
+inline constexpr int kCliMessageKinds = static_cast<int>(CliMessageKind::RunRecordNotKept) + 1;
 
 // An address of the chip and the byte there.
 struct AddressValue {
@@ -109,6 +115,7 @@ struct CliMessage {
   // Words that come English from elsewhere: the record library, the simulated board, the
   // command line's parser.
   std::optional<std::string> detail = {};
+  std::optional<RunRecord> earlierRun = {};
 
   bool operator==(const CliMessage&) const = default;
 };
@@ -137,6 +144,10 @@ CliMessage MessageOf(const ImageFileProblem& problem);
 // A failed file call on file, as a message of this kind: the system's reason, the file
 // error's code, or the kind of file where it is no plain file.
 CliMessage FileErrorMessage(CliMessageKind kind, const std::string& file, const InOutError& error);
+
+// What a run found of the records of runs before it, or could not keep of its own.
+CliMessage MessageOf(const RecordTrouble& trouble);
+CliMessage KilledRunMessage(const RunRecord& record);
 
 // "ihex", "srec", "raw": the name --format takes.
 const char* FormatOptionName(ImageFormat format);

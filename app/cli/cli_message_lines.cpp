@@ -5,6 +5,7 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/cli_message.h"
 #include "app/cli/operator_words.h"
+#include "app/shared/run_record_words.h"
 
 namespace zelkor::cli {
 
@@ -276,11 +277,29 @@ std::string OutputLine(const CliMessage& m, const Words& words) {
   }
 }
 
+// The records of earlier runs, in the words the window's programs share.
+std::string RecordLine(const CliMessage& m, const Words& words) {
+  const std::string file = m.file.value_or("");
+  const int error = m.systemError.value_or(0);
+  switch (m.kind) {
+    case CliMessageKind::KilledRun:
+      return m.earlierRun ? KilledRunLine(*m.earlierRun, words) : std::string();
+    case CliMessageKind::RunRecordUnreadable:
+      return RecordTroubleLine({RecordTroubleKind::Unreadable, file, error}, words);
+    case CliMessageKind::RunRecordNotARecord:
+      return RecordTroubleLine({RecordTroubleKind::NotARecord, file, error}, words);
+    case CliMessageKind::RunRecordNotKept:
+      return RecordTroubleLine({RecordTroubleKind::NotWritable, file, error}, words);
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 std::string MessageLine(const CliMessage& message, const Words& words) {
   if (const auto told = OperatorMessageOf(message)) return MessageWords(*told, words);
-  for (const auto line : {ChipLine, RunLine, FileLine, RecordsLine, OutputLine}) {
+  for (const auto line : {ChipLine, RunLine, FileLine, RecordsLine, OutputLine, RecordLine}) {
     if (std::string text = line(message, words); !text.empty()) return text;
   }
   return MessageKindName(message.kind);

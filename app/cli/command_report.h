@@ -76,6 +76,9 @@ struct CommandReport {
   std::optional<GivenUp> givenUp;        // write, when RAPID gave up on a byte
   std::optional<ProductionSummary> run;  // write --repeat
   std::optional<BoardPort> board;        // detect: where the board answered
+  // What the run found of the runs before it and could not keep of its own, each said on the
+  // terminal as it happened.
+  std::vector<CliMessage> runRecords;
 };
 
 ChipChecksums ChecksumsOf(std::span<const std::uint8_t> bytes);

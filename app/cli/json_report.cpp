@@ -1,6 +1,8 @@
 #include "app/cli/json_report.h"
 
 #include <algorithm>
+#include <ctime>
+#include <string>
 
 #include "app/cli/chip_report.h"
 #include "app/cli/exit_codes.h"
@@ -162,6 +164,27 @@ void Put(Json& fields, const char* name, const std::optional<T>& value) {
   if (value) fields[name] = *value;
 }
 
+// "2026-12-13T20:01:24Z".
+std::string UtcText(std::int64_t secondsSinceEpoch) {
+  const std::time_t when = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm utc{};
+  char text[sizeof "-2147483648-12-31T23:59:59Z"];
+  if (!::gmtime_r(&when, &utc) ||
+      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) {
+    return std::to_string(secondsSinceEpoch);
+  }
+  return text;
+}
+
+void EarlierRunFields(Json& fields, const RunRecord& run) {
+  fields["port"] = run.base;
+  fields["device"] = OrNull(run.device);
+  fields["chip"] = run.chip ? Json(ChipName(*run.chip)) : Json(nullptr);
+  fields["operation"] = OperationName(run.operation);
+  fields["pid"] = run.process.pid;
+  fields["began"] = UtcText(run.began);
+}
+
 Json FieldsJson(const CliMessage& m) {
   Json fields = Json::object();
   Put(fields, "file", m.file);
@@ -193,6 +216,7 @@ Json FieldsJson(const CliMessage& m) {
     fields["bytes"] = bytes;
   }
   Put(fields, "detail", m.detail);
+  if (m.earlierRun) EarlierRunFields(fields, *m.earlierRun);
   return fields;
 }
 
@@ -224,7 +248,9 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"pulse_widths", r.pulseWidths ? PulseWidthsJson(*r.pulseWidths) : Json(nullptr)},
                {"given_up", nullptr},
                {"run", r.run ? SummaryJson(*r.run) : Json(nullptr)},
-               {"board", nullptr}};
+               {"board", nullptr},
+               {"run_records", Json::array()}};
+  for (const CliMessage& note : r.runRecords) json["run_records"].push_back(MessageJson(note));
   if (r.board) json["board"] = {{"port", r.board->base}, {"device", OrNull(r.board->device)}};
   if (r.firstNonBlank) {
     json["first_non_blank"] = {{"address", *r.firstNonBlank},

@@ -77,6 +77,7 @@ void TerminalFeedback::AnsweredInAdvance(Question question, ConfirmAnswer answer
 
 // An operation's end ends the output of its last pass, even one that stopped half way.
 void TerminalFeedback::Stage(OperationStage stage) {
+  if (watchStages_) watchStages_(stage);
   if (stage == OperationStage::Closing || stage == OperationStage::DiagnosticsClosing) Finish();
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "app/cli/cli_feedback.h"
 #include "app/cli/operator_lines.h"
@@ -33,6 +34,8 @@ class TerminalFeedback final : public CliFeedback {
     acknowledge_ = &lines;
     promptEnter_ = prompt;
   }
+  // Told every stage of the operations as well, such as the run record's keeper.
+  void WatchStages(std::function<void(OperationStage)> watch) { watchStages_ = std::move(watch); }
   void Finish() override;
   void ChipInSocket(Chip chip) override { chip_ = chip; }
   std::optional<OperatorMessage> LastMessage() const override { return lastMessage_; }
@@ -67,6 +70,7 @@ class TerminalFeedback final : public CliFeedback {
   bool promptEnter_ = false;
   std::optional<OperatorMessage> lastMessage_;
   Words words_;
+  std::function<void(OperationStage)> watchStages_;
 
   // The pass under way, its latest status text, its start and how far it has come.
   std::optional<Pass> pass_;

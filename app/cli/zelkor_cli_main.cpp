@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "app/cli/user_language.h"
 #include "app/shared/hardware_start_up.h"
 #include "app/shared/platform_gate.h"
+#include "app/shared/run_record_files.h"
+#include "app/shared/run_record_keeper.h"
 #include "app/shared/signal_catcher.h"
 #include "line_protocol/board_link.h"
 #include "line_protocol/port_settling.h"
@@ -124,9 +127,11 @@ int RefuseRun(const std::string& program, const CliRequest& request, CliMessage 
 CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
                          zelkor::BoardLink& board, zelkor::FileCalls& files, bool realBoard,
                          std::function<void(int)> insertChip = {},
-                         std::function<std::optional<std::string>(std::uint16_t)> portDevice = {}) {
+                         std::function<std::optional<std::string>(std::uint16_t)> portDevice = {},
+                         std::function<void(zelkor::OperationStage)> watchStages = {}) {
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1,
                                          zelkor::cli::Words::OfLocale());
+  feedback.WatchStages(std::move(watchStages));
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
   zelkor::cli::DescriptorLines operatorLines(STDIN_FILENO);
   const bool atTerminal = ::isatty(STDIN_FILENO) == 1;
@@ -145,6 +150,30 @@ CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
                                std::move(portDevice), UserWords(), program});
   zelkor::cli::WriteText(report, text);
   return report;
+}
+
+// A note on the run records, said on standard error as it comes, for the report as well.
+CliMessage TellNote(const std::string& program, CliMessage note) {
+  std::cerr << program << ": " << MessageLine(note, UserWords()) << '\n' << std::flush;
+  return note;
+}
+
+// The runs killed while they had programming voltage on the board, said, and then their
+// records removed; a live run's record is left alone.
+std::vector<CliMessage> EarlierRunNotes(const std::string& program,
+                                        const std::filesystem::path& records) {
+  const zelkor::RecordCheck check = zelkor::CheckRecords(records);
+  std::vector<CliMessage> notes;
+  for (const zelkor::RunRecord& run : check.killed) {
+    notes.push_back(TellNote(program, zelkor::cli::KilledRunMessage(run)));
+  }
+  for (const zelkor::RecordTrouble& trouble : check.troubles) {
+    notes.push_back(TellNote(program, zelkor::cli::MessageOf(trouble)));
+  }
+  for (const zelkor::RecordTrouble& trouble : zelkor::RemoveFound(records, check)) {
+    notes.push_back(TellNote(program, zelkor::cli::MessageOf(trouble)));
+  }
+  return notes;
 }
 
 int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
@@ -200,14 +229,25 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
                   RunReport(zelkor::cli::ReportOfRequest(request), CommandOutcome::NoBoard,
                             CliMessage{CliMessageKind::NoParallelPort}));
   }
+  // Before the board is touched: what a run killed on it left there.
+  const std::filesystem::path records = zelkor::RecordDirectory();
+  std::vector<CliMessage> notes = EarlierRunNotes(program, records);
   zelkor::HardwareStartUp hardware(gate, StartChip(request), program, UserWords(), std::cerr);
   const zelkor::HardwarePortSpace& ports = *hardware.Opened();
   const auto device = [&ports](std::uint16_t base) -> std::optional<std::string> {
     if (ports.BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
     return zelkor::PpdevDeviceAt(base);
   };
-  return Finish(program, request,
-                RunOnBoard(program, request, hardware.Link(), files, true, {}, device));
+  zelkor::RunRecordKeeper keeper(records, device, [&](const zelkor::RecordTrouble& trouble) {
+    notes.push_back(TellNote(program, zelkor::cli::MessageOf(trouble)));
+  });
+  const auto watchStages = [&keeper, &request](zelkor::OperationStage stage) {
+    keeper.Stage(stage, request.chip);
+  };
+  CommandReport report =
+      RunOnBoard(program, request, hardware.Link(), files, true, {}, device, watchStages);
+  report.runRecords.insert(report.runRecords.begin(), notes.begin(), notes.end());
+  return Finish(program, request, std::move(report));
 }
 
 // A command line refused with --json on it still gets its object.

@@ -35,6 +35,7 @@ void WindowFeedback::AnsweredInAdvance(Question question, ConfirmAnswer answer) 
 // The window cannot repaint while a command drives the board, so it shows what it has before
 // every long stretch, and keeps the operator's hands off while the board is taken.
 void WindowFeedback::Stage(OperationStage stage) {
+  if (watchStages_) watchStages_(stage);
   switch (stage) {
     case OperationStage::Opening:
       SetWindowEnabled(false);
@@ -63,6 +64,11 @@ void WindowFeedback::Stage(OperationStage stage) {
       break;
     case OperationStage::TimedTestEnds:
       SetHourglass(false);
+      break;
+    // The window shows nothing of them: they are for the run record.
+    case OperationStage::ProgrammingVoltageAhead:
+    case OperationStage::VoltageStepsAhead:
+    case OperationStage::SafeAgain:
       break;
   }
 }

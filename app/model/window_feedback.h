@@ -3,8 +3,10 @@
 // turns each stage of an operation into its own calls, here, once for every implementation.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "line_protocol/operation_feedback.h"
 
@@ -28,6 +30,8 @@ class WindowFeedback : public OperationFeedback {
   ConfirmAnswer Ask(Question question) final;
   void AnsweredInAdvance(Question question, ConfirmAnswer answer) final;
   void Stage(OperationStage stage) final;
+  // Told every stage of the operations as well, such as the run record's keeper.
+  void WatchStages(std::function<void(OperationStage)> watch) { watchStages_ = std::move(watch); }
 
   // Status line: set and shown at once, also while a command keeps the program busy.
   virtual void StatusLine(const std::string& text) = 0;
@@ -58,6 +62,9 @@ class WindowFeedback : public OperationFeedback {
   // File dialogs; nullopt when the operator cancels.
   virtual std::optional<std::string> ChooseOpenFile(const FileDialogSetup& setup) = 0;
   virtual std::optional<std::string> ChooseSaveFile(const FileDialogSetup& setup) = 0;
+
+ private:
+  std::function<void(OperationStage)> watchStages_;
 };
 
 }  // namespace zelkor

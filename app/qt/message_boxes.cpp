@@ -34,6 +34,10 @@ void ShowStopBox(const QString& title, const std::string& text) {
   ShowOkBox(QMessageBox::Critical, title, text);
 }
 
+void ShowWarningBox(const QString& title, const std::string& text) {
+  ShowOkBox(QMessageBox::Warning, title, text);
+}
+
 ConfirmAnswer AskYesNoCancel(const std::string& question) {
   QMessageBox box(QMessageBox::Question, kConfirmCaption, BoxText(question));
   box.setTextFormat(Qt::PlainText);

@@ -21,5 +21,7 @@ QString BoxText(const std::string& text);
 void ShowMessageBox(const QString& title, const std::string& text);
 ConfirmAnswer AskYesNoCancel(const std::string& question);
 void ShowStopBox(const QString& title, const std::string& text);
+// A warning before the window's run begins.
+void ShowWarningBox(const QString& title, const std::string& text);
 
 }  // namespace zelkor

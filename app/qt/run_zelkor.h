@@ -10,6 +10,7 @@
 
 namespace zelkor {
 
+class RunRecordKeeper;
 class TerminationSignalCatcher;
 
 inline constexpr int kExitNormal = 0;
@@ -26,6 +27,9 @@ struct ZelkorRun {
   // Made before the ports were opened, so that a signal since then has only been noted; none
   // where a signal keeps its default action.
   TerminationSignalCatcher* signalCatcher = nullptr;
+  // Keeps the port's record while an operation has programming voltage on the board; none on
+  // the simulated board.
+  RunRecordKeeper* records = nullptr;
 };
 
 // Needs a QApplication. A refusal by the gate is shown and ends the run with exit code 0

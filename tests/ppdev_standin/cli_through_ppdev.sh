@@ -2,8 +2,8 @@
 # zelkor-cli on its ppdev path, as an ordinary user, through the stand-in for the kernel's
 # driver: the chip commands one after the other on one chip, each with the same register
 # accesses as the same command on the simulated board; a Ctrl+C in the middle of a write; a
-# run after one that was killed at programming levels; and every way the kernel can refuse the
-# port.
+# write killed outright and the run after it; a run that starts from the levels a killed
+# write left on the port; and every way the kernel can refuse the port.
 #
 # Usage: cli_through_ppdev.sh ZELKOR_CLI STANDIN_LIBRARY
 set -uo pipefail
@@ -12,6 +12,8 @@ set -uo pipefail
 . "$(dirname "$0")/standin_common.sh"
 setup_workspace "$1" "$2"
 cli="$work/bin/$(basename "$1")"
+# Each run keeps its run records under its own HOME's .local/state.
+unset XDG_STATE_HOME
 
 readonly kExitInterrupted=4
 readonly kExitBoardFault=3
@@ -78,6 +80,11 @@ check "read of the blank chip: every byte FF" \
   cmp -s "$chip/first.bin" <(head -c 32768 /dev/zero | tr '\0' '\377')
 check "read back: equal to the image written" cmp -s "$chip/back.bin" "$chip/image.bin"
 check "the stand-in kept the chip between the runs" cmp -s "$chip/chip.state" "$chip/image.bin"
+# The write kept its record in the state directory it made, and removed it when it was done.
+no_record_left() { # DIR
+  [ -d "$1/.local/state/zelkor" ] && [ -z "$(ls -A "$1/.local/state/zelkor")" ]
+}
+check "the runs left no run record behind" no_record_left "$chip"
 
 # A Ctrl+C while the chip is being programmed.
 interrupted=$(case_dir interrupt)
@@ -104,6 +111,47 @@ part_written() { # CHIP IMAGE
 }
 check "interrupt: the chip was left part-written" \
   part_written "$interrupted/chip.state" "$interrupted/image.bin"
+
+# A write killed outright while the chip is being programmed, and the run after it.
+killed=$(case_dir killed)
+cp "$chip/image.bin" "$killed/"
+# shellcheck disable=SC2046
+(cd "$killed" && exec "${as_user_prefix[@]}" env $(standin_env "$killed" normal) \
+  "$cli" --chip 27c256 --force write image.bin >"$killed/out" 2>"$killed/err") &
+pid=$!
+for _ in $(seq 600); do
+  grep -q 'vpp 12.75V' "$killed/driver.log" 2>/dev/null && break
+  sleep 0.1
+done
+record="$killed/.local/state/zelkor/programming-0x378"
+check "killed: the write is still running when SIGKILL comes" kill -KILL "$pid"
+# The shell's own note of the kill is no output of the test.
+{ wait "$pid"; } 2>/dev/null
+check "killed: the write left its record" grep -qx "operation write" "$record"
+through_ppdev "$killed" normal --json blank
+rc=$?
+check "killed: the blank check after it ran (exit $rc)" test "$rc" -le 1
+said_before_the_board() { # ERR
+  local line
+  line=$(grep -n "was killed in the middle of writing the 27C256 on the port at 0x378" "$1" |
+    cut -d: -f1)
+  [ "${line:-0}" -eq 1 ] && grep -q "half programmed, and the board was left powered" "$1"
+}
+check "killed: the next run says so first" said_before_the_board "$killed/err" ||
+  sed 's/^/  /' "$killed/err"
+killed_note() { # JSON PID
+  perl -MJSON::PP -e 'local $/; open(my $in, "<", $ARGV[0]) or die;
+    my $notes = decode_json(<$in>)->{run_records};
+    my $f = $notes->[0]{fields};
+    exit !(@$notes == 1 && $notes->[0]{kind} eq "killed_run" && $f->{operation} eq "write"
+      && $f->{chip} eq "27C256" && $f->{port} == 0x378 && $f->{pid} == $ARGV[1])' "$1" "$2"
+}
+check "killed: the JSON names the killed run" killed_note "$killed/out" "$pid"
+check "killed: the record is gone" test ! -e "$record"
+check "killed: the run after that says nothing more" no_record_left "$killed"
+through_ppdev "$killed" normal blank
+check "killed: a second run finds no record" \
+  bash -c '! grep -q "was killed" "$1"' _ "$killed/err"
 
 # The port at 0x378 with an IRQ: the interrupt enable bit stays set under every control write.
 irq=$(case_dir irq)
