@@ -86,18 +86,25 @@ no_record_left() { # DIR
 }
 check "the runs left no run record behind" no_record_left "$chip"
 
+# Starts a write of the image in DIR in the background and waits until the programming voltage
+# is on; pid is the write's process.
+write_until_programming() { # DIR
+  cp "$chip/image.bin" "$1/"
+  # shellcheck disable=SC2046
+  (cd "$1" && exec "${as_user_prefix[@]}" env $(standin_env "$1" normal) \
+    "$cli" --chip 27c256 --force write image.bin >"$1/out" 2>"$1/err") &
+  pid=$!
+  local _
+  for _ in $(seq 600); do
+    grep -q 'vpp 12.75V' "$1/driver.log" 2>/dev/null && break
+    sleep 0.1
+  done
+}
+
 # A Ctrl+C while the chip is being programmed.
 interrupted=$(case_dir interrupt)
-cp "$chip/image.bin" "$interrupted/"
-# shellcheck disable=SC2046
-(cd "$interrupted" && exec "${as_user_prefix[@]}" env $(standin_env "$interrupted" normal) \
-  "$cli" --chip 27c256 --force write image.bin >"$interrupted/out" 2>"$interrupted/err") &
-pid=$!
-# Well into the programming: the programming voltage is on and pulses are being given.
-for _ in $(seq 600); do
-  grep -q 'vpp 12.75V' "$interrupted/driver.log" 2>/dev/null && break
-  sleep 0.1
-done
+write_until_programming "$interrupted"
+# Well into the programming: pulses are being given.
 sleep 1
 check "interrupt: the write is still running when Ctrl+C comes" kill -INT "$pid"
 wait "$pid"
@@ -114,15 +121,7 @@ check "interrupt: the chip was left part-written" \
 
 # A write killed outright while the chip is being programmed, and the run after it.
 killed=$(case_dir killed)
-cp "$chip/image.bin" "$killed/"
-# shellcheck disable=SC2046
-(cd "$killed" && exec "${as_user_prefix[@]}" env $(standin_env "$killed" normal) \
-  "$cli" --chip 27c256 --force write image.bin >"$killed/out" 2>"$killed/err") &
-pid=$!
-for _ in $(seq 600); do
-  grep -q 'vpp 12.75V' "$killed/driver.log" 2>/dev/null && break
-  sleep 0.1
-done
+write_until_programming "$killed"
 record="$killed/.local/state/zelkor/programming-0x378"
 check "killed: the write is still running when SIGKILL comes" kill -KILL "$pid"
 # The shell's own note of the kill is no output of the test.
