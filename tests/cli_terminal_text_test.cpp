@@ -139,7 +139,7 @@ TEST_F(CliTerminalText, TheWordsComeInTheLocalesOwnCharacterSet) {
 }
 
 // A verdict with a name that holds a line feed or a tab stays one line; a name with a space
-// is quoted as ls quotes it, an ordinary one looks as it always has.
+// is quoted as ls quotes it; a name that needs no quoting is printed as it is.
 TEST_F(CliTerminalText, ANameThatWouldBreakTheLineIsQuotedAndTheObjectKeepsItExact) {
   const struct {
     const char* what;

@@ -233,11 +233,7 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
   const std::filesystem::path records = zelkor::RecordDirectory();
   std::vector<CliMessage> notes = EarlierRunNotes(program, records);
   zelkor::HardwareStartUp hardware(gate, StartChip(request), program, UserWords(), std::cerr);
-  const zelkor::HardwarePortSpace& ports = *hardware.Opened();
-  const auto device = [&ports](std::uint16_t base) -> std::optional<std::string> {
-    if (ports.BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
-    return zelkor::PpdevDeviceAt(base);
-  };
+  const auto device = [&hardware](std::uint16_t base) { return hardware.DeviceAt(base); };
   zelkor::RunRecordKeeper keeper(records, device, [&](const zelkor::RecordTrouble& trouble) {
     notes.push_back(TellNote(program, zelkor::cli::MessageOf(trouble)));
   });

@@ -78,11 +78,7 @@ int main(int argc, char* argv[]) {
   zelkor::FileCalls files;
   std::optional<zelkor::RunRecordKeeper> keeper;
   if (gate.allowed) {
-    const zelkor::HardwarePortSpace& ports = *hardware.Opened();
-    const auto device = [&ports](std::uint16_t base) -> std::optional<std::string> {
-      if (ports.BackendAt(base) != zelkor::PortBackend::kPpdev) return std::nullopt;
-      return zelkor::PpdevDeviceAt(base);
-    };
+    const auto device = [&hardware](std::uint16_t base) { return hardware.DeviceAt(base); };
     keeper.emplace(records, device, [&program](const zelkor::RecordTrouble& trouble) {
       std::cerr << program << ": " << zelkor::RecordTroubleLine(trouble, zelkor::Words::English())
                 << '\n'

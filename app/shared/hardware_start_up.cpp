@@ -29,6 +29,11 @@ HardwareStartUp::HardwareStartUp(const GateAnswer& gate, Chip chip, const std::s
   ReportRealTimeDiscipline(*discipline_, program, words, err);
 }
 
+std::optional<std::string> HardwareStartUp::DeviceAt(std::uint16_t base) const {
+  if (!opened_ || opened_->BackendAt(base) != PortBackend::kPpdev) return std::nullopt;
+  return PpdevDeviceAt(base);
+}
+
 Port& HardwareStartUp::Ports() {
   if (opened_) return *opened_;
   return floating_;

@@ -39,6 +39,8 @@ class HardwareStartUp {
   SafePointPauses* Pauses() { return link_.Pauses(); }
   // The opened ports; null where the gate refused.
   const HardwarePortSpace* Opened() const { return opened_.get(); }
+  // The /dev/parportN the port at base is driven through; none where it is not ppdev's.
+  std::optional<std::string> DeviceAt(std::uint16_t base) const;
 
  private:
   // Before the ports: the writes at the moment each is taken hold on it.

@@ -7,9 +7,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <span>
 #include <sstream>
 #include <system_error>
 
+#include "image_files/file_calls.h"
+#include "image_files/image_file.h"
+#include "image_files/in_out_error.h"
 #include "port_access/port_registers.h"
 
 namespace zelkor {
@@ -18,7 +22,6 @@ namespace {
 
 constexpr const char* kProgramDir = "zelkor";
 constexpr mode_t kPrivateDir = 0700;
-constexpr mode_t kPrivateFile = 0600;
 
 // A descriptor closed when it goes out of scope.
 class Descriptor {
@@ -30,40 +33,16 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
-  // 0, or the errno of the close.
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
 
  private:
   int fd_;
 };
 
-int WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-// The directory's entries made durable: a record that appears or goes survives a power cut.
+// The directory's entries made durable: a record that goes stays gone after a power cut.
 int SyncDirectory(const std::filesystem::path& dir) {
   Descriptor directory(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.Get() < 0) return errno;
   return ::fsync(directory.Get()) == 0 ? 0 : errno;
-}
-
-int WriteTemporary(int fd, const std::string& text) {
-  if (const int error = WriteAll(fd, text); error != 0) return error;
-  return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 std::string HomeOfUser() {
@@ -140,19 +119,17 @@ int WriteRecord(const std::filesystem::path& dir, const RunRecord& record) {
   std::filesystem::create_directories(dir.parent_path(), made);
   if (made) return made.value();
   if (::mkdir(dir.c_str(), kPrivateDir) != 0 && errno != EEXIST) return errno;
-  const std::filesystem::path file = RecordFile(dir, record.base);
-  std::string temporary = file.string() + ".XXXXXX";
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.Get() < 0) return errno;
-  ::fchmod(fd.Get(), kPrivateFile);
-  int error = WriteTemporary(fd.Get(), RecordText(record));
-  if (const int closed = fd.Close(); error == 0) error = closed;
-  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return error;
+  // Whole or not at all, and on the disk before the programming voltage is: the image files'
+  // own save.
+  const std::string text = RecordText(record);
+  FileCalls calls;
+  try {
+    SaveImageFile(calls, RecordFile(dir, record.base).string(),
+                  std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  } catch (const InOutError& error) {
+    return error.SystemError() != 0 ? error.SystemError() : EIO;
   }
-  return SyncDirectory(dir);
+  return 0;
 }
 
 int RemoveRecord(const std::filesystem::path& dir, std::uint16_t base) {
