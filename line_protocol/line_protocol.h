@@ -46,8 +46,7 @@ inline constexpr std::uint16_t kNormalPulseUnits = 400;
 inline constexpr std::uint16_t kRapidPulseUnits = 20;
 
 // What follows a search that found no board. The window powers the second port address down
-// and keeps driving it, as it always has; zelkor-cli drives nothing until a search finds the
-// board.
+// and keeps driving it; zelkor-cli drives nothing until a search finds the board.
 enum class UnfoundBoard { Driven, LeftAlone };
 
 class LineProtocol {

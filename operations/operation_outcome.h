@@ -1,5 +1,5 @@
-// What an operation did, as values: the front ends decide from these alone, and later
-// features (machine-readable output, production runs) build on them.
+// What an operation did, as values: the front ends decide from these alone, the JSON report
+// and the production run's log included.
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@ inline constexpr const char* k27C512SizeText = "Размер файла для 2
 inline constexpr const char* k27C256SizeText = "Размер файла для 27C256 должен быть 32768 байт.";
 
 // The chip's bytes from the file, or nothing once the operator has been told the size is
-// wrong. The message is shown with the file still open, as it always was.
+// wrong. The message is shown while the file is still open.
 std::optional<std::vector<std::uint8_t>> ReadChipImage(FileCalls& files, const std::string& path,
                                                        Chip chip, WindowFeedback& feedback) {
   ImageFileReader file(files, path);

@@ -12,7 +12,7 @@ std::string Hex(unsigned base) {
   return text;
 }
 
-// The device's own error keeps the system's capital, as it always read after the device's name.
+// The device's own error keeps the system's capital: it follows the device's name.
 std::string DescribeDevice(const PortAttempt& attempt, const Words& words) {
   if (attempt.device.empty()) return words.Text("no parallel port there known to the kernel");
   if (attempt.deviceBusy) {
