@@ -189,7 +189,7 @@ void WriteRandomImage(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOper
   const std::uint64_t pausedBefore = pauses ? pauses->PausedNs() : 0;
   figures.operations.push_back(
       Measure(name, board.Clock(), [&] { logic.bWriteClick(Sender::bWrite); }));
-  if (!op.messages.count(MessageText({MessageKind::WrittenWithoutErrors}))) {
+  if (!op.messages.count(WindowText({MessageKind::WrittenWithoutErrors}))) {
     throw std::runtime_error("the write did not verify on the simulated board");
   }
   if (!logic.LastWritePulses()) return;
@@ -213,8 +213,8 @@ void MeasureOperations(ZelkorLogic& logic, sim::ProgrammerBoard& board, BenchOpe
   board.RemoveChip();  // the diagnostics want an empty socket
   op.messages.clear();
   logic.bDiagClick(Sender::bDiag);
-  figures.operations.push_back(Between("delay-test", op, MessageText({MessageKind::DelayTest}),
-                                       MessageText({MessageKind::DelayTestDone})));
+  figures.operations.push_back(Between("delay-test", op, WindowText({MessageKind::DelayTest}),
+                                       WindowText({MessageKind::DelayTestDone})));
 }
 
 Figures Run(const BenchOptions& options) {

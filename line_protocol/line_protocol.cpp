@@ -224,7 +224,7 @@ bool LineProtocol::DetectProgrammer() {
     if (!SyncCounter()) {
       found_ = false;
       NoteFault(BoardFault::NoBoard);
-      feedback_.Tell({MessageKind::NotFound});
+      feedback_.Tell({MessageKind::NoBoard});
       if (MayDrive()) PowerDown(true);
       return false;
     }

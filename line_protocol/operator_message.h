@@ -11,7 +11,7 @@ namespace zelkor {
 
 // A message the operator reads and closes.
 enum class MessageKind {
-  NotFound,              // no board answered the search at either port address
+  NoBoard,               // no board answered the search at either port address
   LatchFault,            // the data latch did not read back the byte loaded into it
   CountError,            // the address counter did not come round at the end of a pass
   NotBlank,              // the blank check met a byte other than FF
@@ -25,6 +25,8 @@ enum class MessageKind {
   DelayTest,             // the delay test's square wave starts once this is closed
   DelayTestDone,
 };
+// Kinds are numbered from 0 without gaps: a new kind goes last and moves the count with it.
+inline constexpr int kMessageKinds = static_cast<int>(MessageKind::DelayTestDone) + 1;
 
 enum class SupplyRail { Vcc, Vpp };
 
@@ -51,6 +53,7 @@ enum class StatusKind {
   DelayTest,
   PassAddress,  // pass and address
 };
+inline constexpr int kStatusKinds = static_cast<int>(StatusKind::PassAddress) + 1;
 
 struct StatusReport {
   StatusKind kind;
@@ -68,6 +71,7 @@ inline StatusReport PassAddressReport(Pass pass, std::uint16_t address) {
 enum class Question {
   OverwriteNotBlank,  // the chip is not blank: write over it all the same?
 };
+inline constexpr int kQuestions = static_cast<int>(Question::OverwriteNotBlank) + 1;
 
 // What the image buffer now holds, as far as the operations changed it.
 enum class BufferEvent {

@@ -17,6 +17,7 @@ enum class Pass {
   VoltageCheck,
   DelayTest,
 };
+inline constexpr int kPasses = static_cast<int>(Pass::DelayTest) + 1;
 
 // step of steps done; step == steps when the pass has completed.
 struct PassProgress {

@@ -24,7 +24,7 @@ fi
 partial=$output.partial
 xgettext --from-code=UTF-8 --language=C++ --add-location=file --force-po \
   --keyword=Text --keyword=Plural:1,2 --keyword=Format --keyword=FormatPlural:1,2 \
-  --keyword=Marked --package-name=zelkor --copyright-holder="Zelkor developers" \
+  --keyword=Marked --keyword=MarkedPlural:1,2 --package-name=zelkor --copyright-holder="Zelkor developers" \
   --output="$partial" -- "${sources[@]}"
 # The second extraction joins the first, which must name its charset for that.
 sed -i 's/charset=CHARSET/charset=UTF-8/' "$partial"

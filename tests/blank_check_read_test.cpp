@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/model/window_texts.h"
+#include "app/shared/operator_texts.h"
 #include "board_fixture.h"
 
 namespace zelkor::testing {

@@ -166,15 +166,15 @@ TEST_F(CliBoardSearchTest, WithNoBoardEveryCommandEndsAfterItsOneSearch) {
     const ProcessEnd end = Traced(args, PathOf("enter"));
     EXPECT_EQ(end.exitCode, 3) << what << "\n" << end.err;
     // Said once, and nothing about a latch or a chip after it: there is none to speak of.
-    const std::string notFound = cli::MessageWords({MessageKind::NotFound}, cli::Words::English());
+    const std::string notFound = cli::CliText({MessageKind::NoBoard}, cli::Words::English());
     const std::size_t said = end.err.find(notFound);
     EXPECT_NE(said, std::string::npos) << what << "\n" << end.err;
     EXPECT_EQ(end.err.find(notFound, said + 1), std::string::npos) << what << "\n" << end.err;
-    EXPECT_EQ(end.err.find(cli::MessageWords({MessageKind::LatchFault}, cli::Words::English())),
+    EXPECT_EQ(end.err.find(cli::CliText({MessageKind::LatchFault}, cli::Words::English())),
               std::string::npos)
         << what << "\n"
         << end.err;
-    EXPECT_EQ(end.err.find(cli::QuestionWords(Question::OverwriteNotBlank, cli::Words::English())),
+    EXPECT_EQ(end.err.find(cli::CliText(Question::OverwriteNotBlank, cli::Words::English())),
               std::string::npos)
         << what << "\n"
         << end.err;
@@ -237,7 +237,7 @@ TEST_F(CliBoardSearchTest, ARunInterruptedBeforeItsFirstChipNeverDrivesThePort) 
     EXPECT_TRUE(*end.exitCode == cli::kExitDone || *end.exitCode == cli::kExitInterrupted)
         << signal << ": exit code " << *end.exitCode << "\n"
         << end.err;
-    EXPECT_EQ(end.err.find(cli::MessageWords({MessageKind::LatchFault}, cli::Words::English())),
+    EXPECT_EQ(end.err.find(cli::CliText({MessageKind::LatchFault}, cli::Words::English())),
               std::string::npos)
         << signal << "\n"
         << end.err;

@@ -146,12 +146,12 @@ void CheckRuns(const char* what, const std::vector<LocaleRun>& runs, int exitCod
       EXPECT_TRUE(HasCyrillic(verdict)) << "the verdict in Russian: " << end.err;
       EXPECT_NE(verdict, english);
       if (told) {
-        EXPECT_NE(end.err.find(MessageText(*told)), std::string::npos) << end.err;
+        EXPECT_NE(end.err.find(WindowText(*told)), std::string::npos) << end.err;
       }
     } else {
       EXPECT_FALSE(HasCyrillic(end.err)) << "English only: " << end.err;
       if (told) {
-        EXPECT_NE(end.err.find(cli::MessageWords(*told, cli::Words::English())), std::string::npos)
+        EXPECT_NE(end.err.find(cli::CliText(*told, cli::Words::English())), std::string::npos)
             << end.err;
       }
       if (i > 0) {
@@ -168,7 +168,7 @@ void CheckRuns(const char* what, const std::vector<LocaleRun>& runs, int exitCod
 TEST_F(CliLanguagesTest, EachEndIsSaidInTheLocalesLanguageAndTheObjectStaysTheSame) {
   const std::string fw = PathOf("fw.bin");
   const Scenario scenarios[] = {
-      {"no board", {"--no-board", "blank", "--chip", "27c256"}, 3, {{MessageKind::NotFound}}},
+      {"no board", {"--no-board", "blank", "--chip", "27c256"}, 3, {{MessageKind::NoBoard}}},
       {"a latch fault",
        {"--fault", "latch-q0-stuck1", "blank", "--chip", "27c256"},
        3,

@@ -30,7 +30,7 @@ namespace {
 constexpr std::chrono::seconds kRunLimit{60};
 
 // A message of the kind with every field given, so that each line has all it may name.
-CliMessage WithEveryField(CliMessageKind kind) {
+CliMessage WithEveryField(MessageId kind) {
   CliMessage m{kind};
   m.file = "fw.bin";
   m.chip = "27C256";
@@ -63,17 +63,24 @@ CliMessage WithEveryField(CliMessageKind kind) {
   return m;
 }
 
+// What the operations tell, then zelkor-cli's own kinds.
+std::vector<MessageId> EveryKind() {
+  std::vector<MessageId> kinds;
+  for (int i = 0; i < kMessageKinds; ++i) kinds.emplace_back(static_cast<MessageKind>(i));
+  for (int i = 0; i < kCliMessageKinds; ++i) kinds.emplace_back(static_cast<CliMessageKind>(i));
+  return kinds;
+}
+
 TEST(CliMessage, EveryKindHasItsOwnSnakeCaseNameAndAnEnglishLine) {
   const std::regex snakeCase("[a-z]+(_[a-z0-9]+)*");
   std::set<std::string> names;
-  for (int i = 0; i < kCliMessageKinds; ++i) {
-    const auto kind = static_cast<CliMessageKind>(i);
+  for (const MessageId kind : EveryKind()) {
     const std::string name = MessageKindName(kind);
     EXPECT_TRUE(std::regex_match(name, snakeCase)) << name;
     EXPECT_TRUE(names.insert(name).second) << name << " names two kinds";
     std::string line;
     // A field the sentence names but the call does not give throws.
-    ASSERT_NO_THROW(line = MessageLine(WithEveryField(kind), Words::English())) << name;
+    ASSERT_NO_THROW(line = CliText(WithEveryField(kind), Words::English())) << name;
     EXPECT_FALSE(line.empty()) << name;
     EXPECT_NE(line, name) << "no sentence of its own";
     EXPECT_EQ(line.find_first_of("{}\n"), std::string::npos) << name << ": " << line;
@@ -85,7 +92,7 @@ TEST(CliMessage, EachOperatorMessageKeepsItsKindItsNumbersAndItsWords) {
     OperatorMessage told;
     const char* name;
   } cases[] = {
-      {{MessageKind::NotFound}, "board_not_found"},
+      {{MessageKind::NoBoard}, "board_not_found"},
       {{MessageKind::LatchFault}, "latch_fault"},
       {{MessageKind::CountError}, "count_error"},
       {{MessageKind::NotBlank}, "not_blank"},
@@ -103,8 +110,7 @@ TEST(CliMessage, EachOperatorMessageKeepsItsKindItsNumbersAndItsWords) {
     const CliMessage message = MessageOf(c.told);
     EXPECT_STREQ(MessageKindName(message.kind), c.name);
     EXPECT_EQ(OperatorMessageOf(message), c.told) << c.name;
-    EXPECT_EQ(MessageLine(message, Words::English()), MessageWords(c.told, Words::English()))
-        << c.name;
+    EXPECT_EQ(CliText(message, Words::English()), CliText(c.told, Words::English())) << c.name;
   }
   EXPECT_EQ(MessageOf({MessageKind::BytesRead, 828}).count, 828);
   EXPECT_EQ(OperatorMessageOf(CliMessage{CliMessageKind::FileExists}), std::nullopt);
@@ -125,7 +131,7 @@ TEST(CliMessage, TheJsonObjectCarriesTheNameTheFieldsThatMatterAndTheEnglishLine
     CliMessage message;
     const char* json;
   } cases[] = {
-      {CliMessage{CliMessageKind::LatchFault},
+      {CliMessage{MessageKind::LatchFault},
        R"({"kind":"latch_fault","fields":{},"text":"board fault: the data latch (595/157) did )"
        R"(not read back what was loaded"})"},
       {MessageOf(VoltageMessage(SupplyRail::Vpp, 12)),
@@ -192,7 +198,7 @@ TEST_F(ImageProblemTest, EachRefusalBecomesItsKindWithTheLineTheImageFilesGave) 
       const CliMessage message = MessageOf(error.Problem());
       EXPECT_STREQ(MessageKindName(message.kind), c.kind) << c.what;
       EXPECT_EQ(message.file, path) << c.what;
-      EXPECT_EQ(MessageLine(message, Words::English()), error.what()) << c.what;
+      EXPECT_EQ(CliText(message, Words::English()), error.what()) << c.what;
     }
   }
 
@@ -207,7 +213,7 @@ TEST_F(ImageProblemTest, EachRefusalBecomesItsKindWithTheLineTheImageFilesGave) 
     EXPECT_EQ(message.kind, CliMessageKind::DataBeforeChip);
     EXPECT_EQ(message.line, 1);
     EXPECT_EQ(message.first, -0x10);
-    EXPECT_EQ(MessageLine(message, Words::English()), error.what());
+    EXPECT_EQ(CliText(message, Words::English()), error.what());
   }
 }
 
@@ -230,7 +236,7 @@ TEST_F(ImageProblemTest, RecordsInAFileNamedAsRawGetTheHintToNameTheirFormat) {
       ADD_FAILURE() << c.text << ": accepted";
     } catch (const BadImageFile& error) {
       const CliMessage message = MessageOf(error.Problem());
-      const std::string line = MessageLine(message, Words::English());
+      const std::string line = CliText(message, Words::English());
       if (c.looksLike) {
         EXPECT_EQ(message.kind, CliMessageKind::LooksLikeRecords) << c.text;
         EXPECT_EQ(message.format, c.looksLike) << c.text;
@@ -375,9 +381,7 @@ TEST(CliMessage, TheManPageListsEveryKind) {
   const std::set<std::string> listed = ManPageMessageKinds();
   ASSERT_FALSE(listed.empty());
   std::set<std::string> kinds;
-  for (int i = 0; i < kCliMessageKinds; ++i) {
-    kinds.insert(MessageKindName(static_cast<CliMessageKind>(i)));
-  }
+  for (const MessageId kind : EveryKind()) kinds.insert(MessageKindName(kind));
   for (const std::string& kind : kinds) EXPECT_TRUE(listed.count(kind)) << kind << " is not listed";
   for (const std::string& name : listed) {
     EXPECT_TRUE(kinds.count(name)) << name << " is listed but is no kind";

@@ -277,7 +277,7 @@ TEST_F(LineProtocolTest, NoBoardAtAllReportsNotFoundThenTheLatchError) {
   Attach(nullptr);
   EXPECT_FALSE(line_.DetectProgrammer());
   EXPECT_EQ(told_.messages,
-            (std::vector<OperatorMessage>{{MessageKind::NotFound}, {MessageKind::LatchFault}}));
+            (std::vector<OperatorMessage>{{MessageKind::NoBoard}, {MessageKind::LatchFault}}));
   EXPECT_EQ(DataPort, kSecondPortBase);
   EXPECT_EQ(StatusPort, kSecondPortBase + 1);
   EXPECT_EQ(ControlPort, kSecondPortBase + 2);

@@ -227,7 +227,7 @@ TEST(ProductionRun, ALineTheLogCannotTakeStopsTheRunAtOnceWithItsReason) {
   EXPECT_EQ(run.summary.chips, 2) << "no chip after the one whose line was lost";
   EXPECT_EQ(run.summary.stoppedBy, RunEnd::LogFailed);
   EXPECT_EQ(run.summary.failure, full);
-  EXPECT_EQ(MessageLine(full, Words::English()),
+  EXPECT_EQ(CliText(full, Words::English()),
             "run.jsonl: cannot write the log: no space left on device");
   EXPECT_EQ(RunOutcome(run.summary), CommandOutcome::LogFailed);
   EXPECT_EQ(run.summary.serialsGiven, (std::vector<std::uint32_t>{7, 8}))
@@ -256,7 +256,7 @@ TEST(ProductionRun, ResultsThatCannotBeWrittenEndTheRunAfterTheChipsLogLine) {
   EXPECT_EQ(RunOutcome(summary), CommandOutcome::OutputFailed);
   ASSERT_TRUE(summary.failure);
   EXPECT_EQ(summary.failure->kind, CliMessageKind::ResultsNotWritten);
-  const std::string said = MessageLine(*summary.failure, Words::English());
+  const std::string said = CliText(*summary.failure, Words::English());
   EXPECT_EQ(said.rfind("cannot write the results: ", 0), 0u) << said;
 }
 

@@ -29,7 +29,7 @@ class RunLogTest : public testing::TempDirTest {};
 
 // A failure as the terminal says it in English, with its kind's name in front.
 std::string Said(const CliMessage& failure) {
-  return std::string(MessageKindName(failure.kind)) + " " + MessageLine(failure, Words::English());
+  return std::string(MessageKindName(failure.kind)) + " " + CliText(failure, Words::English());
 }
 
 TEST_F(RunLogTest, APlaceThatCannotTakeTheLogIsRefusedAtOnceWithTheReason) {

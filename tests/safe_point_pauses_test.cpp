@@ -280,7 +280,7 @@ TEST_F(PausedWrite, StepsDownAndBackComeOnlyAtSafePointsBeforeTheRuntimeAndChang
   const auto atSafePoint = [&](const PausedAt& p) {
     EXPECT_FALSE(p.inPulse);
     if (p.events < feedback_.events.size() &&
-        feedback_.events[p.events] == "status:" + StatusText({StatusKind::Initialising})) {
+        feedback_.events[p.events] == "status:" + WindowText({StatusKind::Initialising})) {
       return;
     }
     if (p.accesses + 1 < paced.size() && paced[p.accesses].direction == Direction::Read &&

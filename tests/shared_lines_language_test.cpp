@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/cli/user_language.h"
+#include "app/cli/words.h"
 #include "app/shared/platform_gate.h"
 #include "app/shared/priority_notice.h"
 #include "app/shared/pulse_report.h"
@@ -105,7 +106,7 @@ TEST(SharedLinesLanguage, RussianInZelkorCliWordsEnglishInTheWindowsNumbersAlike
         std::locale::global(std::locale(""));
         std::string said;
         for (const SharedLine& line : lines) {
-          said += line.say(Words::OfLocale()) + '\0' + line.say(Words::English()) + '\0';
+          said += line.say(cli::LocaleWords()) + '\0' + line.say(Words::English()) + '\0';
         }
         return said;
       },
@@ -167,7 +168,7 @@ TEST(SharedLinesLanguage, ACharacterSetWithoutTheDashOrMicroShowsTheirStandIns) 
           ::setenv("LC_ALL", c.locale, 1);
           ::setenv("ZELKOR_LOCALE_DIR", ZELKOR_BUILD_LOCALE_DIR, 1);
           cli::SetUpUserLanguage();
-          return PulseReport(stretched, Words::OfLocale()) + '\0' +
+          return PulseReport(stretched, cli::LocaleWords()) + '\0' +
                  PulseReport(stretched, Words::English());
         },
         30s);

@@ -133,7 +133,7 @@ TEST_F(TerminalFeedbackTest, QuestionsGetTheAnswerGivenInAdvance) {
 // said in two lines, and no two read the same. The last one told is kept for the report.
 TEST_F(TerminalFeedbackTest, EachMessageIsOneLineOfItsOwn) {
   const OperatorMessage messages[] = {
-      {MessageKind::NotFound},
+      {MessageKind::NoBoard},
       {MessageKind::LatchFault},
       {MessageKind::CountError},
       {MessageKind::NotBlank},
@@ -162,14 +162,13 @@ TEST_F(TerminalFeedbackTest, EachMessageIsOneLineOfItsOwn) {
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
     EXPECT_EQ(feedback.LastMessage(), message);
-    EXPECT_EQ(MessageWords(message, Words::English()), line.substr(0, line.size() - 1));
+    EXPECT_EQ(CliText(message, Words::English()), line.substr(0, line.size() - 1));
     EXPECT_TRUE(lines.insert(line).second) << "said twice: " << line;
   }
-  EXPECT_NE(MessageWords({MessageKind::BytesRead, 1234}, Words::English()).find("1234"),
+  EXPECT_NE(CliText({MessageKind::BytesRead, 1234}, Words::English()).find("1234"),
             std::string::npos);
-  EXPECT_NE(MessageWords({MessageKind::Mismatches, 7}, Words::English()).find('7'),
-            std::string::npos);
-  EXPECT_NE(MessageWords(VoltageMessage(SupplyRail::Vpp, kVolts12), Words::English()).find("12.75"),
+  EXPECT_NE(CliText({MessageKind::Mismatches, 7}, Words::English()).find('7'), std::string::npos);
+  EXPECT_NE(CliText(VoltageMessage(SupplyRail::Vpp, kVolts12), Words::English()).find("12.75"),
             std::string::npos);
 }
 

@@ -18,6 +18,7 @@
 #include "app/cli/operator_words.h"
 #include "app/cli/words.h"
 #include "app/model/window_texts.h"
+#include "app/shared/operator_texts.h"
 #include "child_process.h"
 #include "forked_case.h"
 #include "line_protocol/line_protocol.h"
@@ -33,10 +34,10 @@ constexpr const char* kEnglish = "en_US.UTF-8";
 
 // The window's words and zelkor-cli's English for a board that does not answer.
 std::string WindowNotFound() {
-  return MessageText({MessageKind::NotFound});
+  return WindowText({MessageKind::NoBoard});
 }
 std::string EnglishNotFound() {
-  return cli::MessageWords({MessageKind::NotFound}, cli::Words::English());
+  return cli::CliText({MessageKind::NoBoard}, cli::Words::English());
 }
 
 bool LocaleInstalled(const char* name) {
@@ -115,7 +116,7 @@ TEST_F(UserLanguageTest, NumbersKeepTheirFormUnderARussianLocale) {
         cli::SetUpUserLanguage();
         char number[32];
         std::snprintf(number, sizeof number, "%.1f %'d", 4.1, 65536);
-        const cli::Words words = cli::Words::OfLocale();
+        const cli::Words words = cli::LocaleWords();
         return std::string(number) + "|" + words.Text(EnglishNotFound().c_str()) + "|" +
                std::to_string(std::strtod("0.5", nullptr) == 0.5);
       },
@@ -131,71 +132,75 @@ TEST_F(UserLanguageTest, AnEmptyTextStaysEmpty) {
         ::setenv("LC_ALL", kRussian, 1);
         ::setenv("ZELKOR_LOCALE_DIR", ZELKOR_BUILD_LOCALE_DIR, 1);
         cli::SetUpUserLanguage();
-        return std::string("[").append(cli::Words::OfLocale().Text("")).append("]");
+        return std::string("[").append(cli::LocaleWords().Text("")).append("]");
       },
       30s);
   ASSERT_TRUE(end.finished);
   EXPECT_EQ(end.text, "[]");
 }
 
+// A text of the window's, and zelkor-cli's English for the same: the catalogue's Russian for
+// that English is the window's text, with {count} and {address} where the window puts them.
+struct RepeatedText {
+  std::string window;
+  PluralText english;
+};
+
+std::vector<RepeatedText> TextsTheCliRepeats() {
+  std::vector<RepeatedText> texts;
+  for (const MessageRow& row : kMessageRows) {
+    if (row.window != nullptr) texts.push_back({row.window, row.english});
+  }
+  for (const VoltageRow& row : kVoltageRows) texts.push_back({row.window, {row.english}});
+  for (const StatusRow& row : kStatusRows) {
+    if (row.window != nullptr) texts.push_back({row.window, {row.english}});
+  }
+  // The window shows the board tests' addresses without words: zelkor-cli has its own there.
+  for (const PassRow& row : kPassRows) {
+    if (*row.windowPrefix != '\0') {
+      texts.push_back({std::string(row.windowPrefix) + "{address}", {row.english}});
+    }
+  }
+  for (const QuestionRow& row : kQuestionRows) texts.push_back({row.window, {row.english}});
+  return texts;
+}
+
 // Where zelkor-cli says what the window says, the Russian catalogue holds the window's own
-// text: every message, pass status and question the operations tell, one per line, compared
-// in the parent so that a difference names the entry.
+// text: every row of the table, as the catalogue's form for many where the text takes a count.
+// Compared in the parent, so that a difference names the entry.
 TEST_F(UserLanguageTest, TheRussianCatalogueSaysWhatTheWindowSays) {
-  std::vector<OperatorMessage> messages;
-  for (const MessageKind kind :
-       {MessageKind::NotFound, MessageKind::LatchFault, MessageKind::CountError,
-        MessageKind::NotBlank, MessageKind::Blank, MessageKind::NotProgrammable,
-        MessageKind::WrittenWithoutErrors, MessageKind::EmptySocketWarning, MessageKind::DelayTest,
-        MessageKind::DelayTestDone}) {
-    messages.push_back({kind});
-  }
-  messages.push_back({MessageKind::BytesRead, 1});
-  messages.push_back({MessageKind::BytesRead, 22});
-  messages.push_back({MessageKind::Mismatches, 5});
-  for (const std::uint8_t volts : {kVolts0, kVolts5, kVolts6}) {
-    messages.push_back(VoltageMessage(SupplyRail::Vcc, volts));
-  }
-  for (const std::uint8_t volts : {kVolts0, kVolts5, kVolts12}) {
-    messages.push_back(VoltageMessage(SupplyRail::Vpp, volts));
-  }
-  std::vector<StatusReport> statuses{{StatusKind::Initialising}, {StatusKind::BlankChecking},
-                                     {StatusKind::CounterTest},  {StatusKind::LatchTest},
-                                     {StatusKind::VoltageCheck}, {StatusKind::DelayTest}};
-  for (const Pass pass :
-       {Pass::Read, Pass::Programming, Pass::RapidPhase1, Pass::RapidPhase2, Pass::Verify}) {
-    statuses.push_back(PassAddressReport(pass, 0x7FFE));
-  }
+  constexpr unsigned long kMany = 5;
+  const std::vector<RepeatedText> texts = TextsTheCliRepeats();
   const ForkedEnd end = RunForked(
       [&] {
         ::setenv("LC_ALL", kRussian, 1);
         ::setenv("ZELKOR_LOCALE_DIR", ZELKOR_BUILD_LOCALE_DIR, 1);
         cli::SetUpUserLanguage();
-        const cli::Words words = cli::Words::OfLocale();
+        const cli::Words words = cli::LocaleWords();
         std::string said;
-        for (const OperatorMessage& m : messages) said += cli::MessageWords(m, words) + '\0';
-        for (const StatusReport& s : statuses) said += cli::StatusWords(s, words) + '\0';
-        return said + cli::QuestionWords(Question::OverwriteNotBlank, words) + '\0';
+        for (const RepeatedText& text : texts) {
+          const PluralText& english = text.english;
+          said += (english.many ? words.Plural(english.one, english.many, kMany)
+                                : words.Text(english.one)) +
+                  '\0';
+        }
+        return said;
       },
       30s);
   ASSERT_TRUE(end.finished);
-  std::vector<std::string> window;
-  for (const OperatorMessage& m : messages) window.push_back(MessageText(m));
-  for (const StatusReport& s : statuses) window.push_back(StatusText(s));
-  window.push_back(QuestionText(Question::OverwriteNotBlank));
   std::vector<std::string> said;
   for (std::size_t start = 0, zero; (zero = end.text.find('\0', start)) != std::string::npos;
        start = zero + 1) {
     said.push_back(end.text.substr(start, zero - start));
   }
-  ASSERT_EQ(said.size(), window.size()) << end.text;
+  ASSERT_EQ(said.size(), texts.size()) << end.text;
   for (std::size_t i = 0; i < said.size(); ++i) {
-    std::string expected = window[i];
+    std::string expected = texts[i].window;
     // The window's line breaks are a dialog box's; on a terminal a line ends with \n alone.
     for (std::size_t cr; (cr = expected.find("\n\r")) != std::string::npos;) {
       expected.erase(cr + 1, 1);
     }
-    EXPECT_EQ(said[i], expected) << "entry " << i;
+    EXPECT_EQ(said[i], expected) << texts[i].english.one;
   }
 }
 

@@ -16,7 +16,7 @@ struct MessageCase {
 };
 
 const MessageCase kMessages[] = {
-    {{MessageKind::NotFound}, "Программатор не найден."},
+    {{MessageKind::NoBoard}, "Программатор не найден."},
     {{MessageKind::LatchFault}, "Ошибка программатора 595/157"},
     {{MessageKind::CountError}, "Ошибка счета."},
     {{MessageKind::NotBlank}, "ПЗУ не чистая!"},

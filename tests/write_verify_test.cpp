@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/model/window_texts.h"
+#include "app/shared/operator_texts.h"
 #include "board_fixture.h"
 #include "operations/blank_check_read.h"
 
@@ -489,18 +490,18 @@ TEST_F(WriteTest, ABoardGoneSinceTheLastWriteIsAskedAboutOnlyWhereItIsDriven) {
   const Case cases[] = {
       {UnfoundBoard::Driven,
        OverwriteChoice::Ask,
-       {{MessageKind::NotFound}, {MessageKind::LatchFault}, {MessageKind::LatchFault}},
+       {{MessageKind::NoBoard}, {MessageKind::LatchFault}, {MessageKind::LatchFault}},
        1,
        {},
        true},
       {UnfoundBoard::Driven,
        OverwriteChoice::Always,
-       {{MessageKind::NotFound}, {MessageKind::LatchFault}, {MessageKind::LatchFault}},
+       {{MessageKind::NoBoard}, {MessageKind::LatchFault}, {MessageKind::LatchFault}},
        0,
        {refusedInAdvance},
        true},
-      {UnfoundBoard::LeftAlone, OverwriteChoice::Ask, {{MessageKind::NotFound}}, 0, {}, false},
-      {UnfoundBoard::LeftAlone, OverwriteChoice::Always, {{MessageKind::NotFound}}, 0, {}, false},
+      {UnfoundBoard::LeftAlone, OverwriteChoice::Ask, {{MessageKind::NoBoard}}, 0, {}, false},
+      {UnfoundBoard::LeftAlone, OverwriteChoice::Always, {{MessageKind::NoBoard}}, 0, {}, false},
   };
   feedback_.onEvent = nullptr;  // the pass marks need a board
   for (const Case& c : cases) {

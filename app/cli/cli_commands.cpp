@@ -144,7 +144,7 @@ void Verify(const CliRun& run, CommandReport& report) {
   if (report.mismatches->empty()) return;
   SetOutcome(report, Outcome::Mismatches);
   // The count the differences' own lines give.
-  CliMessage differ{CliMessageKind::Mismatches};
+  CliMessage differ{MessageKind::Mismatches};
   differ.count = static_cast<long long>(report.mismatches->size());
   report.message = differ;
   report.messageTold = true;

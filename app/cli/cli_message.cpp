@@ -1,7 +1,5 @@
 #include "app/cli/cli_message.h"
 
-#include <algorithm>
-#include <array>
 #include <utility>
 
 #include "image_files/image_file_door.h"
@@ -9,83 +7,6 @@
 namespace zelkor::cli {
 
 namespace {
-
-// In the order of the kinds: a kind added without its name fails to compile.
-constexpr std::array<const char*, kCliMessageKinds> kKindNames{
-    "board_not_found",
-    "latch_fault",
-    "count_error",
-    "not_blank",
-    "blank",
-    "bytes_read",
-    "not_programmable",
-    "written_without_errors",
-    "mismatches",
-    "empty_socket_warning",
-    "voltage_level",
-    "delay_test",
-    "delay_test_done",
-    "interrupted",
-    "not_blank_without_force",
-    "needs_erasure",
-    "rapid_gave_up",
-    "no_parallel_port",
-    "bad_command_line",
-    "repeat_needs_input",
-    "serial_beyond_chip",
-    "serial_over_data",
-    "simulation_refused",
-    "state_not_saved",
-    "trace_not_written",
-    "file_exists",
-    "file_not_savable",
-    "records_tell_no_chip",
-    "placed_file_tells_no_chip",
-    "raw_size_tells_no_chip",
-    "looks_like_records",
-    "file_unreadable",
-    "not_plain_file",
-    "file_too_large",
-    "raw_size",
-    "data_beyond_chip",
-    "data_before_chip",
-    "byte_given_again",
-    "data_after_end",
-    "bad_records",
-    "records_warning",
-    "file_not_saved",
-    "interrupted_waiting",
-    "log_not_opened",
-    "log_without_reader",
-    "log_not_written",
-    "log_reader_stalled",
-    "results_not_written",
-    "output_failed",
-    "killed_run",
-    "run_record_unreadable",
-    "run_record_not_a_record",
-    "run_record_not_kept",
-};
-
-constexpr std::array<std::pair<MessageKind, CliMessageKind>, 13> kOperatorKinds{{
-    {MessageKind::NotFound, CliMessageKind::BoardNotFound},
-    {MessageKind::LatchFault, CliMessageKind::LatchFault},
-    {MessageKind::CountError, CliMessageKind::CountError},
-    {MessageKind::NotBlank, CliMessageKind::NotBlank},
-    {MessageKind::Blank, CliMessageKind::Blank},
-    {MessageKind::BytesRead, CliMessageKind::BytesRead},
-    {MessageKind::NotProgrammable, CliMessageKind::NotProgrammable},
-    {MessageKind::WrittenWithoutErrors, CliMessageKind::WrittenWithoutErrors},
-    {MessageKind::Mismatches, CliMessageKind::Mismatches},
-    {MessageKind::EmptySocketWarning, CliMessageKind::EmptySocketWarning},
-    {MessageKind::VoltageLevel, CliMessageKind::VoltageLevel},
-    {MessageKind::DelayTest, CliMessageKind::DelayTest},
-    {MessageKind::DelayTestDone, CliMessageKind::DelayTestDone},
-}};
-
-static_assert(std::none_of(kKindNames.begin(), kKindNames.end(),
-                           [](const char* name) { return name == nullptr; }),
-              "every kind has its name");
 
 CliMessageKind KindOfProblem(const ImageFileProblem& problem) {
   switch (problem.kind) {
@@ -167,41 +88,22 @@ void ProblemFields(const ImageFileProblem& problem, CliMessage& message) {
 
 }  // namespace
 
-const char* MessageKindName(CliMessageKind kind) {
-  const auto index = static_cast<std::size_t>(kind);
-  return index < kKindNames.size() ? kKindNames[index] : "unknown";
-}
-
 CliMessage MessageOf(const OperatorMessage& told) {
-  CliMessage message{CliMessageKind::BoardNotFound};
-  for (const auto& [operatorKind, kind] : kOperatorKinds) {
-    if (operatorKind == told.kind) message.kind = kind;
-  }
-  switch (told.kind) {
-    case MessageKind::BytesRead:
-    case MessageKind::Mismatches:
-      message.count = told.count;
-      break;
-    case MessageKind::VoltageLevel:
-      message.rail = told.rail;
-      message.volts = told.volts;
-      break;
-    default:
-      break;
+  CliMessage message{told.kind};
+  if (told.kind == MessageKind::BytesRead || told.kind == MessageKind::Mismatches) {
+    message.count = told.count;
+  } else if (told.kind == MessageKind::VoltageLevel) {
+    message.rail = told.rail;
+    message.volts = told.volts;
   }
   return message;
 }
 
 std::optional<OperatorMessage> OperatorMessageOf(const CliMessage& message) {
-  for (const auto& [operatorKind, kind] : kOperatorKinds) {
-    if (kind != message.kind) continue;
-    OperatorMessage told{operatorKind};
-    told.count = static_cast<int>(message.count.value_or(0));
-    told.rail = message.rail.value_or(SupplyRail::Vcc);
-    told.volts = message.volts.value_or(0);
-    return told;
-  }
-  return std::nullopt;
+  const std::optional<MessageKind> kind = message.kind.Told();
+  if (!kind) return std::nullopt;
+  return OperatorMessage{*kind, static_cast<int>(message.count.value_or(0)),
+                         message.rail.value_or(SupplyRail::Vcc), message.volts.value_or(0)};
 }
 
 CliMessage MessageOf(const ImageFileProblem& problem) {

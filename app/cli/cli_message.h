@@ -18,21 +18,8 @@
 
 namespace zelkor::cli {
 
+// zelkor-cli's own kinds of message, beside what the operations tell (MessageKind).
 enum class CliMessageKind {
-  // What the operations tell the operator.
-  BoardNotFound,
-  LatchFault,
-  CountError,
-  NotBlank,
-  Blank,
-  BytesRead,
-  NotProgrammable,
-  WrittenWithoutErrors,
-  Mismatches,
-  EmptySocketWarning,
-  VoltageLevel,
-  DelayTest,
-  DelayTestDone,
   // How a command on the chip ended where the operations said nothing of it.
   Interrupted,
   NotBlankWithoutForce,  // chip, address, value: a write refused by its blank check
@@ -79,9 +66,30 @@ enum class CliMessageKind {
   RunRecordNotARecord,  // file: removed
   RunRecordNotKept,     // file, systemError: this run keeps none
 };
-
-// The number of kinds: every kind below it has a name, a line and a man page entry.
+// Kinds are numbered from 0 without gaps: a new kind goes last and moves the count with it.
 inline constexpr int kCliMessageKinds = static_cast<int>(CliMessageKind::RunRecordNotKept) + 1;
+
+// A message's kind: what the operations told (count, rail and volts as they told them), or one
+// of zelkor-cli's own.
+class MessageId {
+ public:
+  constexpr MessageId(MessageKind told) : told_(true), value_(static_cast<int>(told)) {}
+  constexpr MessageId(CliMessageKind own) : told_(false), value_(static_cast<int>(own)) {}
+
+  constexpr std::optional<MessageKind> Told() const {
+    if (!told_) return std::nullopt;
+    return static_cast<MessageKind>(value_);
+  }
+  constexpr std::optional<CliMessageKind> Own() const {
+    if (told_) return std::nullopt;
+    return static_cast<CliMessageKind>(value_);
+  }
+  constexpr bool operator==(const MessageId&) const = default;
+
+ private:
+  bool told_;
+  int value_;
+};
 
 // An address of the chip and the byte there.
 struct AddressValue {
@@ -91,7 +99,7 @@ struct AddressValue {
 };
 
 struct CliMessage {
-  CliMessageKind kind;
+  MessageId kind;
   std::optional<std::string> file = {};
   std::optional<std::string> chip = {};  // "27C256"
   std::optional<long long> count = {};
@@ -128,10 +136,10 @@ inline CliMessage FileMessage(CliMessageKind kind, std::string file) {
 }
 
 // "board_not_found", "latch_fault", ...: the kind's stable name for scripts.
-const char* MessageKindName(CliMessageKind kind);
+const char* MessageKindName(MessageId kind);
 
 // The one line, in the words given, without the program's name in front.
-std::string MessageLine(const CliMessage& message, const Words& words);
+std::string CliText(const CliMessage& message, const Words& words);
 
 // What the operations told the operator, as zelkor-cli's message, and back: nothing for the
 // kinds that are zelkor-cli's own.

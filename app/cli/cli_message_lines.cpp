@@ -2,9 +2,12 @@
 // the same in every language; the words around them come from the catalogue.
 #include <fmt/format.h>
 
+#include <array>
+
 #include "app/cli/chip_report.h"
 #include "app/cli/cli_message.h"
 #include "app/cli/operator_words.h"
+#include "app/shared/operator_texts.h"
 #include "app/shared/run_record_words.h"
 
 namespace zelkor::cli {
@@ -83,6 +86,10 @@ std::string FileReasonLine(const CliMessage& m, const Words& words) {
   return words.Format("{file}: {reason}", file, fmt::arg("reason", Reason(m, words)));
 }
 
+std::string FileName(const CliMessage& m, const Words& words) {
+  return words.Name(m.file.value_or(""));
+}
+
 std::string FormatName(ImageFormat format) {
   return format == ImageFormat::SRecord ? "Motorola S-record" : "Intel HEX";
 }
@@ -119,190 +126,223 @@ std::string SerialOverData(const CliMessage& m, const Words& words) {
       fmt::arg("where", where));
 }
 
-// The chip and its board, where the operations said nothing of how the command ended.
-std::string ChipLine(const CliMessage& m, const Words& words) {
-  switch (m.kind) {
-    case CliMessageKind::Interrupted:
-      return words.Text("interrupted; the board is left in its safe state");
-    case CliMessageKind::NotBlankWithoutForce:
-      return NotBlankWithoutForce(m, words);
-    case CliMessageKind::NeedsErasure: {
-      const auto count = static_cast<unsigned long>(m.count.value_or(0));
-      return words.FormatPlural(
-          "the {chip} needs erasure for this image: {count} address needs a bit at 0 set back "
-          "to 1, which only ultraviolet light does; nothing was written",
-          "the {chip} needs erasure for this image: {count} addresses need a bit at 0 set back "
-          "to 1, which only ultraviolet light does; nothing was written",
-          count, fmt::arg("chip", m.chip.value_or("EPROM")), fmt::arg("count", count));
-    }
-    case CliMessageKind::RapidGaveUp:
-      return RapidGaveUp(m, words);
-    case CliMessageKind::NoParallelPort:
-      return words.Text("no parallel port can be reached");
-    default:
-      return {};
-  }
+std::string NeedsErasure(const CliMessage& m, const Words& words) {
+  const auto count = static_cast<unsigned long>(m.count.value_or(0));
+  return words.FormatPlural(
+      "the {chip} needs erasure for this image: {count} address needs a bit at 0 set back "
+      "to 1, which only ultraviolet light does; nothing was written",
+      "the {chip} needs erasure for this image: {count} addresses need a bit at 0 set back "
+      "to 1, which only ultraviolet light does; nothing was written",
+      count, fmt::arg("chip", m.chip.value_or("EPROM")), fmt::arg("count", count));
 }
 
-// The command line and the run around the command.
-std::string RunLine(const CliMessage& m, const Words& words) {
-  switch (m.kind) {
-    case CliMessageKind::BadCommandLine:
-    case CliMessageKind::SimulationRefused:
-    case CliMessageKind::StateNotSaved:
-    case CliMessageKind::TraceNotWritten:
-      return m.detail.value_or("");
-    case CliMessageKind::RepeatNeedsInput:
-      return words.Text("--repeat needs the operator's input");
-    case CliMessageKind::SerialBeyondChip:
-      return words.Format("--serial: the number's bytes lie beyond the {chip}",
-                          fmt::arg("chip", m.chip.value_or("EPROM")));
-    case CliMessageKind::SerialOverData:
-      return SerialOverData(m, words);
-    default:
-      return {};
-  }
-}
-
-// A file the command line names, before anything is done with it, and the chip it would tell.
-std::string FileLine(const CliMessage& m, const Words& words) {
-  const std::string fileName = words.Name(m.file.value_or(""));
-  const auto file = fmt::arg("file", fileName);
+std::string RawSizeTellsNoChip(const CliMessage& m, const Words& words) {
   const auto size = static_cast<unsigned long>(m.size.value_or(0));
-  switch (m.kind) {
-    case CliMessageKind::FileExists:
-      return words.Format("{file}: the file exists; --force overwrites it", file);
-    case CliMessageKind::FileNotSavable:
-    case CliMessageKind::FileUnreadable:
-    case CliMessageKind::FileNotSaved:
-      return FileReasonLine(m, words);
-    case CliMessageKind::RecordsTellNoChip:
-      return words.Format(
-          "{file}: a HEX or S-record file does not tell the chip; give --chip 27c256|27c512", file);
-    case CliMessageKind::PlacedFileTellsNoChip:
-      return words.Format("{file}: a placed file does not tell the chip; give --chip 27c256|27c512",
-                          file);
-    case CliMessageKind::RawSizeTellsNoChip:
-      return words.FormatPlural(
-          "{file}: {size} byte; a raw image holds 32768 (27C256) or 65536 (27C512)",
-          "{file}: {size} bytes; a raw image holds 32768 (27C256) or 65536 (27C512)", size, file,
-          fmt::arg("size", size));
-    case CliMessageKind::LooksLikeRecords: {
-      const ImageFormat format = m.format.value_or(ImageFormat::IntelHex);
-      return words.FormatPlural(
-          "{file}: {size} byte is no raw image of the chip, and the text looks like {format_name}: "
-          "name its format with --format {format}",
-          "{file}: {size} bytes are no raw image of the chip, and the text looks like "
-          "{format_name}: name its format with --format {format}",
-          size, file, fmt::arg("size", size), fmt::arg("format_name", FormatName(format)),
-          fmt::arg("format", FormatOptionName(format)));
-    }
-    case CliMessageKind::NotPlainFile:
-      return words.Format(
-          "{file}: {kind}", file,
-          fmt::arg("kind", FileKindWords(m.fileKind.value_or(FileKind::Other), words)));
-    case CliMessageKind::FileTooLarge:
-      return words.Format("{file}: larger than {mebibytes} MiB", file,
-                          fmt::arg("mebibytes", size / kBytesPerMebibyte));
-    case CliMessageKind::RawSize: {
-      return words.FormatPlural(
-          "{file}: {size} byte; a raw image of this chip has exactly {chip_size}",
-          "{file}: {size} bytes; a raw image of this chip has exactly {chip_size}", size, file,
-          fmt::arg("size", size), fmt::arg("chip_size", m.chipSize.value_or(0)));
-    }
-    default:
-      return {};
-  }
+  return words.FormatPlural(
+      "{file}: {size} byte; a raw image holds 32768 (27C256) or 65536 (27C512)",
+      "{file}: {size} bytes; a raw image holds 32768 (27C256) or 65536 (27C512)", size,
+      fmt::arg("file", FileName(m, words)), fmt::arg("size", size));
 }
 
-// What is wrong in a HEX or S-record file, at its line.
-std::string RecordsLine(const CliMessage& m, const Words& words) {
-  const std::string place = Where(m, words);
-  const auto where = fmt::arg("where", place);
-  switch (m.kind) {
-    case CliMessageKind::DataBeyondChip: {
-      const auto chipSize = static_cast<unsigned long>(m.chipSize.value_or(0));
-      return words.FormatPlural(
-          "{where}: data at {first}..{last} lies beyond the chip's {chip_size} byte",
-          "{where}: data at {first}..{last} lies beyond the chip's {chip_size} bytes", chipSize,
-          where, fmt::arg("first", SignedHex(m.first.value_or(0))),
-          fmt::arg("last", SignedHex(m.last.value_or(0))), fmt::arg("chip_size", chipSize));
+std::string LooksLikeRecords(const CliMessage& m, const Words& words) {
+  const auto size = static_cast<unsigned long>(m.size.value_or(0));
+  const ImageFormat format = m.format.value_or(ImageFormat::IntelHex);
+  return words.FormatPlural(
+      "{file}: {size} byte is no raw image of the chip, and the text looks like {format_name}: "
+      "name its format with --format {format}",
+      "{file}: {size} bytes are no raw image of the chip, and the text looks like "
+      "{format_name}: name its format with --format {format}",
+      size, fmt::arg("file", FileName(m, words)), fmt::arg("size", size),
+      fmt::arg("format_name", FormatName(format)), fmt::arg("format", FormatOptionName(format)));
+}
+
+std::string RawSize(const CliMessage& m, const Words& words) {
+  const auto size = static_cast<unsigned long>(m.size.value_or(0));
+  return words.FormatPlural(
+      "{file}: {size} byte; a raw image of this chip has exactly {chip_size}",
+      "{file}: {size} bytes; a raw image of this chip has exactly {chip_size}", size,
+      fmt::arg("file", FileName(m, words)), fmt::arg("size", size),
+      fmt::arg("chip_size", m.chipSize.value_or(0)));
+}
+
+std::string DataBeyondChip(const CliMessage& m, const Words& words) {
+  const auto chipSize = static_cast<unsigned long>(m.chipSize.value_or(0));
+  return words.FormatPlural(
+      "{where}: data at {first}..{last} lies beyond the chip's {chip_size} byte",
+      "{where}: data at {first}..{last} lies beyond the chip's {chip_size} bytes", chipSize,
+      fmt::arg("where", Where(m, words)), fmt::arg("first", SignedHex(m.first.value_or(0))),
+      fmt::arg("last", SignedHex(m.last.value_or(0))), fmt::arg("chip_size", chipSize));
+}
+
+std::string ByteGivenAgain(const CliMessage& m, const Words& words) {
+  return words.Format(
+      "{where}: the byte at {address} is given again, as {value} instead of {earlier}",
+      fmt::arg("where", Where(m, words)), fmt::arg("address", Hex(m.address.value_or(0), 4)),
+      fmt::arg("value", ByteDigits(m.value.value_or(0))),
+      fmt::arg("earlier", ByteDigits(m.earlier.value_or(0))));
+}
+
+std::string Detail(const CliMessage& m, const Words&) {
+  return m.detail.value_or("");
+}
+
+std::string TroubleLine(RecordTroubleKind kind, const CliMessage& m, const Words& words) {
+  return RecordTroubleLine({kind, m.file.value_or(""), m.systemError.value_or(0)}, words);
+}
+
+using Wording = std::string (*)(const CliMessage&, const Words&);
+
+struct OwnKindRow {
+  CliMessageKind kind;
+  const char* name;  // the stable name scripts read in the JSON
+  Wording line;
+};
+
+using M = const CliMessage&;
+using W = const Words&;
+
+constexpr std::array<OwnKindRow, kCliMessageKinds> kOwnKinds{{
+    {CliMessageKind::Interrupted, "interrupted",
+     [](M, W w) { return w.Text("interrupted; the board is left in its safe state"); }},
+    {CliMessageKind::NotBlankWithoutForce, "not_blank_without_force", NotBlankWithoutForce},
+    {CliMessageKind::NeedsErasure, "needs_erasure", NeedsErasure},
+    {CliMessageKind::RapidGaveUp, "rapid_gave_up", RapidGaveUp},
+    {CliMessageKind::NoParallelPort, "no_parallel_port",
+     [](M, W w) { return w.Text("no parallel port can be reached"); }},
+    {CliMessageKind::BadCommandLine, "bad_command_line", Detail},
+    {CliMessageKind::RepeatNeedsInput, "repeat_needs_input",
+     [](M, W w) { return w.Text("--repeat needs the operator's input"); }},
+    {CliMessageKind::SerialBeyondChip, "serial_beyond_chip",
+     [](M m, W w) {
+       return w.Format("--serial: the number's bytes lie beyond the {chip}",
+                       fmt::arg("chip", m.chip.value_or("EPROM")));
+     }},
+    {CliMessageKind::SerialOverData, "serial_over_data", SerialOverData},
+    {CliMessageKind::SimulationRefused, "simulation_refused", Detail},
+    {CliMessageKind::StateNotSaved, "state_not_saved", Detail},
+    {CliMessageKind::TraceNotWritten, "trace_not_written", Detail},
+    {CliMessageKind::FileExists, "file_exists",
+     [](M m, W w) {
+       return w.Format("{file}: the file exists; --force overwrites it",
+                       fmt::arg("file", FileName(m, w)));
+     }},
+    {CliMessageKind::FileNotSavable, "file_not_savable", FileReasonLine},
+    {CliMessageKind::RecordsTellNoChip, "records_tell_no_chip",
+     [](M m, W w) {
+       return w.Format(
+           "{file}: a HEX or S-record file does not tell the chip; give --chip 27c256|27c512",
+           fmt::arg("file", FileName(m, w)));
+     }},
+    {CliMessageKind::PlacedFileTellsNoChip, "placed_file_tells_no_chip",
+     [](M m, W w) {
+       return w.Format("{file}: a placed file does not tell the chip; give --chip 27c256|27c512",
+                       fmt::arg("file", FileName(m, w)));
+     }},
+    {CliMessageKind::RawSizeTellsNoChip, "raw_size_tells_no_chip", RawSizeTellsNoChip},
+    {CliMessageKind::LooksLikeRecords, "looks_like_records", LooksLikeRecords},
+    {CliMessageKind::FileUnreadable, "file_unreadable", FileReasonLine},
+    {CliMessageKind::NotPlainFile, "not_plain_file",
+     [](M m, W w) {
+       return w.Format("{file}: {kind}", fmt::arg("file", FileName(m, w)),
+                       fmt::arg("kind", FileKindWords(m.fileKind.value_or(FileKind::Other), w)));
+     }},
+    {CliMessageKind::FileTooLarge, "file_too_large",
+     [](M m, W w) {
+       return w.Format("{file}: larger than {mebibytes} MiB", fmt::arg("file", FileName(m, w)),
+                       fmt::arg("mebibytes", m.size.value_or(0) / kBytesPerMebibyte));
+     }},
+    {CliMessageKind::RawSize, "raw_size", RawSize},
+    {CliMessageKind::DataBeyondChip, "data_beyond_chip", DataBeyondChip},
+    {CliMessageKind::DataBeforeChip, "data_before_chip",
+     [](M m, W w) {
+       return w.Format("{where}: data at {first}..{last} lies before the chip's first byte",
+                       fmt::arg("where", Where(m, w)),
+                       fmt::arg("first", SignedHex(m.first.value_or(0))),
+                       fmt::arg("last", SignedHex(m.last.value_or(0))));
+     }},
+    {CliMessageKind::ByteGivenAgain, "byte_given_again", ByteGivenAgain},
+    {CliMessageKind::DataAfterEnd, "data_after_end",
+     [](M m, W w) {
+       return w.Format("{where}: data after the end-of-file record",
+                       fmt::arg("where", Where(m, w)));
+     }},
+    {CliMessageKind::BadRecords, "bad_records",
+     [](M m, W w) {
+       return w.Format("{where}: {detail}", fmt::arg("where", Where(m, w)),
+                       fmt::arg("detail", m.detail.value_or("")));
+     }},
+    {CliMessageKind::RecordsWarning, "records_warning",
+     [](M m, W w) {
+       return w.Format("{where}: {detail}; the file is refused", fmt::arg("where", Where(m, w)),
+                       fmt::arg("detail", m.detail.value_or("")));
+     }},
+    {CliMessageKind::FileNotSaved, "file_not_saved", FileReasonLine},
+    {CliMessageKind::InterruptedWaiting, "interrupted_waiting",
+     [](M, W w) { return w.Text("interrupted while waiting for the next chip"); }},
+    {CliMessageKind::LogNotOpened, "log_not_opened",
+     [](M m, W w) {
+       return w.Format("{file}: cannot open the log: {reason}", fmt::arg("file", FileName(m, w)),
+                       fmt::arg("reason", Reason(m, w)));
+     }},
+    {CliMessageKind::LogWithoutReader, "log_without_reader",
+     [](M m, W w) {
+       return w.Format("{file}: cannot open the log: a named pipe that no program reads",
+                       fmt::arg("file", FileName(m, w)));
+     }},
+    {CliMessageKind::LogNotWritten, "log_not_written",
+     [](M m, W w) {
+       return w.Format("{file}: cannot write the log: {reason}", fmt::arg("file", FileName(m, w)),
+                       fmt::arg("reason", Reason(m, w)));
+     }},
+    {CliMessageKind::LogReaderStalled, "log_reader_stalled",
+     [](M m, W w) {
+       return w.Format(
+           "{file}: cannot write the log: interrupted while the log's reader took nothing",
+           fmt::arg("file", FileName(m, w)));
+     }},
+    {CliMessageKind::ResultsNotWritten, "results_not_written",
+     [](M m, W w) {
+       return w.Format("cannot write the results: {reason}", fmt::arg("reason", Reason(m, w)));
+     }},
+    {CliMessageKind::OutputFailed, "output_failed",
+     [](M m, W w) {
+       return w.Format("standard output: {reason}", fmt::arg("reason", Reason(m, w)));
+     }},
+    {CliMessageKind::KilledRun, "killed_run",
+     [](M m, W w) { return m.earlierRun ? KilledRunLine(*m.earlierRun, w) : std::string(); }},
+    {CliMessageKind::RunRecordUnreadable, "run_record_unreadable",
+     [](M m, W w) { return TroubleLine(RecordTroubleKind::Unreadable, m, w); }},
+    {CliMessageKind::RunRecordNotARecord, "run_record_not_a_record",
+     [](M m, W w) { return TroubleLine(RecordTroubleKind::NotARecord, m, w); }},
+    {CliMessageKind::RunRecordNotKept, "run_record_not_kept",
+     [](M m, W w) { return TroubleLine(RecordTroubleKind::NotWritable, m, w); }},
+}};
+
+constexpr bool EveryKindItsRowInOrder() {
+  for (int i = 0; i < kCliMessageKinds; ++i) {
+    const OwnKindRow& row = kOwnKinds[static_cast<std::size_t>(i)];
+    if (static_cast<int>(row.kind) != i || row.name == nullptr || row.line == nullptr) {
+      return false;
     }
-    case CliMessageKind::DataBeforeChip:
-      return words.Format("{where}: data at {first}..{last} lies before the chip's first byte",
-                          where, fmt::arg("first", SignedHex(m.first.value_or(0))),
-                          fmt::arg("last", SignedHex(m.last.value_or(0))));
-    case CliMessageKind::ByteGivenAgain:
-      return words.Format(
-          "{where}: the byte at {address} is given again, as {value} instead of {earlier}", where,
-          fmt::arg("address", Hex(m.address.value_or(0), 4)),
-          fmt::arg("value", ByteDigits(m.value.value_or(0))),
-          fmt::arg("earlier", ByteDigits(m.earlier.value_or(0))));
-    case CliMessageKind::DataAfterEnd:
-      return words.Format("{where}: data after the end-of-file record", where);
-    case CliMessageKind::BadRecords:
-      return words.Format("{where}: {detail}", where, fmt::arg("detail", m.detail.value_or("")));
-    case CliMessageKind::RecordsWarning:
-      return words.Format("{where}: {detail}; the file is refused", where,
-                          fmt::arg("detail", m.detail.value_or("")));
-    default:
-      return {};
   }
+  return true;
 }
+static_assert(EveryKindItsRowInOrder(), "one row per kind of zelkor-cli's own, in order");
 
-// A production run's log and results, and standard output.
-std::string OutputLine(const CliMessage& m, const Words& words) {
-  const std::string fileName = words.Name(m.file.value_or(""));
-  const std::string why = Reason(m, words);
-  const auto file = fmt::arg("file", fileName);
-  const auto reason = fmt::arg("reason", why);
-  switch (m.kind) {
-    case CliMessageKind::InterruptedWaiting:
-      return words.Text("interrupted while waiting for the next chip");
-    case CliMessageKind::LogNotOpened:
-      return words.Format("{file}: cannot open the log: {reason}", file, reason);
-    case CliMessageKind::LogWithoutReader:
-      return words.Format("{file}: cannot open the log: a named pipe that no program reads", file);
-    case CliMessageKind::LogNotWritten:
-      return words.Format("{file}: cannot write the log: {reason}", file, reason);
-    case CliMessageKind::LogReaderStalled:
-      return words.Format(
-          "{file}: cannot write the log: interrupted while the log's reader took nothing", file);
-    case CliMessageKind::ResultsNotWritten:
-      return words.Format("cannot write the results: {reason}", reason);
-    case CliMessageKind::OutputFailed:
-      return words.Format("standard output: {reason}", reason);
-    default:
-      return {};
-  }
-}
-
-// The records of earlier runs, in the words the window's programs share.
-std::string RecordLine(const CliMessage& m, const Words& words) {
-  const std::string file = m.file.value_or("");
-  const int error = m.systemError.value_or(0);
-  switch (m.kind) {
-    case CliMessageKind::KilledRun:
-      return m.earlierRun ? KilledRunLine(*m.earlierRun, words) : std::string();
-    case CliMessageKind::RunRecordUnreadable:
-      return RecordTroubleLine({RecordTroubleKind::Unreadable, file, error}, words);
-    case CliMessageKind::RunRecordNotARecord:
-      return RecordTroubleLine({RecordTroubleKind::NotARecord, file, error}, words);
-    case CliMessageKind::RunRecordNotKept:
-      return RecordTroubleLine({RecordTroubleKind::NotWritable, file, error}, words);
-    default:
-      return {};
-  }
+const OwnKindRow& RowOf(CliMessageKind kind) {
+  return kOwnKinds[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace
 
-std::string MessageLine(const CliMessage& message, const Words& words) {
-  if (const auto told = OperatorMessageOf(message)) return MessageWords(*told, words);
-  for (const auto line : {ChipLine, RunLine, FileLine, RecordsLine, OutputLine, RecordLine}) {
-    if (std::string text = line(message, words); !text.empty()) return text;
-  }
-  return MessageKindName(message.kind);
+const char* MessageKindName(MessageId kind) {
+  if (const auto told = kind.Told()) return zelkor::RowOf(*told).name;
+  return RowOf(*kind.Own()).name;
+}
+
+std::string CliText(const CliMessage& message, const Words& words) {
+  if (const auto told = OperatorMessageOf(message)) return CliText(*told, words);
+  return RowOf(*message.kind.Own()).line(message, words);
 }
 
 }  // namespace zelkor::cli

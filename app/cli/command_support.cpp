@@ -7,16 +7,16 @@ namespace zelkor::cli {
 namespace {
 
 // The operator message an outcome is itself about.
-std::optional<CliMessageKind> OutcomeMessageKind(Outcome outcome) {
+std::optional<MessageId> OutcomeMessageKind(Outcome outcome) {
   switch (outcome) {
     case Outcome::NoBoard:
-      return CliMessageKind::BoardNotFound;
+      return MessageKind::NoBoard;
     case Outcome::LatchFault:
-      return CliMessageKind::LatchFault;
+      return MessageKind::LatchFault;
     case Outcome::CountError:
-      return CliMessageKind::CountError;
+      return MessageKind::CountError;
     case Outcome::NotProgrammable:
-      return CliMessageKind::NotProgrammable;
+      return MessageKind::NotProgrammable;
     case Outcome::Interrupted:
       return CliMessageKind::Interrupted;
     default:
@@ -78,7 +78,7 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome) {
   run.feedback.Finish();
   SetOutcome(report, outcome);
-  const std::optional<CliMessageKind> own = OutcomeMessageKind(outcome);
+  const std::optional<MessageId> own = OutcomeMessageKind(outcome);
   // An interrupt says so whatever was told before it.
   if (report.message && outcome != Outcome::Interrupted) return report;
   const auto told = run.feedback.LastMessage();

@@ -278,7 +278,7 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
 nlohmann::ordered_json MessageJson(const CliMessage& message) {
   return {{"kind", MessageKindName(message.kind)},
           {"fields", FieldsJson(message)},
-          {"text", MessageLine(message, Words::English())}};
+          {"text", CliText(message, Words::English())}};
 }
 
 nlohmann::ordered_json SummaryJson(const ProductionSummary& summary) {

@@ -1,4 +1,4 @@
-// zelkor-cli's own words for what the operations tell the operator: one line each, for a
+// zelkor-cli's words for what the operations tell the operator: one line each, for a
 // technician at a terminal or a log read later, in the words given.
 #pragma once
 
@@ -10,8 +10,8 @@
 
 namespace zelkor::cli {
 
-std::string MessageWords(const OperatorMessage& message, const Words& words);
-std::string StatusWords(const StatusReport& status, const Words& words);
-std::string QuestionWords(Question question, const Words& words);
+std::string CliText(const OperatorMessage& message, const Words& words);
+std::string CliText(const StatusReport& status, const Words& words);
+std::string CliText(Question question, const Words& words);
 
 }  // namespace zelkor::cli

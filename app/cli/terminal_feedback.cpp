@@ -29,7 +29,7 @@ TerminalFeedback::TerminalFeedback(std::ostream& err, bool progressLine, Words w
 // comes from its progress alone.
 void TerminalFeedback::ShowStatus(const StatusReport& status) {
   lastStatus_ = status;
-  status_ = StatusWords(status, words_);
+  status_ = CliText(status, words_);
 }
 
 // The operations' last address line of a pass names where its last step began; a whole pass
@@ -38,7 +38,7 @@ void TerminalFeedback::ShowLastAddress() {
   if (!chip_ || !lastStatus_ || lastStatus_->kind != StatusKind::PassAddress) return;
   StatusReport last = *lastStatus_;
   last.address = static_cast<std::uint16_t>(ChipSize(*chip_) - 1);
-  status_ = StatusWords(last, words_);
+  status_ = CliText(last, words_);
 }
 
 void TerminalFeedback::Progress(const PassProgress& progress) {
@@ -59,7 +59,7 @@ void TerminalFeedback::Progress(const PassProgress& progress) {
 
 void TerminalFeedback::Tell(const OperatorMessage& message) {
   lastMessage_ = message;
-  WriteLine(MessageWords(message, words_));
+  WriteLine(CliText(message, words_));
   if (!acknowledge_) return;
   if (promptEnter_) err_ << words_.Text(kPressEnter) << std::flush;
   acknowledge_->Next();
@@ -71,7 +71,7 @@ ConfirmAnswer TerminalFeedback::Ask(Question question) {
 }
 
 void TerminalFeedback::AnsweredInAdvance(Question question, ConfirmAnswer answer) {
-  WriteLine(QuestionWords(question, words_) + " -- " +
+  WriteLine(CliText(question, words_) + " -- " +
             (answer == ConfirmAnswer::Yes ? words_.Text("yes (--force)") : words_.Text("no")));
 }
 

@@ -52,7 +52,7 @@ void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need, con
 void FaultLines(const CommandReport& r, const TextStreams& s) {
   if (r.givenUp) GivenUpLine(*r.givenUp, s);
   if (r.message && !r.messageTold && !VerdictSaysTheMessage(r)) {
-    s.faults << s.program << ": " << MessageLine(*r.message, s.words) << '\n';
+    s.faults << s.program << ": " << CliText(*r.message, s.words) << '\n';
   }
   if (r.needErasure) ErasureLines(s.faults, *r.needErasure, s.words);
 }
@@ -96,7 +96,7 @@ std::string ChipLine(const ChipDone& chip, const Words& words) {
         words.FormatPlural(", {count} byte differs", ", {count} bytes differ",
                            report.mismatches->size(), fmt::arg("count", report.mismatches->size()));
   }
-  if (report.message) line += " (" + MessageLine(*report.message, words) + ")";
+  if (report.message) line += " (" + CliText(*report.message, words) + ")";
   if (chip.serial) {
     line += words.Format("; no serial used ({serial} goes to the next chip)",
                          fmt::arg("serial", *chip.serial));

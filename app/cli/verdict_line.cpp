@@ -144,7 +144,7 @@ std::string OutcomeWords(const CommandReport& r, const Words& words) {
       return words.Text(
           "the chip does not take programming: verify with the same image shows what it holds");
     case CommandOutcome::Interrupted:
-      return MessageLine(CliMessage{CliMessageKind::Interrupted}, words);
+      return CliText(CliMessage{CliMessageKind::Interrupted}, words);
     default:
       return words.Format("failed ({outcome})", fmt::arg("outcome", OutcomeName(r.outcome)));
   }
@@ -157,7 +157,7 @@ std::string Failed(const CommandReport& r, const std::string& program, const Wor
     why = words.Format("not written: RAPID gave up on the byte at {address}",
                        fmt::arg("address", Hex(r.givenUp->address, 4)));
   } else if (r.message && !r.messageTold) {
-    why = MessageLine(*r.message, words);
+    why = CliText(*r.message, words);
   } else {
     why = OutcomeWords(r, words);
   }

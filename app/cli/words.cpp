@@ -1,5 +1,4 @@
-// The catalogue zelkor-cli looks its words up in, through gettext. It is defined here, with
-// Words::OfLocale(), so that only a program that asks for the user's words calls gettext.
+// The catalogue zelkor-cli looks its words up in, through gettext.
 #include "app/cli/words.h"
 
 #include <libintl.h>
@@ -9,7 +8,7 @@
 #include "app/cli/locale_charset.h"
 #include "app/cli/quoted_name.h"
 
-namespace zelkor {
+namespace zelkor::cli {
 
 namespace {
 
@@ -18,30 +17,30 @@ namespace {
 bool CatalogueFound() {
   // Named, not written in the call, so that the extraction of the texts passes it by.
   constexpr const char* kHeaderEntry = "";
-  const char* header = ::dgettext(cli::kTextDomain, kHeaderEntry);
+  const char* header = ::dgettext(kTextDomain, kHeaderEntry);
   return header != nullptr && *header != '\0';
 }
 
 class LocaleCatalogue final : public Catalogue {
  public:
   std::string Text(const char* english) const override {
-    return cli::InLocaleCharset(::dgettext(cli::kTextDomain, english));
+    return InLocaleCharset(::dgettext(kTextDomain, english));
   }
   std::string Plural(const char* one, const char* many, unsigned long n) const override {
-    return cli::InLocaleCharset(::dngettext(cli::kTextDomain, one, many, n));
+    return InLocaleCharset(::dngettext(kTextDomain, one, many, n));
   }
   std::optional<std::string> SystemText(int errorNumber) const override {
     if (!CatalogueFound()) return std::nullopt;
     return std::strerror(errorNumber);
   }
-  std::string Name(const std::string& name) const override { return cli::QuotedName(name); }
+  std::string Name(const std::string& name) const override { return QuotedName(name); }
 };
 
 }  // namespace
 
-Words Words::OfLocale() {
+Words LocaleWords() {
   static const LocaleCatalogue catalogue;
-  return Words(&catalogue);
+  return Words::Of(catalogue);
 }
 
-}  // namespace zelkor
+}  // namespace zelkor::cli

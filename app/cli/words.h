@@ -12,4 +12,8 @@ inline constexpr const char* kTextDomain = "zelkor";
 using zelkor::Marked;
 using zelkor::Words;
 
+// The catalogue of the locale the environment names, once SetUpUserLanguage() ran: the one
+// place zelkor-cli calls gettext.
+Words LocaleWords();
+
 }  // namespace zelkor::cli

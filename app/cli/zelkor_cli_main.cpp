@@ -43,7 +43,7 @@ using zelkor::cli::CommandReport;
 
 // What zelkor-cli says for a person, in the user's language.
 zelkor::cli::Words UserWords() {
-  return zelkor::cli::Words::OfLocale();
+  return zelkor::cli::LocaleWords();
 }
 
 // The chip type the ports are brought to the safe levels for: the one the command line names,
@@ -79,7 +79,7 @@ void NoteLostOutput(const std::string& program, CommandReport& report, CommandOu
                     CliMessage fault) {
   if (report.outcome == lost) return;
   if (report.outcome != CommandOutcome::Done) {
-    std::cerr << program << ": " << MessageLine(fault, UserWords()) << '\n';
+    std::cerr << program << ": " << CliText(fault, UserWords()) << '\n';
     return;
   }
   report.outcome = lost;
@@ -130,7 +130,7 @@ CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
                          std::function<std::optional<std::string>(std::uint16_t)> portDevice = {},
                          std::function<void(zelkor::OperationStage)> watchStages = {}) {
   zelkor::cli::TerminalFeedback feedback(std::cerr, ::isatty(STDERR_FILENO) == 1,
-                                         zelkor::cli::Words::OfLocale());
+                                         zelkor::cli::LocaleWords());
   feedback.WatchStages(std::move(watchStages));
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
   zelkor::cli::DescriptorLines operatorLines(STDIN_FILENO);
@@ -154,7 +154,7 @@ CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
 
 // A note on the run records, said on standard error as it comes, for the report as well.
 CliMessage TellNote(const std::string& program, CliMessage note) {
-  std::cerr << program << ": " << MessageLine(note, UserWords()) << '\n' << std::flush;
+  std::cerr << program << ": " << CliText(note, UserWords()) << '\n' << std::flush;
   return note;
 }
 
@@ -268,7 +268,7 @@ int Run(const std::string& program, const std::vector<std::string>& args,
         zelkor::FileCalls& files) {
   std::ostringstream usageErrors;
   const zelkor::cli::ParsedCommandLine parsed = zelkor::cli::ParseCommandLine(
-      program, args, std::cout, usageErrors, zelkor::cli::Words::OfLocale());
+      program, args, std::cout, usageErrors, zelkor::cli::LocaleWords());
   if (!parsed.request) return RefusedCommandLine(program, args, parsed.exitCode, usageErrors.str());
   // From here a signal is only noted: the operation ends at its next address step.
   const zelkor::TerminationSignalCatcher noteSignals;

@@ -5,7 +5,7 @@
 namespace zelkor {
 
 void WindowFeedback::ShowStatus(const StatusReport& status) {
-  StatusLine(StatusText(status));
+  StatusLine(WindowText(status));
 }
 
 // A written chip holds what the buffer line named: the line says so after what it said.
@@ -21,15 +21,15 @@ void WindowFeedback::BufferChanged(BufferEvent event) {
 }
 
 void WindowFeedback::Tell(const OperatorMessage& message) {
-  ShowMessage(MessageText(message));
+  ShowMessage(WindowText(message));
 }
 
 ConfirmAnswer WindowFeedback::Ask(Question question) {
-  return Confirm(QuestionText(question));
+  return Confirm(WindowText(question));
 }
 
 void WindowFeedback::AnsweredInAdvance(Question question, ConfirmAnswer answer) {
-  AnswerGivenInAdvance(QuestionText(question), answer);
+  AnswerGivenInAdvance(WindowText(question), answer);
 }
 
 // The window cannot repaint while a command drives the board, so it shows what it has before

@@ -15,11 +15,9 @@ inline constexpr const char* kBufferFromFilePrefix = "В буфере данны
 inline constexpr const char* kBufferSavedPrefix = ", сохранены в файл ";
 inline constexpr const char* kBufferWrittenSuffix = ", записаны в ПЗУ";
 
-// The bytes a pass has handled, as four upper-case hexadecimal digits.
-std::string ProgressAddress(std::uint16_t address);
-
-std::string MessageText(const OperatorMessage& message);
-std::string StatusText(const StatusReport& status);
-std::string QuestionText(Question question);
+// The window's own text for what the operations tell.
+std::string WindowText(const OperatorMessage& message);
+std::string WindowText(const StatusReport& status);
+std::string WindowText(Question question);
 
 }  // namespace zelkor

@@ -1,8 +1,8 @@
 // The language a program speaks in on a terminal. Its texts are English in the source, marked
 // for the catalogue by the calls below (xgettext keywords Text, Plural:1,2, Format and
-// FormatPlural:1,2, Marked), and come out in the user's language where a catalogue has them.
-// The window's programs speak English() alone: they never look a word up, so that nothing
-// they say depends on a catalogue.
+// FormatPlural:1,2, Marked, MarkedPlural:1,2), and come out in the user's language where a
+// catalogue has them. The window's programs speak English() alone: they never look a word up, so
+// that nothing they say depends on a catalogue.
 #pragma once
 
 #include <fmt/format.h>
@@ -32,9 +32,8 @@ class Words {
  public:
   // The English of the source, whatever the locale.
   static Words English() { return Words(nullptr); }
-  // The catalogue of the locale the environment names, once the program set it up. Only a
-  // program that looks its words up in a catalogue defines it.
-  static Words OfLocale();
+  // The words of a catalogue that lives as long as they are used.
+  static Words Of(const Catalogue& catalogue) { return Words(&catalogue); }
 
   std::string Text(const char* english) const;
   std::string Plural(const char* one, const char* many, unsigned long n) const;
@@ -67,6 +66,16 @@ class Words {
 // Marks a text for the catalogue where it is only named, to be said later through Words.
 constexpr const char* Marked(const char* english) {
   return english;
+}
+
+// A text with a form for one and one for many, named for the catalogue; many is empty where
+// the text takes no count.
+struct PluralText {
+  const char* one = nullptr;
+  const char* many = nullptr;
+};
+constexpr PluralText MarkedPlural(const char* one, const char* many) {
+  return {one, many};
 }
 
 }  // namespace zelkor
