@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/cli_commands.h"
+#include "app/cli/cli_run.h"
+#include "app/cli/command_report.h"
 #include "line_protocol/chip_geometry.h"
 #include "operations/operation_outcome.h"
 
