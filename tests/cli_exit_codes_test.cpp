@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/cli/cli_commands.h"
-#include "app/cli/exit_codes.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/terminal_feedback.h"
 #include "board_fixture.h"
 #include "image_files/image_formats.h"

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "app/cli/chip_report.h"
-#include "app/cli/exit_codes.h"
-#include "app/cli/outcome_names.h"
+#include "app/cli/command_outcome.h"
 #include "line_protocol/line_protocol.h"
 
 namespace zelkor::cli {
@@ -286,7 +285,7 @@ nlohmann::ordered_json SummaryJson(const ProductionSummary& summary) {
           {"verified", summary.verified},
           {"failed", summary.chips - summary.verified},
           {"serials", summary.serialsGiven},
-          {"stopped_by", RunEndName(summary.stoppedBy)}};
+          {"stopped_by", StopName(summary.stoppedBy)}};
 }
 
 }  // namespace zelkor::cli

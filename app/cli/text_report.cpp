@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/cli/chip_report.h"
-#include "app/cli/outcome_names.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/verdict_line.h"
 #include "app/shared/pulse_report.h"
 

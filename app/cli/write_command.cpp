@@ -147,11 +147,7 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
   report.message = summary.failure;
   // A fault of the board or an interrupt during a chip ends the run with what that chip's
   // line said of it.
-  const bool endedByChip = summary.stoppedBy == RunEnd::NoBoard ||
-                           summary.stoppedBy == RunEnd::LatchFault ||
-                           summary.stoppedBy == RunEnd::CountError ||
-                           (summary.stoppedBy == RunEnd::Interrupted && !summary.failure);
-  if (!report.message && endedByChip && lastChipSaid) {
+  if (!report.message && EndsEveryChip(report.outcome) && lastChipSaid) {
     report.message = lastChipSaid;
     report.messageTold = true;
   }

@@ -14,8 +14,8 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/command_support.h"
-#include "app/cli/exit_codes.h"
 #include "app/cli/json_report.h"
 #include "app/cli/operator_lines.h"
 #include "app/cli/standard_streams.h"
