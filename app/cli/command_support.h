@@ -16,9 +16,6 @@ namespace zelkor::cli {
 
 ImageFormat FormatFor(const CliRequest& request);
 
-// "27C256" or "27C512".
-std::string UpperChipName(Chip chip);
-
 // The report with what the command line asked for and no result yet; also the report of a
 // run that ends before or after its command.
 CommandReport ReportOfRequest(const CliRequest& request);
@@ -33,10 +30,11 @@ void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome, Cl
 std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
                                                   CommandReport& report);
 
-// An operation that did not do its work: its outcome, and the message that says why.
+// An operation that did not do its work: its outcome, and the message that says why where the
+// outcome has one of its own.
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome);
 
-// Where the command ended with nothing said of its own: what the operations told last.
-void KeepLastTold(const CliRun& run, CommandReport& report);
+// What the operations told the operator, for the report.
+void KeepWhatWasTold(const CliRun& run, CommandReport& report);
 
 }  // namespace zelkor::cli

@@ -219,6 +219,14 @@ Json FieldsJson(const CliMessage& m) {
   return fields;
 }
 
+// Why the command ended, else what the operations told last; a production run's own reason
+// only, each chip's being in its line.
+Json ReportMessageJson(const CommandReport& r) {
+  if (r.reason) return MessageJson(*r.reason);
+  if (r.run || r.told.empty()) return nullptr;
+  return MessageJson(r.told.back());
+}
+
 Json NeedErasureJson(const std::vector<ErasureNeeded>& need) {
   Json addresses = Json::array();
   for (const ErasureNeeded& n : FirstListed(need)) addresses.push_back(n.address);
@@ -235,7 +243,7 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"outcome", OutcomeName(r.outcome)},
                {"exit_code", ExitCodeOf(r.outcome)},
                {"duration_s", r.duration.count()},
-               {"message", r.message ? MessageJson(*r.message) : Json(nullptr)},
+               {"message", ReportMessageJson(r)},
                {"counts", CountsJson(r)},
                {"first_non_blank", nullptr},
                {"mismatches", r.mismatches ? MismatchesJson(*r.mismatches) : Json(nullptr)},

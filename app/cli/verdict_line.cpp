@@ -141,8 +141,8 @@ std::string Failed(const CommandReport& r, const std::string& program, const Wor
   if (r.givenUp) {
     why = words.Format("not written: RAPID gave up on the byte at {address}",
                        fmt::arg("address", Hex(r.givenUp->address, 4)));
-  } else if (r.message && !r.messageTold) {
-    why = MessageLine(*r.message, words);
+  } else if (r.reason && !ReasonTold(r)) {
+    why = MessageLine(*r.reason, words);
   } else {
     why = OutcomeWords(r, words);
   }
@@ -157,9 +157,8 @@ std::string OverlongPulseNote(const CommandReport& r, const Words& words) {
                       fmt::arg("overlong", OverlongPulses(*r.pulseWidths, words)));
 }
 
-// A production run's verdict is its summary; a refusal for erasure heads its list of bytes.
-bool VerdictSaysTheMessage(const CommandReport& r) {
-  return !r.run && !r.needErasure;
+bool ReasonTold(const CommandReport& r) {
+  return r.reason && !r.told.empty() && r.told.back() == *r.reason;
 }
 
 std::string VerdictLine(const CommandReport& r, const std::string& program, const Words& words) {
