@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/cli/exit_codes.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/operator_words.h"
 #include "child_process.h"
 #include "image_files/image_formats.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/cli/exit_codes.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/json_report.h"
 #include "app/cli/terminal_feedback.h"
 #include "app/cli/text_report.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/cli/cli_commands.h"
-#include "app/cli/exit_codes.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/terminal_feedback.h"
 #include "board_fixture.h"
 #include "image_files/image_formats.h"
@@ -80,7 +80,7 @@ class WatchedFeedback final : public cli::CliFeedback {
   void AnswerQuestions(ConfirmAnswer answer) override { terminal_.AnswerQuestions(answer); }
   void Finish() override { terminal_.Finish(); }
   void ChipInSocket(Chip chip) override { terminal_.ChipInSocket(chip); }
-  std::optional<OperatorMessage> LastMessage() const override { return terminal_.LastMessage(); }
+  const std::vector<OperatorMessage>& Told() const override { return terminal_.Told(); }
 
  private:
   cli::TerminalFeedback& terminal_;

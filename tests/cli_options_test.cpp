@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "app/cli/exit_codes.h"
+#include "app/cli/command_outcome.h"
 
 namespace zelkor::cli {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/exit_codes.h"
+#include "app/cli/command_outcome.h"
 #include "child_process.h"
 #include "fifo_reader.h"
 #include "image_files/image_formats.h"

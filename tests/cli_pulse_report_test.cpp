@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/cli/cli_commands.h"
-#include "app/cli/exit_codes.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/json_report.h"
 #include "app/cli/terminal_feedback.h"
 #include "app/cli/text_report.h"

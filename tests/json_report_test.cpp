@@ -8,8 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/cli/exit_codes.h"
-#include "app/cli/outcome_names.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/production_run.h"
 
 namespace zelkor::cli {
@@ -123,9 +122,9 @@ TEST(JsonReport, EveryOutcomeGivesTheObjectItsNameAndExitCodeAsTheManPageLists) 
   const std::string section = ManPageJsonSection();
   ASSERT_FALSE(section.empty());
   int outcomes = 0;
-  for (int i = 0; std::string(OutcomeName(static_cast<CommandOutcome>(i))) != "unknown"; ++i) {
+  for (const OutcomeRow& row : kOutcomes) {
     CommandReport report;
-    report.outcome = static_cast<CommandOutcome>(i);
+    report.outcome = row.outcome;
     const nlohmann::json json = nlohmann::json::parse(ToJson(report).dump());
     const std::string name = json["outcome"];
     const auto documented = std::find_if(std::begin(kDocumented), std::end(kDocumented),
@@ -137,8 +136,8 @@ TEST(JsonReport, EveryOutcomeGivesTheObjectItsNameAndExitCodeAsTheManPageLists) 
     ++outcomes;
   }
   EXPECT_EQ(outcomes, static_cast<int>(std::size(kDocumented)));
-  for (int i = 0; std::string(RunEndName(static_cast<RunEnd>(i))) != "unknown"; ++i) {
-    const std::string name = RunEndName(static_cast<RunEnd>(i));
+  for (const RunEnd end : {RunEnd::Quit, RunEnd::EndOfInput, RunEnd::SerialsUsedUp}) {
+    const std::string name = StopName(end);
     EXPECT_NE(section.find(name), std::string::npos) << "stopped_by " << name;
   }
 }

@@ -210,7 +210,7 @@ TEST(ProductionRun, EveryEndOfARunIsNamedAndGivesTheRunItsOutcome) {
   for (const EndCase& c : cases) {
     ScriptedRun run(c.lines, c.chips, c.serial);
     EXPECT_EQ(run.summary.chips, c.chipsProgrammed) << c.what;
-    EXPECT_STREQ(RunEndName(run.summary.stoppedBy), c.stoppedBy) << c.what;
+    EXPECT_STREQ(StopName(run.summary.stoppedBy), c.stoppedBy) << c.what;
     EXPECT_EQ(RunOutcome(run.summary), c.outcome) << c.what;
     EXPECT_EQ(SummaryJson(run.summary)["stopped_by"], c.stoppedBy) << c.what;
   }
@@ -225,7 +225,7 @@ TEST(ProductionRun, ALineTheLogCannotTakeStopsTheRunAtOnceWithItsReason) {
                     return ++asked == 1 ? std::nullopt : std::optional<CliMessage>(full);
                   });
   EXPECT_EQ(run.summary.chips, 2) << "no chip after the one whose line was lost";
-  EXPECT_EQ(run.summary.stoppedBy, RunEnd::LogFailed);
+  EXPECT_EQ(run.summary.stoppedBy, RunStop(CommandOutcome::LogFailed));
   EXPECT_EQ(run.summary.failure, full);
   EXPECT_EQ(CliText(full, Words::English()),
             "run.jsonl: cannot write the log: no space left on device");
@@ -252,7 +252,7 @@ TEST(ProductionRun, ResultsThatCannotBeWrittenEndTheRunAfterTheChipsLogLine) {
   EXPECT_EQ(programmed, 1);
   const std::string logged = log.str();
   EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << "its line is kept";
-  EXPECT_EQ(summary.stoppedBy, RunEnd::OutputFailed);
+  EXPECT_EQ(summary.stoppedBy, RunStop(CommandOutcome::OutputFailed));
   EXPECT_EQ(RunOutcome(summary), CommandOutcome::OutputFailed);
   ASSERT_TRUE(summary.failure);
   EXPECT_EQ(summary.failure->kind, CliMessageKind::ResultsNotWritten);

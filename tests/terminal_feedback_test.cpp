@@ -153,7 +153,7 @@ TEST_F(TerminalFeedbackTest, EachMessageIsOneLineOfItsOwn) {
       {MessageKind::DelayTestDone},
   };
   TerminalFeedback feedback = Make(false);
-  EXPECT_FALSE(feedback.LastMessage().has_value());
+  EXPECT_TRUE(feedback.Told().empty());
   std::set<std::string> lines;
   for (const OperatorMessage& message : messages) {
     err_.str("");
@@ -161,7 +161,7 @@ TEST_F(TerminalFeedbackTest, EachMessageIsOneLineOfItsOwn) {
     const std::string line = err_.str();
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
-    EXPECT_EQ(feedback.LastMessage(), message);
+    EXPECT_EQ(feedback.Told().back(), message);
     EXPECT_EQ(CliText(message, Words::English()), line.substr(0, line.size() - 1));
     EXPECT_TRUE(lines.insert(line).second) << "said twice: " << line;
   }

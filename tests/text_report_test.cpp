@@ -34,8 +34,8 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
   unsaved.command = Command::Read;
   unsaved.outcome = CommandOutcome::BadFile;
   unsaved.checksums = ChipChecksums{0x1234ABCD, 0x00FF};
-  unsaved.message = FileMessage(CliMessageKind::FileNotSaved, "out.bin");
-  unsaved.message->systemError = EACCES;
+  unsaved.reason = FileMessage(CliMessageKind::FileNotSaved, "out.bin");
+  unsaved.reason->systemError = EACCES;
 
   PulseFigures stretched;
   stretched.count = 3;
@@ -49,21 +49,21 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
 
   CommandReport givenUp = Write(CommandOutcome::NotProgrammable);
   givenUp.givenUp = GivenUp{0x0201, 0x34, 0xFF, 9};
-  givenUp.message = CliMessage{CliMessageKind::RapidGaveUp};
-  givenUp.message->address = 0x0201;
+  givenUp.reason = CliMessage{CliMessageKind::RapidGaveUp};
+  givenUp.reason->address = 0x0201;
 
   CommandReport notBlank = Write(CommandOutcome::Refused);
   notBlank.firstNonBlank = 0x0123;
   notBlank.firstNonBlankValue = 0x5A;
-  notBlank.message = CliMessage{CliMessageKind::NotBlankWithoutForce};
-  notBlank.message->chip = "27C256";
-  notBlank.message->address = 0x0123;
-  notBlank.message->value = 0x5A;
+  notBlank.reason = CliMessage{CliMessageKind::NotBlankWithoutForce};
+  notBlank.reason->chip = "27C256";
+  notBlank.reason->address = 0x0123;
+  notBlank.reason->value = 0x5A;
 
   CommandReport needsErasure = Write(CommandOutcome::Refused);
-  needsErasure.message = CliMessage{CliMessageKind::NeedsErasure};
-  needsErasure.message->chip = "27C256";
-  needsErasure.message->count = kMismatchesListed + 1;
+  needsErasure.reason = CliMessage{CliMessageKind::NeedsErasure};
+  needsErasure.reason->chip = "27C256";
+  needsErasure.reason->count = kMismatchesListed + 1;
   std::vector<ErasureNeeded>& need = needsErasure.needErasure.emplace();
   for (std::uint32_t a = 0; a < kMismatchesListed + 1; ++a) need.push_back({a, 0x00, 0x81});
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "app/cli/cli_commands.h"
+#include "app/cli/cli_run.h"
 #include "app/shared/board_session.h"
 #include "app/shared/stop_signal_hold.h"
 #include "image/image_buffer.h"

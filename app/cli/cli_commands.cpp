@@ -146,8 +146,7 @@ void Verify(const CliRun& run, CommandReport& report) {
   // The count the differences' own lines give.
   CliMessage differ{MessageKind::Mismatches};
   differ.count = static_cast<long long>(report.mismatches->size());
-  report.message = differ;
-  report.messageTold = true;
+  report.reason = differ;
 }
 
 // Where a raw file's size is no chip's: its text may be records under a raw file's name.
@@ -193,7 +192,7 @@ void Checksum(const CliRun& run, CommandReport& report) {
   if (!run.request.file.empty()) {
     const auto chip = ChipForFile(run, report);
     if (!chip) return;
-    report.chip = UpperChipName(*chip);
+    report.chip = ChipName(*chip);
     report.chipType = chip;
     const auto image = LoadFile(run, *chip, report);
     if (image) report.checksums = ChecksumsOf(*image);
@@ -237,8 +236,7 @@ CommandReport RunCommand(const CliRun& run) {
       Diag(run, report);
       break;
   }
-  // A production run's own message is only its failure: each chip's is in its line.
-  if (!report.run) KeepLastTold(run, report);
+  KeepWhatWasTold(run, report);
   report.duration = std::chrono::steady_clock::now() - start;
   return report;
 }

@@ -1,10 +1,9 @@
 // What zelkor-cli's commands need of their operator feedback beyond what the operations tell
-// it: the answer to give to questions, the end of the output of the last pass, and the last
-// thing the operator was told, for a report that has to say why a command failed.
+// it: the answer to give to questions, the end of the output of the last pass, and what the
+// operator was told, for the command's report.
 #pragma once
 
-#include <optional>
-#include <string>
+#include <vector>
 
 #include "line_protocol/chip_geometry.h"
 #include "line_protocol/operation_feedback.h"
@@ -20,8 +19,8 @@ class CliFeedback : public OperationFeedback {
   virtual void Finish() = 0;
   // The chip the operations are about to drive: where its passes end.
   virtual void ChipInSocket(Chip chip) = 0;
-  // The operator message told last, if any was.
-  virtual std::optional<OperatorMessage> LastMessage() const = 0;
+  // The operator messages told so far, in order.
+  virtual const std::vector<OperatorMessage>& Told() const = 0;
 };
 
 }  // namespace zelkor::cli

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/cli/exit_codes.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/words.h"
 #include "app/shared/program_info.h"
 #include "image/ascii_case.h"

@@ -1,7 +1,11 @@
-// How a zelkor-cli command ended, as one value from the operation to the exit code and the
-// JSON object: both are made from it where they are written, never from each other.
+// How a zelkor-cli command ended, a chip command's or a production run's, as one value from the
+// operation to the exit code and the JSON object, and the one table that names and words each.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
+#include "app/cli/words.h"
 #include "operations/operation_outcome.h"
 
 namespace zelkor::cli {
@@ -29,6 +33,83 @@ enum class CommandOutcome {
   TraceNotWritten,  // the simulated board's trace could not be written
 };
 
+// The number of outcomes: each has its row below.
+inline constexpr std::size_t kCommandOutcomes =
+    static_cast<std::size_t>(CommandOutcome::TraceNotWritten) + 1;
+
+// What zelkor-cli tells the script that ran it.
+inline constexpr int kExitDone = 0;  // done, and verified where the command verifies
+// the chip differs, is not blank or cannot be programmed; a production run without every
+// chip verified
+inline constexpr int kExitDiffers = 1;
+// a bad command line or image file, or an output that cannot be written
+inline constexpr int kExitBadUsage = 2;
+inline constexpr int kExitBoardFault = 3;   // no board answered, or the board is faulty
+inline constexpr int kExitInterrupted = 4;  // a termination signal ended the command
+
+struct OutcomeRow {
+  CommandOutcome outcome;
+  const char* name;  // in the JSON object, the log's lines and a run's stopped_by
+  int exitCode;
+  // The verdict's words where the terminal has told what happened already; nothing: "failed"
+  // with the name.
+  const char* verdict;
+};
+
+inline constexpr std::array<OutcomeRow, kCommandOutcomes> kOutcomes{{
+    {CommandOutcome::Done, "done", kExitDone, nullptr},
+    {CommandOutcome::NoBoard, "no_board", kExitBoardFault,
+     Marked("no board answered at 0x378 or 0x278: check the cable and the board's power")},
+    {CommandOutcome::LatchFault, "latch_fault", kExitBoardFault,
+     Marked("the board's data latch failed its check: run diag with an empty socket")},
+    {CommandOutcome::CountError, "count_error", kExitBoardFault,
+     Marked("the board's address counter failed its check: run diag with an empty socket")},
+    {CommandOutcome::NotBlank, "not_blank", kExitDiffers, nullptr},
+    {CommandOutcome::Mismatches, "mismatches", kExitDiffers, nullptr},
+    {CommandOutcome::NotProgrammable, "not_programmable", kExitDiffers,
+     Marked("the chip does not take programming: verify with the same image shows what it "
+            "holds")},
+    {CommandOutcome::Refused, "refused", kExitDiffers, nullptr},
+    {CommandOutcome::Interrupted, "interrupted", kExitInterrupted,
+     Marked("interrupted; the board is left in its safe state")},
+    {CommandOutcome::Unstable, "unstable", kExitDiffers, nullptr},
+    {CommandOutcome::ChipsFailed, "chips_failed", kExitDiffers, nullptr},
+    {CommandOutcome::NoChips, "no_chips", kExitDiffers, nullptr},
+    {CommandOutcome::BadUsage, "bad_usage", kExitBadUsage, nullptr},
+    {CommandOutcome::BadFile, "bad_file", kExitBadUsage, nullptr},
+    {CommandOutcome::LogFailed, "log_failed", kExitBadUsage, nullptr},
+    {CommandOutcome::OutputFailed, "output_failed", kExitBadUsage, nullptr},
+    {CommandOutcome::StateNotSaved, "state_not_saved", kExitBadUsage, nullptr},
+    {CommandOutcome::TraceNotWritten, "trace_not_written", kExitBadUsage, nullptr},
+}};
+
+// Each outcome's row is at its own place: an outcome added without its row, or a row out of
+// place, does not compile.
+constexpr bool EveryOutcomeInItsRow() {
+  for (std::size_t i = 0; i < kOutcomes.size(); ++i) {
+    if (static_cast<std::size_t>(kOutcomes[i].outcome) != i || !kOutcomes[i].name) return false;
+  }
+  return true;
+}
+static_assert(EveryOutcomeInItsRow(), "one row per outcome, in the order of the outcomes");
+
+constexpr const OutcomeRow& RowOf(CommandOutcome outcome) {
+  return kOutcomes[static_cast<std::size_t>(outcome)];
+}
+
+constexpr const char* OutcomeName(CommandOutcome outcome) {
+  return RowOf(outcome).name;
+}
+
+constexpr int ExitCodeOf(CommandOutcome outcome) {
+  return RowOf(outcome).exitCode;
+}
+
+// The board is missing or faulty, or a signal came: the next chip would meet the same.
+constexpr bool EndsEveryChip(CommandOutcome outcome) {
+  return ExitCodeOf(outcome) == kExitBoardFault || ExitCodeOf(outcome) == kExitInterrupted;
+}
+
 constexpr CommandOutcome CommandOutcomeOf(Outcome outcome) {
   switch (outcome) {
     case Outcome::Done:
@@ -51,6 +132,11 @@ constexpr CommandOutcome CommandOutcomeOf(Outcome outcome) {
       break;
   }
   return CommandOutcome::Interrupted;
+}
+
+// The exit code of a chip operation's outcome, whatever the operator was shown.
+constexpr int ExitCodeOf(Outcome outcome) {
+  return ExitCodeOf(CommandOutcomeOf(outcome));
 }
 
 }  // namespace zelkor::cli

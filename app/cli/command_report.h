@@ -61,9 +61,12 @@ struct CommandReport {
   // Its name and the exit code are made from it only where the report is written.
   CommandOutcome outcome = CommandOutcome::Done;
   std::chrono::duration<double> duration{0};
-  // What the command said last of its end: why it failed, or what the operations told.
-  std::optional<CliMessage> message;
-  bool messageTold = false;  // the terminal showed message as it happened: not written again
+  // Why the command ended, where a message says it: a refusal, the fault or interrupt that
+  // stopped it, an output that was lost. The renderers decide from it and told what to say.
+  std::optional<CliMessage> reason;
+  // What the operations told the operator on the terminal during the command, in order; a
+  // production run's chips have theirs in the run's report.
+  std::vector<CliMessage> told;
   std::optional<int> bytesNotErased;           // read, verify, checksum of the chip: bytes not FF
   std::optional<std::uint32_t> firstNonBlank;  // chip address
   std::optional<std::uint8_t> firstNonBlankValue;

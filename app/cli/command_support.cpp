@@ -6,7 +6,7 @@ namespace zelkor::cli {
 
 namespace {
 
-// The operator message an outcome is itself about.
+// The message an outcome is itself about; the others are said by what the operations told.
 std::optional<MessageId> OutcomeMessageKind(Outcome outcome) {
   switch (outcome) {
     case Outcome::NoBoard:
@@ -19,19 +19,19 @@ std::optional<MessageId> OutcomeMessageKind(Outcome outcome) {
       return MessageKind::NotProgrammable;
     case Outcome::Interrupted:
       return CliMessageKind::Interrupted;
-    default:
-      return std::nullopt;
+    case Outcome::Done:
+    case Outcome::NotBlank:
+    case Outcome::Mismatches:
+    case Outcome::Refused:
+      break;
   }
+  return std::nullopt;
 }
 
 }  // namespace
 
 ImageFormat FormatFor(const CliRequest& request) {
   return request.format.value_or(ImageFormatOfPath(request.file));
-}
-
-std::string UpperChipName(Chip chip) {
-  return ChipName(chip);
 }
 
 CommandReport StartReport(const CliRun& run) {
@@ -42,7 +42,7 @@ CommandReport ReportOfRequest(const CliRequest& request) {
   CommandReport report;
   report.command = request.command;
   if (request.chip) {
-    report.chip = UpperChipName(*request.chip);
+    report.chip = ChipName(*request.chip);
     report.chipType = request.chip;
   }
   if (request.command == Command::Write) {
@@ -60,8 +60,7 @@ void SetOutcome(CommandReport& report, Outcome outcome) {
 void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome, CliMessage message) {
   run.feedback.Finish();
   report.outcome = outcome;
-  report.message = std::move(message);
-  report.messageTold = false;
+  report.reason = std::move(message);
 }
 
 std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
@@ -78,32 +77,14 @@ std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome) {
   run.feedback.Finish();
   SetOutcome(report, outcome);
-  const std::optional<MessageId> own = OutcomeMessageKind(outcome);
-  // An interrupt says so whatever was told before it.
-  if (report.message && outcome != Outcome::Interrupted) return report;
-  const auto told = run.feedback.LastMessage();
-  if (!own) {
-    // What the operator was told last says why; the terminal has shown it already.
-    if (told) {
-      report.message = MessageOf(*told);
-      report.messageTold = true;
-    }
-    return report;
-  }
-  // The outcome is about a message of its own: one told earlier, of another chip or pass,
-  // does not say why, and one not told at all is said now.
-  const bool toldThis = told && MessageOf(*told).kind == *own;
-  report.message = toldThis ? MessageOf(*told) : CliMessage{*own};
-  report.messageTold = toldThis;
+  // An interrupt says so whatever ended the command before it.
+  if (report.reason && outcome != Outcome::Interrupted) return report;
+  if (const auto own = OutcomeMessageKind(outcome)) report.reason = CliMessage{*own};
   return report;
 }
 
-void KeepLastTold(const CliRun& run, CommandReport& report) {
-  if (report.message) return;
-  if (const auto told = run.feedback.LastMessage()) {
-    report.message = MessageOf(*told);
-    report.messageTold = true;
-  }
+void KeepWhatWasTold(const CliRun& run, CommandReport& report) {
+  for (const OperatorMessage& told : run.feedback.Told()) report.told.push_back(MessageOf(told));
 }
 
 }  // namespace zelkor::cli

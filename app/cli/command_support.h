@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/cli_commands.h"
+#include "app/cli/cli_run.h"
+#include "app/cli/command_report.h"
 #include "line_protocol/chip_geometry.h"
 #include "operations/operation_outcome.h"
 
 namespace zelkor::cli {
 
 ImageFormat FormatFor(const CliRequest& request);
-
-// "27C256" or "27C512".
-std::string UpperChipName(Chip chip);
 
 // The report with what the command line asked for and no result yet; also the report of a
 // run that ends before or after its command.
@@ -32,10 +30,11 @@ void Refuse(const CliRun& run, CommandReport& report, CommandOutcome outcome, Cl
 std::optional<std::vector<std::uint8_t>> LoadFile(const CliRun& run, Chip chip,
                                                   CommandReport& report);
 
-// An operation that did not do its work: its outcome, and the message that says why.
+// An operation that did not do its work: its outcome, and the message that says why where the
+// outcome has one of its own.
 CommandReport& Failed(const CliRun& run, CommandReport& report, Outcome outcome);
 
-// Where the command ended with nothing said of its own: what the operations told last.
-void KeepLastTold(const CliRun& run, CommandReport& report);
+// What the operations told the operator, for the report.
+void KeepWhatWasTold(const CliRun& run, CommandReport& report);
 
 }  // namespace zelkor::cli

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "app/cli/chip_report.h"
-#include "app/cli/exit_codes.h"
-#include "app/cli/outcome_names.h"
+#include "app/cli/command_outcome.h"
 #include "line_protocol/line_protocol.h"
 
 namespace zelkor::cli {
@@ -220,6 +219,14 @@ Json FieldsJson(const CliMessage& m) {
   return fields;
 }
 
+// Why the command ended, else what the operations told last; a production run's own reason
+// only, each chip's being in its line.
+Json ReportMessageJson(const CommandReport& r) {
+  if (r.reason) return MessageJson(*r.reason);
+  if (r.run || r.told.empty()) return nullptr;
+  return MessageJson(r.told.back());
+}
+
 Json NeedErasureJson(const std::vector<ErasureNeeded>& need) {
   Json addresses = Json::array();
   for (const ErasureNeeded& n : FirstListed(need)) addresses.push_back(n.address);
@@ -236,7 +243,7 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"outcome", OutcomeName(r.outcome)},
                {"exit_code", ExitCodeOf(r.outcome)},
                {"duration_s", r.duration.count()},
-               {"message", r.message ? MessageJson(*r.message) : Json(nullptr)},
+               {"message", ReportMessageJson(r)},
                {"counts", CountsJson(r)},
                {"first_non_blank", nullptr},
                {"mismatches", r.mismatches ? MismatchesJson(*r.mismatches) : Json(nullptr)},
@@ -286,7 +293,7 @@ nlohmann::ordered_json SummaryJson(const ProductionSummary& summary) {
           {"verified", summary.verified},
           {"failed", summary.chips - summary.verified},
           {"serials", summary.serialsGiven},
-          {"stopped_by", RunEndName(summary.stoppedBy)}};
+          {"stopped_by", StopName(summary.stoppedBy)}};
 }
 
 }  // namespace zelkor::cli

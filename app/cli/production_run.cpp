@@ -4,8 +4,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "app/cli/command_outcome.h"
 #include "app/cli/json_report.h"
-#include "app/cli/outcome_names.h"
 #include "line_protocol/termination.h"
 
 namespace zelkor::cli {
@@ -17,8 +17,12 @@ constexpr const char* kPrompt =
 
 // What the operator's answer to the prompt ends, if anything; a termination signal ends the
 // run wherever it lands, also while the run waits.
-std::optional<RunEnd> EndBeforeChip(const std::optional<std::string>& line) {
-  if (TerminationRequested()) return RunEnd::Interrupted;
+std::optional<RunStop> EndBeforeChip(const std::optional<std::string>& line,
+                                     ProductionSummary& summary) {
+  if (TerminationRequested()) {
+    summary.failure = CliMessage{CliMessageKind::InterruptedWaiting};
+    return CommandOutcome::Interrupted;
+  }
   if (!line) return RunEnd::EndOfInput;
   if (*line == "q" || *line == "Q") return RunEnd::Quit;
   return std::nullopt;
@@ -53,26 +57,9 @@ nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int c
           {"first_overlong", pulses ? PulseListJson(pulses->firstOverlong) : nullptr}};
 }
 
-// A board that is missing or faulty, or an interrupt, ends the run: the next chip would meet
-// the same.
-std::optional<RunEnd> EndOfChip(const CommandReport& report) {
-  switch (report.outcome) {
-    case CommandOutcome::NoBoard:
-      return RunEnd::NoBoard;
-    case CommandOutcome::LatchFault:
-      return RunEnd::LatchFault;
-    case CommandOutcome::CountError:
-      return RunEnd::CountError;
-    case CommandOutcome::Interrupted:
-      return RunEnd::Interrupted;
-    default:
-      return std::nullopt;
-  }
-}
-
 // The chip shown on the results, and its line in the log; what ends the run when either fails.
-std::optional<RunEnd> RecordChip(const ProductionSetup& setup, const ChipDone& chip,
-                                 const std::string& logLine, ProductionSummary& summary) {
+std::optional<CommandOutcome> RecordChip(const ProductionSetup& setup, const ChipDone& chip,
+                                         const std::string& logLine, ProductionSummary& summary) {
   errno = 0;
   const bool shown = !setup.showChip || setup.showChip(chip);
   const int resultsError = errno;
@@ -80,14 +67,14 @@ std::optional<RunEnd> RecordChip(const ProductionSetup& setup, const ChipDone& c
   if (setup.log) {
     if (std::optional<CliMessage> failed = setup.log(logLine)) {
       summary.failure = std::move(failed);
-      return TerminationRequested() ? RunEnd::Interrupted : RunEnd::LogFailed;
+      return TerminationRequested() ? CommandOutcome::Interrupted : CommandOutcome::LogFailed;
     }
   }
   if (!shown) {
     CliMessage failure{CliMessageKind::ResultsNotWritten};
     if (resultsError != 0) failure.systemError = resultsError;
     summary.failure = failure;
-    return RunEnd::OutputFailed;
+    return CommandOutcome::OutputFailed;
   }
   return std::nullopt;
 }
@@ -101,10 +88,8 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
   if (setup.serial) serial = setup.serial->start;
   for (;;) {
     if (setup.prompts) *setup.prompts << setup.words.Text(kPrompt) << std::endl;
-    if (const auto end = EndBeforeChip(setup.operatorLines.Next())) {
+    if (const auto end = EndBeforeChip(setup.operatorLines.Next(), summary)) {
       summary.stoppedBy = *end;
-      if (*end == RunEnd::Interrupted)
-        summary.failure = CliMessage{CliMessageKind::InterruptedWaiting};
       break;
     }
     const int chip = ++summary.chips;
@@ -117,8 +102,8 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
     }
     const auto recordEnd = RecordChip(setup, {chip, serial, report},
                                       LogLine(setup.now(), chip, serial, report).dump(), summary);
-    if (const auto end = EndOfChip(report)) {
-      summary.stoppedBy = *end;
+    if (EndsEveryChip(report.outcome)) {
+      summary.stoppedBy = report.outcome;
       break;
     }
     if (recordEnd) {

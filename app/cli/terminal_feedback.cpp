@@ -58,7 +58,7 @@ void TerminalFeedback::Progress(const PassProgress& progress) {
 }
 
 void TerminalFeedback::Tell(const OperatorMessage& message) {
-  lastMessage_ = message;
+  told_.push_back(message);
   WriteLine(CliText(message, words_));
   if (!acknowledge_) return;
   if (promptEnter_) err_ << words_.Text(kPressEnter) << std::flush;

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/cli/cli_feedback.h"
 #include "app/cli/operator_lines.h"
@@ -38,7 +39,7 @@ class TerminalFeedback final : public CliFeedback {
   void WatchStages(std::function<void(OperationStage)> watch) { watchStages_ = std::move(watch); }
   void Finish() override;
   void ChipInSocket(Chip chip) override { chip_ = chip; }
-  std::optional<OperatorMessage> LastMessage() const override { return lastMessage_; }
+  const std::vector<OperatorMessage>& Told() const override { return told_; }
 
   void ShowStatus(const StatusReport& status) override;
   // zelkor-cli has no buffer line: its commands say where an image came from and went.
@@ -68,7 +69,7 @@ class TerminalFeedback final : public CliFeedback {
   ConfirmAnswer answer_ = ConfirmAnswer::No;
   OperatorLines* acknowledge_ = nullptr;
   bool promptEnter_ = false;
-  std::optional<OperatorMessage> lastMessage_;
+  std::vector<OperatorMessage> told_;
   Words words_;
   std::function<void(OperationStage)> watchStages_;
 

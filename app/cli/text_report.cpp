@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/cli/chip_report.h"
-#include "app/cli/outcome_names.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/verdict_line.h"
 #include "app/shared/pulse_report.h"
 
@@ -48,12 +48,16 @@ void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need, con
   }
 }
 
-// The details of why the command failed; the verdict line says why in one line.
+// The details of why the command failed; the verdict line says why in one line. A production
+// run's verdict is its summary: its own failure is said here, a chip's reason in the chip's
+// line. A refusal for erasure says why above its list of bytes.
 void FaultLines(const CommandReport& r, const TextStreams& s) {
   if (r.givenUp) GivenUpLine(*r.givenUp, s);
-  if (r.message && !r.messageTold && !VerdictSaysTheMessage(r)) {
-    s.faults << s.program << ": " << CliText(*r.message, s.words) << '\n';
-  }
+  const auto reasonLine = [&s](const CliMessage& why) {
+    s.faults << s.program << ": " << CliText(why, s.words) << '\n';
+  };
+  if (r.run && r.run->failure) reasonLine(*r.run->failure);
+  if (!r.run && r.needErasure && r.reason && !ReasonTold(r)) reasonLine(*r.reason);
   if (r.needErasure) ErasureLines(s.faults, *r.needErasure, s.words);
 }
 
@@ -96,7 +100,7 @@ std::string ChipLine(const ChipDone& chip, const Words& words) {
         words.FormatPlural(", {count} byte differs", ", {count} bytes differ",
                            report.mismatches->size(), fmt::arg("count", report.mismatches->size()));
   }
-  if (report.message) line += " (" + CliText(*report.message, words) + ")";
+  if (report.reason) line += " (" + CliText(*report.reason, words) + ")";
   if (chip.serial) {
     line += words.Format("; no serial used ({serial} goes to the next chip)",
                          fmt::arg("serial", *chip.serial));

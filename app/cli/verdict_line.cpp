@@ -4,7 +4,7 @@
 
 #include "app/cli/chip_report.h"
 #include "app/cli/cli_message.h"
-#include "app/cli/outcome_names.h"
+#include "app/cli/command_outcome.h"
 #include "app/shared/pulse_report.h"
 
 namespace zelkor::cli {
@@ -131,23 +131,8 @@ std::string NeedsErasure(const CommandReport& r, const std::string& program, con
 
 // What to do next, where the terminal has told what happened already.
 std::string OutcomeWords(const CommandReport& r, const Words& words) {
-  switch (r.outcome) {
-    case CommandOutcome::NoBoard:
-      return words.Text(
-          "no board answered at 0x378 or 0x278: check the cable and the board's power");
-    case CommandOutcome::LatchFault:
-      return words.Text("the board's data latch failed its check: run diag with an empty socket");
-    case CommandOutcome::CountError:
-      return words.Text(
-          "the board's address counter failed its check: run diag with an empty socket");
-    case CommandOutcome::NotProgrammable:
-      return words.Text(
-          "the chip does not take programming: verify with the same image shows what it holds");
-    case CommandOutcome::Interrupted:
-      return CliText(CliMessage{CliMessageKind::Interrupted}, words);
-    default:
-      return words.Format("failed ({outcome})", fmt::arg("outcome", OutcomeName(r.outcome)));
-  }
+  if (const char* verdict = RowOf(r.outcome).verdict) return words.Text(verdict);
+  return words.Format("failed ({outcome})", fmt::arg("outcome", OutcomeName(r.outcome)));
 }
 
 // A run that did not do its work: its reason, as the program's line, said once.
@@ -156,8 +141,8 @@ std::string Failed(const CommandReport& r, const std::string& program, const Wor
   if (r.givenUp) {
     why = words.Format("not written: RAPID gave up on the byte at {address}",
                        fmt::arg("address", Hex(r.givenUp->address, 4)));
-  } else if (r.message && !r.messageTold) {
-    why = CliText(*r.message, words);
+  } else if (r.reason && !ReasonTold(r)) {
+    why = CliText(*r.reason, words);
   } else {
     why = OutcomeWords(r, words);
   }
@@ -172,30 +157,23 @@ std::string OverlongPulseNote(const CommandReport& r, const Words& words) {
                       fmt::arg("overlong", OverlongPulses(*r.pulseWidths, words)));
 }
 
-// A production run's verdict is its summary; a refusal for erasure heads its list of bytes.
-bool VerdictSaysTheMessage(const CommandReport& r) {
-  return !r.run && !r.needErasure;
+bool ReasonTold(const CommandReport& r) {
+  return r.reason && !r.told.empty() && r.told.back() == *r.reason;
 }
 
 std::string VerdictLine(const CommandReport& r, const std::string& program, const Words& words) {
   if (r.run) return SummaryLine(*r.run, words);
-  switch (r.outcome) {
-    case CommandOutcome::Done:
-      return Done(r, words);
-    case CommandOutcome::NotBlank:
-      if (r.command == Command::Blank) return NotBlank(r, words);
-      break;
-    case CommandOutcome::Refused:
-      if (r.needErasure && !r.needErasure->empty()) return NeedsErasure(r, program, words);
-      break;
-    case CommandOutcome::Mismatches:
-      if (r.mismatches && !r.mismatches->empty()) return Differs(r, words);
-      break;
-    case CommandOutcome::Unstable:
-      if (r.unstable && !r.unstable->empty()) return Unstable(r, words);
-      break;
-    default:
-      break;
+  const CommandOutcome outcome = r.outcome;
+  if (outcome == CommandOutcome::Done) return Done(r, words);
+  if (outcome == CommandOutcome::NotBlank && r.command == Command::Blank) return NotBlank(r, words);
+  if (outcome == CommandOutcome::Refused && r.needErasure && !r.needErasure->empty()) {
+    return NeedsErasure(r, program, words);
+  }
+  if (outcome == CommandOutcome::Mismatches && r.mismatches && !r.mismatches->empty()) {
+    return Differs(r, words);
+  }
+  if (outcome == CommandOutcome::Unstable && r.unstable && !r.unstable->empty()) {
+    return Unstable(r, words);
   }
   return Failed(r, program, words);
 }
@@ -211,15 +189,10 @@ std::string SummaryLine(const ProductionSummary& summary, const Words& words) {
     }
     line += words.Format(", serials given: {serials}", fmt::arg("serials", serials));
   }
-  switch (summary.stoppedBy) {
-    case RunEnd::Quit:
-    case RunEnd::EndOfInput:
-      break;
-    case RunEnd::SerialsUsedUp:
-      line += words.Text("; stopped: serial numbers used up");
-      break;
-    default:
-      line += words.Format("; stopped: {why}", fmt::arg("why", RunEndName(summary.stoppedBy)));
+  if (const auto* outcome = std::get_if<CommandOutcome>(&summary.stoppedBy)) {
+    line += words.Format("; stopped: {why}", fmt::arg("why", OutcomeName(*outcome)));
+  } else if (std::get<RunEnd>(summary.stoppedBy) == RunEnd::SerialsUsedUp) {
+    line += words.Text("; stopped: serial numbers used up");
   }
   if (summary.chips == 0) line += words.Text("; no chip was programmed");
   return line;

@@ -19,8 +19,8 @@ std::string VerdictLine(const CommandReport& report, const std::string& program,
 // otherwise.
 std::string OverlongPulseNote(const CommandReport& report, const Words& words);
 
-// Whether the verdict says the report's message, so that no other line needs to.
-bool VerdictSaysTheMessage(const CommandReport& report);
+// Whether the terminal told the report's reason as it happened, last: no line says it again.
+bool ReasonTold(const CommandReport& report);
 
 // The production run's summary, one line.
 std::string SummaryLine(const ProductionSummary& summary, const Words& words);

@@ -29,7 +29,7 @@ bool ImageOnlyClearsBits(const CliRun& run, ChipSession& session,
   std::vector<ErasureNeeded>& bytes = report.needErasure.emplace();
   for (const std::uint32_t a : need) bytes.push_back({a, session.ChipBytes()[a], image[a]});
   CliMessage message{CliMessageKind::NeedsErasure};
-  message.chip = UpperChipName(session.ChipType());
+  message.chip = ChipName(session.ChipType());
   message.count = static_cast<long long>(need.size());
   Refuse(run, report, CommandOutcome::Refused, std::move(message));
   return false;
@@ -57,8 +57,7 @@ void ReportGivenUp(ChipSession& session, const GivenUpByte& byte, CommandReport&
   message.expected = g.expected;
   message.value = g.read;
   message.pulses = g.pulses;
-  report.message = std::move(message);
-  report.messageTold = false;
+  report.reason = std::move(message);
 }
 
 // A write its blank check refused: the chip holds data and --force was not given.
@@ -67,8 +66,7 @@ void ReportNotBlank(CommandReport& report) {
   message.chip = report.chip;
   message.address = report.firstNonBlank;
   message.value = report.firstNonBlankValue;
-  report.message = std::move(message);
-  report.messageTold = false;
+  report.reason = std::move(message);
 }
 
 // The check of --force, the blank check, the programming and the verify pass on the chip in
@@ -139,22 +137,15 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
         WriteChipOnce(run, session, chipImage, chip);
         chip.duration = std::chrono::steady_clock::now() - start;
         session.LetStopsThrough();
-        lastChipSaid = chip.message;
+        lastChipSaid = chip.reason;
         return chip;
       });
   report.run = summary;
   report.outcome = RunOutcome(summary);
-  report.message = summary.failure;
-  // A fault of the board or an interrupt during a chip ends the run with what that chip's
-  // line said of it.
-  const bool endedByChip = summary.stoppedBy == RunEnd::NoBoard ||
-                           summary.stoppedBy == RunEnd::LatchFault ||
-                           summary.stoppedBy == RunEnd::CountError ||
-                           (summary.stoppedBy == RunEnd::Interrupted && !summary.failure);
-  if (!report.message && endedByChip && lastChipSaid) {
-    report.message = lastChipSaid;
-    report.messageTold = true;
-  }
+  report.reason = summary.failure;
+  // A fault of the board or an interrupt during a chip ends the run for the reason that chip's
+  // line gave.
+  if (!report.reason && EndsEveryChip(report.outcome)) report.reason = lastChipSaid;
 }
 
 // The serial number goes only where the image leaves the chip erased; false, with the refusal
@@ -177,7 +168,7 @@ void Write(const CliRun& run, CommandReport& report) {
   if (!image) return;
   if (run.request.serial && !SerialFitsChip(*run.request.serial, ChipSize(chip))) {
     CliMessage message{CliMessageKind::SerialBeyondChip};
-    message.chip = UpperChipName(chip);
+    message.chip = ChipName(chip);
     Refuse(run, report, CommandOutcome::BadUsage, std::move(message));
     return;
   }

@@ -1,7 +1,8 @@
 // zelkor-cli write: one chip, or chip after chip in a production run.
 #pragma once
 
-#include "app/cli/cli_commands.h"
+#include "app/cli/cli_run.h"
+#include "app/cli/command_report.h"
 
 namespace zelkor::cli {
 

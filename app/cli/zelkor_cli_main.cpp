@@ -14,8 +14,8 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/command_support.h"
-#include "app/cli/exit_codes.h"
 #include "app/cli/json_report.h"
 #include "app/cli/operator_lines.h"
 #include "app/cli/standard_streams.h"
@@ -83,8 +83,7 @@ void NoteLostOutput(const std::string& program, CommandReport& report, CommandOu
     return;
   }
   report.outcome = lost;
-  report.message = std::move(fault);
-  report.messageTold = false;
+  report.reason = std::move(fault);
 }
 
 void NoteLostResults(const std::string& program, CommandReport& report) {
@@ -112,7 +111,7 @@ int Finish(const std::string& program, const CliRequest& request, CommandReport 
 CommandReport RunReport(CommandReport asked, CommandOutcome outcome, CliMessage message) {
   CommandReport report = std::move(asked);
   report.outcome = outcome;
-  report.message = std::move(message);
+  report.reason = std::move(message);
   return report;
 }
 
@@ -209,8 +208,7 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
   // a trace that was not written, which gets a line of its own after a lost chip.
   if (std::string saveError = simulated->SaveState(); !saveError.empty()) {
     report.outcome = CommandOutcome::StateNotSaved;
-    report.message = DetailMessage(CliMessageKind::StateNotSaved, std::move(saveError));
-    report.messageTold = false;
+    report.reason = DetailMessage(CliMessageKind::StateNotSaved, std::move(saveError));
   }
   if (std::string traceError = simulated->FinishTrace(); !traceError.empty()) {
     NoteLostOutput(program, report, CommandOutcome::TraceNotWritten,
@@ -258,7 +256,7 @@ int RefusedCommandLine(const std::string& program, const std::vector<std::string
   const std::string refusal = english.str().substr(0, english.str().find('\n'));
   CommandReport named;
   named.command = parsed.namedCommand;
-  if (parsed.namedChip) named.chip = zelkor::cli::UpperChipName(*parsed.namedChip);
+  if (parsed.namedChip) named.chip = zelkor::ChipName(*parsed.namedChip);
   PrintJson(RunReport(std::move(named), CommandOutcome::BadUsage,
                       DetailMessage(CliMessageKind::BadCommandLine, refusal)));
   return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
