@@ -150,6 +150,24 @@ TEST(CliMessage, TheJsonObjectCarriesTheNameTheFieldsThatMatterAndTheEnglishLine
   for (const auto& c : cases) {
     EXPECT_EQ(MessageJson(c.message).dump(), c.json) << MessageKindName(c.message.kind);
   }
+  // What stands at a refused path: the name scripts read, and the terminal's words.
+  const struct {
+    FileKind kind;
+    const char* name;
+    const char* text;
+  } refused[] = {
+      {FileKind::NamedPipe, "named_pipe", "p: is a named pipe"},
+      {FileKind::Device, "device", "p: is a device"},
+      {FileKind::Socket, "socket", "p: is a socket"},
+      {FileKind::Other, "other", "p: is not a plain file"},
+  };
+  for (const auto& c : refused) {
+    CliMessage message = FileMessage(CliMessageKind::NotPlainFile, "p");
+    message.fileKind = c.kind;
+    const nlohmann::json json = MessageJson(message);
+    EXPECT_EQ(json["fields"]["file_kind"], c.name) << c.name;
+    EXPECT_EQ(json["text"], c.text) << c.name;
+  }
   CommandReport nothingSaid;
   EXPECT_EQ(ToJson(nothingSaid)["message"], nullptr);
 }

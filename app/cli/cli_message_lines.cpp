@@ -4,6 +4,7 @@
 
 #include "app/cli/chip_report.h"
 #include "app/cli/cli_message.h"
+#include "app/cli/file_kind_words.h"
 #include "app/cli/operator_words.h"
 #include "app/shared/run_record_words.h"
 
@@ -28,21 +29,6 @@ std::string ByteDigits(std::uint8_t value) {
 std::string Where(const CliMessage& m, const Words& words) {
   const std::string file = words.Name(m.file.value_or(""));
   return m.line ? file + ": " + std::to_string(*m.line) : file;
-}
-
-std::string FileKindWords(FileKind kind, const Words& words) {
-  switch (kind) {
-    case FileKind::NamedPipe:
-      return words.Text("is a named pipe");
-    case FileKind::Device:
-      return words.Text("is a device");
-    case FileKind::Socket:
-      return words.Text("is a socket");
-    case FileKind::Plain:
-    case FileKind::Other:
-      break;
-  }
-  return words.Text("is not a plain file");
 }
 
 // The file error's words where no system call failed and the system has none.
@@ -78,7 +64,7 @@ std::string FileReasonLine(const CliMessage& m, const Words& words) {
   const auto file = fmt::arg("file", fileName);
   if (m.fileKind) {
     return words.Format("{file}: {kind}, and an image is saved only into a plain file", file,
-                        fmt::arg("kind", FileKindWords(*m.fileKind, words)));
+                        fmt::arg("kind", words.Text(WordingOf(*m.fileKind).refusal)));
   }
   return words.Format("{file}: {reason}", file, fmt::arg("reason", Reason(m, words)));
 }
@@ -200,7 +186,7 @@ std::string FileLine(const CliMessage& m, const Words& words) {
     case CliMessageKind::NotPlainFile:
       return words.Format(
           "{file}: {kind}", file,
-          fmt::arg("kind", FileKindWords(m.fileKind.value_or(FileKind::Other), words)));
+          fmt::arg("kind", words.Text(WordingOf(m.fileKind.value_or(FileKind::Other)).refusal)));
     case CliMessageKind::FileTooLarge:
       return words.Format("{file}: larger than {mebibytes} MiB", file,
                           fmt::arg("mebibytes", size / kBytesPerMebibyte));
