@@ -59,13 +59,9 @@ std::optional<struct stat> ExistingFile(FileCalls& calls, const std::string& tar
     ThrowLastFileError();
   }
   if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR);
-  // A device or pipe must not be replaced by a plain file; the window has always called that
-  // access denied.
+  // A device or pipe must not be replaced by a plain file: access denied, with what it is.
   if (!S_ISREG(info.st_mode)) {
-    throw InOutError(
-        InOutCodeFor(EACCES), EACCES,
-        std::string(KindRefusalOf(info.st_mode)) + ", and an image is saved only into a plain file",
-        FileKindOf(info.st_mode));
+    throw InOutError(InOutCodeFor(EACCES), EACCES, FileKindOf(info.st_mode));
   }
   // A file the operator may not write stays protected, although the directory would let
   // the new file take its place.
@@ -168,26 +164,6 @@ ImageFileReader::ImageFileReader(FileCalls& calls, const std::string& path)
   if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR);
   size_ = static_cast<std::uint64_t>(info.st_size);
   type_ = info.st_mode & S_IFMT;
-}
-
-const char* ImageFileReader::KindRefusal() const {
-  return KindRefusalOf(type_);
-}
-
-const char* KindRefusalOf(mode_t mode) {
-  switch (FileKindOf(mode)) {
-    case FileKind::Plain:
-      return nullptr;
-    case FileKind::NamedPipe:
-      return "is a named pipe";
-    case FileKind::Device:
-      return "is a device";
-    case FileKind::Socket:
-      return "is a socket";
-    case FileKind::Other:
-      break;
-  }
-  return "is not a plain file";
 }
 
 std::vector<std::uint8_t> ImageFileReader::Read(std::size_t count) {

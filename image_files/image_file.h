@@ -12,10 +12,6 @@
 
 namespace zelkor {
 
-// Why a file of this kind (st_mode) holds no image: "is a named pipe", "is a device", "is a
-// socket"; null for a plain file.
-const char* KindRefusalOf(mode_t mode);
-
 // An image file opened for reading only, so that images on read-only media load too.
 class ImageFileReader {
  public:
@@ -24,10 +20,7 @@ class ImageFileReader {
 
   std::uint64_t Size() const { return size_; }
   // False for a device or a pipe: whatever size it shows, it is no image.
-  bool IsPlainFile() const { return KindRefusal() == nullptr; }
-  // Why a file of this kind holds no image: "is a named pipe", "is a device", "is a socket";
-  // null for a plain file.
-  const char* KindRefusal() const;
+  bool IsPlainFile() const { return Kind() == FileKind::Plain; }
   FileKind Kind() const { return FileKindOf(type_); }
   // count bytes from the start of the file, in an area of their own.
   std::vector<std::uint8_t> Read(std::size_t count);

@@ -9,19 +9,15 @@ namespace zelkor {
 std::vector<std::uint8_t> ReadImageFile(FileCalls& calls, const std::string& path) {
   try {
     ImageFileReader file(calls, path);
-    if (const char* kind = file.KindRefusal()) {
+    if (!file.IsPlainFile()) {
       ImageFileProblem problem{ImageFileProblemKind::NotPlainFile, path};
       problem.fileKind = file.Kind();
-      throw BadImageFile(problem, path + ": " + kind);
+      throw BadImageFile(problem);
     }
-    if (file.Size() > kImageFileLimit) {
-      throw BadImageFile({ImageFileProblemKind::TooLarge, path},
-                         path + ": larger than " + kImageFileLimitText);
-    }
+    if (file.Size() > kImageFileLimit) throw BadImageFile({ImageFileProblemKind::TooLarge, path});
     return file.Read(file.Size());
   } catch (const InOutError& error) {
-    throw BadImageFile(FileErrorProblem(ImageFileProblemKind::CannotOpen, path, error),
-                       path + ": " + ReasonOf(error));
+    throw BadImageFile(FileErrorProblem(ImageFileProblemKind::CannotOpen, path, error));
   }
 }
 

@@ -14,11 +14,10 @@ namespace zelkor {
 // Room for any honest image of a 64 KiB chip: the whole chip as Intel HEX is under 200 KB,
 // as S-record with 32-bit addresses under 250 KB.
 inline constexpr std::uint64_t kImageFileLimit = std::uint64_t{1} << 20;
-inline constexpr const char* kImageFileLimitText = "1 MiB";
 
 // The bytes of the plain file at path, or of the plain file a symbolic link there names.
-// Throws BadImageFile naming the file and why: it cannot be opened or read, "is a named
-// pipe", "is a device", "is a socket", "larger than 1 MiB".
+// Throws BadImageFile for a file that cannot be opened or read, is no plain file (its kind
+// given) or is larger than kImageFileLimit.
 std::vector<std::uint8_t> ReadImageFile(FileCalls& calls, const std::string& path);
 
 }  // namespace zelkor

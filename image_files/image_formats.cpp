@@ -41,9 +41,7 @@ std::vector<std::uint8_t> RawImage(const std::string& path, std::vector<std::uin
     problem.size = bytes.size();
     problem.chipSize = chipSize;
     problem.looksLike = RecordFormatOfText(bytes);
-    throw BadImageFile(problem, path + ": " + std::to_string(bytes.size()) +
-                                    " bytes; a raw image of this chip has exactly " +
-                                    std::to_string(chipSize));
+    throw BadImageFile(problem);
   }
   return bytes;
 }
@@ -98,8 +96,7 @@ void SaveImage(FileCalls& calls, const std::string& path, ImageFormat format,
       SaveImageFile(calls, path, RecordsText(format, chip));
     }
   } catch (const InOutError& error) {
-    throw BadImageFile(FileErrorProblem(ImageFileProblemKind::CannotSave, path, error),
-                       path + ": " + error.what());
+    throw BadImageFile(FileErrorProblem(ImageFileProblemKind::CannotSave, path, error));
   }
 }
 

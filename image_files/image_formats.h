@@ -23,12 +23,11 @@ namespace zelkor {
 // are S-record; every other name is raw.
 ImageFormat ImageFormatOfPath(const std::string& path);
 
-// A file that cannot be used as an image: the problem as a value, and the English text that
-// names the file and, for HEX and S-record, the line at fault.
+// A file that cannot be used as an image, as its problem only: each front end words it.
 class BadImageFile : public std::runtime_error {
  public:
-  BadImageFile(ImageFileProblem problem, const std::string& text)
-      : std::runtime_error(text), problem_(std::move(problem)) {}
+  explicit BadImageFile(ImageFileProblem problem)
+      : std::runtime_error("image file refused"), problem_(std::move(problem)) {}
   const ImageFileProblem& Problem() const { return problem_; }
 
  private:

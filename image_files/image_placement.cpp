@@ -8,8 +8,6 @@
 #include <srecord/record.h>
 
 #include <boost/make_shared.hpp>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "image/image_buffer.h"
@@ -21,13 +19,6 @@ namespace {
 
 constexpr unsigned kLaneWidth = 1;  // one byte of each bus word goes to this chip
 constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
-
-std::string SignedHex(std::int64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s0x%llX", value < 0 ? "-" : "",
-                static_cast<unsigned long long>(value < 0 ? -value : value));
-  return text;
-}
 
 // libsrecord's offset filter wraps an address below 0 round to the top of its 32-bit space;
 // such data would then be refused with an address the file never had. This names it as the
@@ -48,8 +39,7 @@ class BelowZeroGuard final : public srecord::input_filter {
       problem.line = faults_.LineOf(*this);
       problem.first = first;
       problem.last = first + static_cast<std::int64_t>(record.get_length()) - 1;
-      faults_.Refuse(problem, "data at " + SignedHex(problem.first) + ".." +
-                                  SignedHex(problem.last) + " lies before the chip's first byte");
+      faults_.Refuse(problem);
     }
     return true;
   }

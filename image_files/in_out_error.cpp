@@ -25,7 +25,6 @@ std::string InOutErrorText(int code) {
 }
 
 std::string ReasonOf(const InOutError& error) {
-  if (!error.Reason().empty()) return error.Reason();
   if (error.SystemError() == 0) return error.what();
   std::string text = std::strerror(error.SystemError());
   if (!text.empty()) text.front() = static_cast<char>(std::tolower(text.front()));

@@ -1,10 +1,9 @@
-// The file input/output error that ends a file command, with the code and text the operator
-// has always seen for it.
+// The file input/output error that ends a file command, with its code and the window's text
+// for it.
 #pragma once
 
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "image_files/file_kind.h"
 
@@ -23,29 +22,24 @@ std::string InOutErrorText(int code);
 class InOutError : public std::runtime_error {
  public:
   // systemError: the errno of the failed call, where there was one.
-  explicit InOutError(int code, int systemError = 0, std::string reason = {},
-                      FileKind refused = FileKind::Plain)
+  explicit InOutError(int code, int systemError = 0, FileKind refused = FileKind::Plain)
       : std::runtime_error(InOutErrorText(code)),
         code_(code),
         systemError_(systemError),
-        reason_(std::move(reason)),
         refused_(refused) {}
   int Code() const { return code_; }
   int SystemError() const { return systemError_; }
-  // Where the program refused and no system call failed: why, for the command line.
-  const std::string& Reason() const { return reason_; }
   // The kind of file refused for being no plain file; Plain where that was not the refusal.
   FileKind Refused() const { return refused_; }
 
  private:
   int code_;
   int systemError_;
-  std::string reason_;
   FileKind refused_;
 };
 
 // The system's own words for what went wrong ("is a directory", "too many levels of symbolic
-// links"), for the command line; the operator's text where no system call failed.
+// links"); the window's text where no system call failed.
 std::string ReasonOf(const InOutError& error);
 
 }  // namespace zelkor

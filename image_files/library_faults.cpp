@@ -64,57 +64,38 @@ void LibraryFaults::message_v(const char* format, va_list args) {
 void LibraryFaults::exit(int) {
   if (!kept_) kept_ = Fault(lastMessage_, ImageFileProblemKind::Records);
   if (holding_ || std::uncaught_exceptions() > 0) return;
-  throw *kept_;
+  throw BadImageFile(*kept_);
 }
 
 void LibraryFaults::ThrowAnyKept() const {
-  if (kept_) throw *kept_;
-  if (const auto warning = RefusingWarning()) throw *warning;
+  if (kept_) throw BadImageFile(*kept_);
+  if (auto warning = RefusingWarning()) throw BadImageFile(std::move(*warning));
 }
 
-void LibraryFaults::Refuse(ImageFileProblem problem, const std::string& textAfterLine) const {
+void LibraryFaults::Refuse(ImageFileProblem problem) const {
   problem.file = fileName_;
-  const std::string line = problem.line != 0 ? ": " + std::to_string(problem.line) : "";
-  throw BadImageFile(problem, fileName_ + line + ": " + textAfterLine);
+  throw BadImageFile(std::move(problem));
 }
 
 long LibraryFaults::LineOf(const srecord::input& in) const {
   return LineInFront(WithoutPrefix(in.filename_and_line() + ": ", standIn_ + ": ")).line;
 }
 
-BadImageFile LibraryFaults::Fault(const std::string& text, ImageFileProblemKind kind) const {
+ImageFileProblem LibraryFaults::Fault(const std::string& text, ImageFileProblemKind kind) const {
   const Located located = LineInFront(WithoutPrefix(text, fileName_ + ": "));
   ImageFileProblem problem{kind, fileName_};
   problem.line = located.line;
   problem.detail = WithoutPrefix(located.text, kWarningWord);
-  return BadImageFile(problem, text);
+  return problem;
 }
 
-namespace {
-
-// The library's warning word, without the separator in front of it.
-constexpr std::size_t kWarningWordStart = 2;
-
-std::string RefusalOf(std::string warning) {
-  if (const auto mark = warning.find(kWarningMark); mark != std::string::npos) {
-    warning.erase(mark + kWarningWordStart,
-                  std::char_traits<char>::length(kWarningMark) - kWarningWordStart);
-  }
-  return warning + "; the file is refused";
-}
-
-}  // namespace
-
-std::optional<BadImageFile> LibraryFaults::RefusingWarning() const {
+std::optional<ImageFileProblem> LibraryFaults::RefusingWarning() const {
   for (const std::string& warning : warnings_) {
     const bool harmless =
         std::any_of(kHarmlessWarnings.begin(), kHarmlessWarnings.end(),
                     [&](const char* known) { return warning.find(known) != std::string::npos; });
-    // The library calls it a warning, but here it refuses the file: say so, not "warning".
-    if (!harmless) {
-      const BadImageFile fault = Fault(warning, ImageFileProblemKind::RecordsWarning);
-      return BadImageFile(fault.Problem(), RefusalOf(warning));
-    }
+    // The library calls it a warning, but here it refuses the file.
+    if (!harmless) return Fault(warning, ImageFileProblemKind::RecordsWarning);
   }
   return std::nullopt;
 }

@@ -31,22 +31,22 @@ class LibraryFaults final : public srecord::quit {
   // Throws BadImageFile for the first fault kept, or for a warning that refuses the file.
   void ThrowAnyKept() const;
 
-  // A fault the program itself finds in the records the library gives: refused at once, the
-  // file and the problem's line named in front of textAfterLine, its English text.
-  [[noreturn]] void Refuse(ImageFileProblem problem, const std::string& textAfterLine) const;
+  // A fault the program itself finds in the records the library gives: refused at once, as
+  // the problem of this file.
+  [[noreturn]] void Refuse(ImageFileProblem problem) const;
   // The line of the file the input has reached; 0 where its input counts no lines.
   long LineOf(const srecord::input& in) const;
 
  private:
-  std::optional<BadImageFile> RefusingWarning() const;
+  std::optional<ImageFileProblem> RefusingWarning() const;
   // The library's message, its file's name in front, as the problem it names.
-  BadImageFile Fault(const std::string& text, ImageFileProblemKind kind) const;
+  ImageFileProblem Fault(const std::string& text, ImageFileProblemKind kind) const;
 
   std::string standIn_;
   std::string fileName_;
   bool holding_ = false;
   std::string lastMessage_;
-  std::optional<BadImageFile> kept_;
+  std::optional<ImageFileProblem> kept_;
   std::vector<std::string> warnings_;
 };
 

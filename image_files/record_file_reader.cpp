@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cctype>
-#include <cstdio>
 #include <memory>
 
 #include "image_files/image_placement.h"
@@ -20,20 +19,12 @@ namespace zelkor {
 namespace {
 
 constexpr std::uint8_t kMissingByte = 0xFF;
-// Room for a fault's words and its numbers.
-constexpr std::size_t kFaultChars = 128;
 
 // The one place the library's reader is made, over the name of the text standing in for the
 // file. Whatever else the library is to do with the input starts here.
 srecord::input::pointer LibraryInput(ImageFormat format, const std::string& standIn) {
   if (format == ImageFormat::IntelHex) return srecord::input_file_intel::create(standIn);
   return srecord::input_file_motorola::create(standIn);
-}
-
-std::string Formatted(const char* format, auto... values) {
-  char text[kFaultChars];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
 }
 
 [[noreturn]] void RefuseBeyondChip(const srecord::input& in, const LibraryFaults& faults,
@@ -43,10 +34,7 @@ std::string Formatted(const char* format, auto... values) {
   problem.first = static_cast<std::int64_t>(first);
   problem.last = static_cast<std::int64_t>(end - 1);
   problem.chipSize = chipSize;
-  faults.Refuse(problem, Formatted("data at 0x%llX..0x%llX lies beyond the chip's %lu bytes",
-                                   static_cast<unsigned long long>(first),
-                                   static_cast<unsigned long long>(end - 1),
-                                   static_cast<unsigned long>(chipSize)));
+  faults.Refuse(problem);
 }
 
 [[noreturn]] void RefuseGivenAgain(const srecord::input& in, const LibraryFaults& faults,
@@ -56,8 +44,7 @@ std::string Formatted(const char* format, auto... values) {
   problem.first = static_cast<std::int64_t>(address);
   problem.value = value;
   problem.earlier = earlier;
-  faults.Refuse(problem, Formatted("the byte at 0x%04zX is given again, as %02X instead of %02X",
-                                   address, value, earlier));
+  faults.Refuse(problem);
 }
 
 // Each data record in turn, checked against the chip's size and against the bytes given
@@ -97,7 +84,7 @@ void RefuseLinesAfterTheEnd(std::span<const std::uint8_t> text, const LibraryFau
     } else if (line > endLine && std::isspace(c) == 0) {
       ImageFileProblem problem{ImageFileProblemKind::DataAfterEnd, {}};
       problem.line = line;
-      faults.Refuse(problem, "data after the end-of-file record");
+      faults.Refuse(problem);
     }
   }
 }

@@ -26,12 +26,32 @@ std::string CheckStateDirectory(const std::string& statePath) {
   return {};
 }
 
+// What the state file's place has become, where that is why it was not replaced.
+std::string WhatItIs(FileKind kind) {
+  switch (kind) {
+    case FileKind::NamedPipe:
+      return "is a named pipe";
+    case FileKind::Device:
+      return "is a device";
+    case FileKind::Socket:
+      return "is a socket";
+    case FileKind::Plain:
+    case FileKind::Other:
+      break;
+  }
+  return "is not a plain file";
+}
+
 std::string WriteState(FileCalls& files, const std::string& statePath,
                        const std::vector<std::uint8_t>& content) {
   try {
     SaveImageFile(files, statePath, content);
   } catch (const InOutError& error) {
-    return "cannot write the state file \"" + statePath + "\": " + ReasonOf(error);
+    const std::string why =
+        error.Refused() == FileKind::Plain
+            ? ReasonOf(error)
+            : WhatItIs(error.Refused()) + ", and an image is saved only into a plain file";
+    return "cannot write the state file \"" + statePath + "\": " + why;
   }
   return {};
 }

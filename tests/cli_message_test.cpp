@@ -5,9 +5,12 @@
 #include "app/cli/cli_message.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -20,6 +23,7 @@
 #include "app/cli/json_report.h"
 #include "app/cli/operator_words.h"
 #include "child_process.h"
+#include "image_files/image_file_door.h"
 #include "image_files/image_formats.h"
 #include "support/safe_levels_trace.h"
 #include "temp_dir_test.h"
@@ -152,6 +156,24 @@ TEST(CliMessage, TheJsonObjectCarriesTheNameTheFieldsThatMatterAndTheEnglishLine
   for (const auto& c : cases) {
     EXPECT_EQ(MessageJson(c.message).dump(), c.json) << MessageKindName(c.message.kind);
   }
+  // What stands at a refused path: the name scripts read, and the terminal's words.
+  const struct {
+    FileKind kind;
+    const char* name;
+    const char* text;
+  } refused[] = {
+      {FileKind::NamedPipe, "named_pipe", "p: is a named pipe"},
+      {FileKind::Device, "device", "p: is a device"},
+      {FileKind::Socket, "socket", "p: is a socket"},
+      {FileKind::Other, "other", "p: is not a plain file"},
+  };
+  for (const auto& c : refused) {
+    CliMessage message = FileMessage(CliMessageKind::NotPlainFile, "p");
+    message.fileKind = c.kind;
+    const nlohmann::json json = MessageJson(message);
+    EXPECT_EQ(json["fields"]["file_kind"], c.name) << c.name;
+    EXPECT_EQ(json["text"], c.text) << c.name;
+  }
   CommandReport nothingSaid;
   EXPECT_EQ(ToJson(nothingSaid)["message"], nullptr);
 }
@@ -164,56 +186,116 @@ class ImageProblemTest : public testing::TempDirTest {
   }
 };
 
-// The problem an image file is refused for keeps everything its English text says: the
-// terminal's English line is that text, word for word.
+// Every kind of problem an image file is refused for becomes its message kind, and its
+// English line names the file, the line at fault and the numbers the problem carries.
 TEST_F(ImageProblemTest, EachRefusalBecomesItsKindWithTheLineTheImageFilesGave) {
+  ASSERT_EQ(::mkfifo(PathOf("pipe.hex").c_str(), 0600), 0);
+  const std::string large = Write("large.srec", "S10500000102F7\n");
+  std::filesystem::resize_file(large, kImageFileLimit + 1);
+  ImagePlacement below;
+  below.offset = -0x10;
   const struct {
     const char* what;
-    const char* name;
-    std::string text;
+    std::string path;
     ImageFormat format;
+    ImagePlacement placement;
     const char* kind;
+    const char* line;  // after the file's name
   } cases[] = {
-      {"a raw file of the wrong size", "small.bin", std::string(100, '\0'), ImageFormat::Raw,
-       "raw_size"},
-      {"a record beyond the chip", "far.hex", ":020000000102FB\n:02800000AABB19\n:00000001FF\n",
-       ImageFormat::IntelHex, "data_beyond_chip"},
-      {"a byte given twice", "twice.hex", ":020000000102FB\n:010001000FEF\n:00000001FF\n",
-       ImageFormat::IntelHex, "byte_given_again"},
-      {"two files run together", "two.hex",
-       ":020000000102FB\n:00000001FF\n\n:02001000A55AEF\n:00000001FF\n", ImageFormat::IntelHex,
-       "data_after_end"},
-      {"a bad checksum", "sum.hex", ":020000000102FB\n:020002000304F1\n:00000001FF\n",
-       ImageFormat::IntelHex, "bad_records"},
-      {"a line that is no record", "garbage.hex", ":020000000102FB\nhello\n:00000001FF\n",
-       ImageFormat::IntelHex, "records_warning"},
-      {"a file that is not there", "", "", ImageFormat::Raw, "file_unreadable"},
+      {"a raw file of the wrong size",
+       Write("small.bin", std::string(100, '\0')),
+       ImageFormat::Raw,
+       {},
+       "raw_size",
+       ": 100 bytes; a raw image of this chip has exactly 32768"},
+      {"a record beyond the chip",
+       Write("far.hex", ":020000000102FB\n:02800000AABB19\n:00000001FF\n"),
+       ImageFormat::IntelHex,
+       {},
+       "data_beyond_chip",
+       ": 2: data at 0x8000..0x8001 lies beyond the chip's 32768 bytes"},
+      {"data placed before the chip", Write("below.hex", ":020000000102FB\n:00000001FF\n"),
+       ImageFormat::IntelHex, below, "data_before_chip",
+       ": 1: data at -0x10..-0xF lies before the chip's first byte"},
+      {"a byte given twice",
+       Write("twice.hex", ":020000000102FB\n:010001000FEF\n:00000001FF\n"),
+       ImageFormat::IntelHex,
+       {},
+       "byte_given_again",
+       ": 2: the byte at 0x0001 is given again, as 0F instead of 02"},
+      {"two files run together",
+       Write("two.hex", ":020000000102FB\n:00000001FF\n\n:02001000A55AEF\n:00000001FF\n"),
+       ImageFormat::IntelHex,
+       {},
+       "data_after_end",
+       ": 4: data after the end-of-file record"},
+      {"a bad checksum",
+       Write("sum.hex", ":020000000102FB\n:020002000304F1\n:00000001FF\n"),
+       ImageFormat::IntelHex,
+       {},
+       "bad_records",
+       ": 2: checksum mismatch"},
+      {"a line that is no record",
+       Write("garbage.hex", ":020000000102FB\nhello\n:00000001FF\n"),
+       ImageFormat::IntelHex,
+       {},
+       "records_warning",
+       ": 2: ignoring garbage lines; the file is refused"},
+      {"a file that is not there",
+       PathOf("missing.bin"),
+       ImageFormat::Raw,
+       {},
+       "file_unreadable",
+       ": no such file or directory"},
+      {"a named pipe",
+       PathOf("pipe.hex"),
+       ImageFormat::IntelHex,
+       {},
+       "not_plain_file",
+       ": is a named pipe"},
+      {"a device", "/dev/zero", ImageFormat::Raw, {}, "not_plain_file", ": is a device"},
+      {"a file over the limit",
+       large,
+       ImageFormat::SRecord,
+       {},
+       "file_too_large",
+       ": larger than 1 MiB"},
   };
   for (const auto& c : cases) {
-    const std::string path = *c.name ? Write(c.name, c.text) : PathOf("missing.bin");
     try {
-      LoadImage(files_, path, c.format, 32768);
+      LoadImage(files_, c.path, c.format, 32768, c.placement);
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const BadImageFile& error) {
       const CliMessage message = MessageOf(error.Problem());
       EXPECT_STREQ(MessageKindName(message.kind), c.kind) << c.what;
-      EXPECT_EQ(message.file, path) << c.what;
-      EXPECT_EQ(CliText(message, Words::English()), error.what()) << c.what;
+      EXPECT_EQ(message.file, c.path) << c.what;
+      const std::string line = CliText(message, Words::English());
+      // The library's words may go on after the fault's name.
+      EXPECT_EQ(line.substr(0, c.path.size() + std::strlen(c.line)), c.path + c.line) << c.what;
+      if (message.kind != CliMessageKind::BadRecords) {
+        EXPECT_EQ(line, c.path + c.line) << c.what;
+      }
     }
   }
 
-  const std::string placed = Write("below.hex", ":020000000102FB\n:00000001FF\n");
-  ImagePlacement below;
-  below.offset = -0x10;
-  try {
-    LoadImage(files_, placed, ImageFormat::IntelHex, 32768, below);
-    ADD_FAILURE() << "data before the chip: accepted";
-  } catch (const BadImageFile& error) {
-    const CliMessage message = MessageOf(error.Problem());
-    EXPECT_EQ(message.kind, CliMessageKind::DataBeforeChip);
-    EXPECT_EQ(message.line, 1);
-    EXPECT_EQ(message.first, -0x10);
-    EXPECT_EQ(CliText(message, Words::English()), error.what());
+  const struct {
+    const char* what;
+    std::string path;
+    const char* line;
+  } saves[] = {
+      {"into a missing directory", PathOf("none/fw.hex"), ": no such file or directory"},
+      {"onto a named pipe", PathOf("pipe.hex"),
+       ": is a named pipe, and an image is saved only into a plain file"},
+  };
+  for (const auto& c : saves) {
+    try {
+      SaveImage(files_, c.path, ImageFormat::IntelHex, std::vector<std::uint8_t>(32768, 0xFF));
+      ADD_FAILURE() << c.what << ": saved";
+    } catch (const BadImageFile& error) {
+      const CliMessage message = MessageOf(error.Problem());
+      EXPECT_EQ(message.kind, CliMessageKind::FileNotSaved) << c.what;
+      EXPECT_EQ(CliText(message, Words::English()), c.path + c.line) << c.what;
+    }
   }
 }
 

@@ -40,10 +40,29 @@ constexpr const char* kHexData = ":020000000102FB\n";
 constexpr const char* kHexEnd = ":00000001FF\n";
 constexpr const char* kSRecordData = "S10500000102F7\n";
 
+// A refusal's fields as text, to pass back from the child and to compare with.
+std::string Refusal(const ImageFileProblem& p) {
+  return "refused " + p.file + ": kind " + std::to_string(static_cast<int>(p.kind)) +
+         ", file kind " + std::to_string(static_cast<int>(p.fileKind)) + ", line " +
+         std::to_string(p.line) + ", errno " + std::to_string(p.systemError) + ": " + p.detail;
+}
+
+std::string Refusal(const std::string& file, ImageFileProblemKind kind, long line = 0,
+                    FileKind fileKind = FileKind::Plain) {
+  ImageFileProblem problem{kind, file};
+  problem.line = line;
+  problem.fileKind = fileKind;
+  return Refusal(problem);
+}
+
 // What a load came to, short enough to pass back from the child.
 std::string Outcome(FileCalls& calls, const std::string& path, ImageFormat format) {
-  const auto chip = LoadImage(calls, path, format, k27C512Bytes);
-  return "loaded " + std::to_string(chip[0]) + " " + std::to_string(chip[1]);
+  try {
+    const auto chip = LoadImage(calls, path, format, k27C512Bytes);
+    return "loaded " + std::to_string(chip[0]) + " " + std::to_string(chip[1]);
+  } catch (const BadImageFile& error) {
+    return Refusal(error.Problem());
+  }
 }
 
 class ImageFileDoorTest : public TempDirTest {
@@ -64,7 +83,8 @@ struct DoorCase {
   const char* what;
   std::string path;
   ImageFormat format;
-  const char* refusal;
+  ImageFileProblemKind kind;
+  FileKind fileKind;
 };
 
 TEST_F(ImageFileDoorTest, PipesDevicesAndHugeFilesAreRefusedAtOnceByWhatTheyAre) {
@@ -73,58 +93,65 @@ TEST_F(ImageFileDoorTest, PipesDevicesAndHugeFilesAreRefusedAtOnceByWhatTheyAre)
   const std::string huge = WritePadded("huge.hex", std::string(kHexData) + kHexEnd, off_t{1} << 30);
   const std::string justOver =
       WritePadded("over.srec", kSRecordData, static_cast<off_t>(kImageFileLimit) + 1);
+  using enum ImageFileProblemKind;
   const DoorCase cases[] = {
-      {"a named pipe as HEX", PathOf("p.hex"), ImageFormat::IntelHex, ": is a named pipe"},
-      {"a named pipe as S-record", PathOf("p.hex"), ImageFormat::SRecord, ": is a named pipe"},
-      {"a named pipe as raw", PathOf("p.hex"), ImageFormat::Raw, ": is a named pipe"},
-      {"/dev/zero as HEX", "/dev/zero", ImageFormat::IntelHex, ": is a device"},
-      {"/dev/zero as S-record", "/dev/zero", ImageFormat::SRecord, ": is a device"},
-      {"/dev/zero as raw", "/dev/zero", ImageFormat::Raw, ": is a device"},
-      {"a 1 GiB sparse HEX file", huge, ImageFormat::IntelHex, ": larger than 1 MiB"},
-      {"one byte over the limit", justOver, ImageFormat::SRecord, ": larger than 1 MiB"},
+      {"a named pipe as HEX", PathOf("p.hex"), ImageFormat::IntelHex, NotPlainFile,
+       FileKind::NamedPipe},
+      {"a named pipe as S-record", PathOf("p.hex"), ImageFormat::SRecord, NotPlainFile,
+       FileKind::NamedPipe},
+      {"a named pipe as raw", PathOf("p.hex"), ImageFormat::Raw, NotPlainFile, FileKind::NamedPipe},
+      {"/dev/zero as HEX", "/dev/zero", ImageFormat::IntelHex, NotPlainFile, FileKind::Device},
+      {"/dev/zero as S-record", "/dev/zero", ImageFormat::SRecord, NotPlainFile, FileKind::Device},
+      {"/dev/zero as raw", "/dev/zero", ImageFormat::Raw, NotPlainFile, FileKind::Device},
+      {"a 1 GiB sparse HEX file", huge, ImageFormat::IntelHex, TooLarge, FileKind::Plain},
+      {"one byte over the limit", justOver, ImageFormat::SRecord, TooLarge, FileKind::Plain},
   };
   for (const DoorCase& c : cases) {
     const ForkedEnd end =
         RunForked([&] { return Outcome(files_, c.path, c.format); }, kRefusalLimit);
     ASSERT_TRUE(end.finished) << c.what << ": still running after " << end.elapsed.count() << " ms";
     EXPECT_FALSE(end.signal) << c.what << ": ended by signal " << end.signal.value_or(0);
-    EXPECT_EQ(end.text, "threw: " + c.path + c.refusal) << c.what;
+    EXPECT_EQ(end.text, Refusal(c.path, c.kind, 0, c.fileKind)) << c.what;
   }
 }
 
 struct FullCase {
   const char* what;
   ImageFormat format;
-  std::string text;  // padded with NULs up to the limit
-  const char* outcome;
+  std::string text;     // padded with NULs up to the limit
+  std::string outcome;  // its start
 };
 
 TEST_F(ImageFileDoorTest, FilesAtTheLimitAreReadInBoundedTimeAndMemory) {
   const std::string limit(kImageFileLimit, '\0');
   std::string blankLines = std::string(kHexData) + kHexEnd;
   blankLines.resize(kImageFileLimit, '\n');
+  using enum ImageFileProblemKind;
+  const std::string path = PathOf("full");
   const FullCase cases[] = {
       {"NULs on the line after the end record", ImageFormat::IntelHex,
-       std::string(kHexData) + kHexEnd, ": 3: data after the end-of-file record"},
+       std::string(kHexData) + kHexEnd, Refusal(path, DataAfterEnd, 3)},
       {"blank lines after the end record, up to the limit", ImageFormat::IntelHex, blankLines,
        "loaded 1 2"},
-      {"nothing but NULs as HEX", ImageFormat::IntelHex, "", ": file contains no data"},
-      {"nothing but NULs as S-record", ImageFormat::SRecord, "", ": file contains no data"},
+      {"nothing but NULs as HEX", ImageFormat::IntelHex, "",
+       Refusal(path, Records, 2) + "file contains no data"},
+      {"nothing but NULs as S-record", ImageFormat::SRecord, "",
+       Refusal(path, Records, 2) + "file contains no data"},
       {"one record as long as the file", ImageFormat::IntelHex,
-       ":" + std::string(kImageFileLimit - 1, 'F'), ": 1: "},
+       ":" + std::string(kImageFileLimit - 1, 'F'), Refusal(path, Records, 1)},
       {"S-record data, then one endless garbage line", ImageFormat::SRecord,
        kSRecordData + std::string(kImageFileLimit - 20, 'x'),
-       ": 2: ignoring garbage lines; the file is refused"},
+       Refusal(path, RecordsWarning, 2) + "ignoring garbage lines"},
   };
   for (const FullCase& c : cases) {
     std::string text = c.text;
     text.resize(kImageFileLimit, '\0');
-    const std::string path = Write("full", text);
+    Write("full", text);
     const ForkedEnd end =
         RunForked([&] { return Outcome(files_, path, c.format); }, kFullReadLimit);
     ASSERT_TRUE(end.finished) << c.what << ": still running after " << end.elapsed.count() << " ms";
     EXPECT_FALSE(end.signal) << c.what;
-    EXPECT_NE(end.text.find(c.outcome), std::string::npos) << c.what << ": " << end.text;
+    EXPECT_EQ(end.text.rfind(c.outcome, 0), 0u) << c.what << ": " << end.text;
     EXPECT_LT(end.grownKiB, kMemoryLimitKiB) << c.what;
   }
 }
@@ -184,10 +211,11 @@ TEST_F(ImageFileDoorTest, RunningOutOfDescriptorsAtAnyStepRefusesTheFileWithoutE
     SCOPED_TRACE(std::to_string(spare) + " spare descriptors");
     ASSERT_TRUE(end.finished);
     EXPECT_FALSE(end.signal) << "ended by signal " << end.signal.value_or(0);
-    const bool refused = end.text.rfind("threw: " + path + ": ", 0) == 0 &&
-                         // The system's words, from our reader or from the library's own open.
-                         (end.text.find("too many open files") != std::string::npos ||
-                          end.text.find("Too many open files") != std::string::npos);
+    // The system's error, from our reader, or its words, from the library's own open.
+    const bool refused =
+        end.text.rfind("refused " + path + ": ", 0) == 0 &&
+        (end.text.find(", errno " + std::to_string(EMFILE) + ":") != std::string::npos ||
+         end.text.find("Too many open files") != std::string::npos);
     EXPECT_TRUE(refused || end.text == "loaded 1 2") << end.text;
   }
 }
@@ -198,12 +226,17 @@ TEST(LibraryFaults, AFaultWhereNoExceptionMayPassIsKeptAndRefusesTheFileAfterwar
         LibraryFaults faults("/proc/self/fd/9", "a.hex");
         faults.HoldFaults();
         faults.fatal_error("%s: close: %s", "/proc/self/fd/9", "Input/output error");
-        faults.ThrowAnyKept();
+        try {
+          faults.ThrowAnyKept();
+        } catch (const BadImageFile& error) {
+          return Refusal(error.Problem());
+        }
         return std::string("accepted");
       },
       kRefusalLimit);
   EXPECT_FALSE(closing.signal);
-  EXPECT_EQ(closing.text, "threw: a.hex: close: Input/output error");
+  EXPECT_EQ(closing.text,
+            Refusal("a.hex", ImageFileProblemKind::Records) + "close: Input/output error");
 
   // A second fault while the first is on its way, as from the library's destructor.
   struct FaultOnTheWayOut {
@@ -213,13 +246,18 @@ TEST(LibraryFaults, AFaultWhereNoExceptionMayPassIsKeptAndRefusesTheFileAfterwar
   const ForkedEnd unwinding = RunForked(
       [] {
         LibraryFaults faults("/proc/self/fd/9", "a.hex");
-        const FaultOnTheWayOut closer{faults};
-        faults.fatal_error("%s: 3: %s", "/proc/self/fd/9", "checksum mismatch");
+        try {
+          const FaultOnTheWayOut closer{faults};
+          faults.fatal_error("%s: 3: %s", "/proc/self/fd/9", "checksum mismatch");
+        } catch (const BadImageFile& error) {
+          return Refusal(error.Problem());
+        }
         return std::string("accepted");
       },
       kRefusalLimit);
   EXPECT_FALSE(unwinding.signal);
-  EXPECT_EQ(unwinding.text, "threw: a.hex: 3: checksum mismatch");
+  EXPECT_EQ(unwinding.text,
+            Refusal("a.hex", ImageFileProblemKind::Records, 3) + "checksum mismatch");
 }
 
 }  // namespace

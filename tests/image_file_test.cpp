@@ -313,8 +313,9 @@ TEST_F(SaveImageFileTest, DeviceIsNotReplacedByAFile) {
     ADD_FAILURE() << "saved onto a pipe";
   } catch (const InOutError& error) {
     EXPECT_STREQ(error.what(), "File access denied") << "the window's text stays";
-    // The command line gives the reason instead of the system's "permission denied".
-    EXPECT_EQ(ReasonOf(error), "is a named pipe, and an image is saved only into a plain file");
+    // What the file is, for the command line to say instead of "permission denied".
+    EXPECT_EQ(error.Refused(), FileKind::NamedPipe);
+    EXPECT_EQ(error.SystemError(), EACCES);
   }
   EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "pipe.bin"));
   EXPECT_EQ(Names(), std::vector<std::string>{"pipe.bin"});

@@ -89,41 +89,46 @@ struct BadFile {
   const char* what;
   ImageFormat format;
   const char* text;
-  const char* expected;  // the line number and the fault, as the message gives them
+  ImageFileProblemKind kind;
+  long line;               // the line at fault
+  const char* detail;      // the start of the library's words; "" where the program found it
+  std::int64_t first = 0;  // the addresses at fault, where the program found it
+  std::int64_t last = 0;
 };
 
 TEST_F(ImageFormatsTest, EachKindOfBadFileIsRefusedWithItsLine) {
+  using enum ImageFileProblemKind;
   const BadFile cases[] = {
       {"bad checksum", ImageFormat::IntelHex, ":020000000102FB\n:020002000304F1\n:00000001FF\n",
-       ": 2: checksum mismatch"},
+       Records, 2, "checksum mismatch"},
       {"not a hexadecimal digit", ImageFormat::IntelHex,
-       ":020000000102FB\n:020002000304F5\n:0200040005XXF0\n:00000001FF\n", ": 3: "},
+       ":020000000102FB\n:020002000304F5\n:0200040005XXF0\n:00000001FF\n", Records, 3, ""},
       {"a line that is no record", ImageFormat::IntelHex, ":020000000102FB\nhello\n:00000001FF\n",
-       ": 2: ignoring garbage lines; the file is refused"},
+       RecordsWarning, 2, "ignoring garbage lines"},
       {"a record beyond the 27C256", ImageFormat::IntelHex,
-       ":020000000102FB\n:02800000AABB19\n:00000001FF\n",
-       ": 2: data at 0x8000..0x8001 lies beyond"},
+       ":020000000102FB\n:02800000AABB19\n:00000001FF\n", DataBeyondChip, 2, "", 0x8000, 0x8001},
       {"a record across the end of the 27C256", ImageFormat::IntelHex,
-       ":020000000102FB\n:027FFF00AABB1B\n:00000001FF\n",
-       ": 2: data at 0x7FFF..0x8000 lies beyond"},
+       ":020000000102FB\n:027FFF00AABB1B\n:00000001FF\n", DataBeyondChip, 2, "", 0x7FFF, 0x8000},
       {"an extended address beyond the chip", ImageFormat::IntelHex,
-       ":020000040001F9\n:020000000102FB\n:00000001FF\n", ": 2: data at 0x10000..0x10001"},
+       ":020000040001F9\n:020000000102FB\n:00000001FF\n", DataBeyondChip, 2, "", 0x10000, 0x10001},
       {"a byte given twice, differently", ImageFormat::IntelHex,
-       ":020000000102FB\n:010001000FEF\n:00000001FF\n", ": 2: the byte at 0x0001 is given again"},
-      {"no end-of-file record", ImageFormat::IntelHex, ":020000000102FB\n",
+       ":020000000102FB\n:010001000FEF\n:00000001FF\n", ByteGivenAgain, 2, "", 0x0001},
+      {"no end-of-file record", ImageFormat::IntelHex, ":020000000102FB\n", RecordsWarning, 2,
        "no end-of-file record"},
-      {"no data at all", ImageFormat::IntelHex, ":00000001FF\n", ": 1: file contains no data"},
+      {"no data at all", ImageFormat::IntelHex, ":00000001FF\n", Records, 1,
+       "file contains no data"},
       {"two files run together", ImageFormat::IntelHex,
-       ":020000000102FB\n:00000001FF\n\n:02001000A55AEF\n:00000001FF\n",
-       ": 4: data after the end-of-file record"},
+       ":020000000102FB\n:00000001FF\n\n:02001000A55AEF\n:00000001FF\n", DataAfterEnd, 4, ""},
       {"S-record data after the end", ImageFormat::SRecord,
-       "S10500000102F7\nS9030000FC\nS1050010A55AEB\n", "termination record should be last"},
+       "S10500000102F7\nS9030000FC\nS1050010A55AEB\n", RecordsWarning, 3,
+       "termination record should be last"},
       {"S-record bad checksum", ImageFormat::SRecord, "S0030000FC\nS1050000010200\nS9030000FC\n",
-       ": 2: checksum mismatch"},
+       Records, 2, "checksum mismatch"},
       {"S-record beyond the chip", ImageFormat::SRecord,
-       "S0030000FC\nS10500000102F7\nS1058000AABB15\nS9030000FC\n", ": 3: data at 0x8000"},
+       "S0030000FC\nS10500000102F7\nS1058000AABB15\nS9030000FC\n", DataBeyondChip, 3, "", 0x8000,
+       0x8001},
       {"S-record garbage", ImageFormat::SRecord, "S0030000FC\nS10500000102F7\nxyz\nS9030000FC\n",
-       ": 3: ignoring garbage lines; the file is refused"},
+       RecordsWarning, 3, "ignoring garbage lines"},
   };
   for (const BadFile& c : cases) {
     const std::string path = Write("bad", c.text);
@@ -131,9 +136,15 @@ TEST_F(ImageFormatsTest, EachKindOfBadFileIsRefusedWithItsLine) {
       LoadImage(files_, path, c.format, k27C256Bytes);
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const BadImageFile& error) {
-      const std::string text = error.what();
-      EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << ": " << text;
-      EXPECT_EQ(text.rfind(path, 0), 0u) << c.what << ": names the file: " << text;
+      const ImageFileProblem& problem = error.Problem();
+      SCOPED_TRACE(std::string(c.what) + ": line " + std::to_string(problem.line) + ", \"" +
+                   problem.detail + "\"");
+      EXPECT_EQ(problem.kind, c.kind);
+      EXPECT_EQ(problem.file, path);
+      EXPECT_EQ(problem.line, c.line);
+      EXPECT_EQ(problem.detail.rfind(c.detail, 0), 0u);
+      EXPECT_EQ(problem.first, c.first);
+      EXPECT_EQ(problem.last, c.last);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,15 @@ class ImagePlacementTest : public TempDirTest {
     SaveImage(files_, PathOf(name), format, bytes);
     return PathOf(name);
   }
-  std::string Message(const std::string& path, ImageFormat format, const ImagePlacement& p) {
+  // Why the file was refused; nothing where it was accepted.
+  std::optional<ImageFileProblem> Refusal(const std::string& path, ImageFormat format,
+                                          const ImagePlacement& p) {
     try {
       LoadImage(files_, path, format, k27C256Bytes, p);
     } catch (const BadImageFile& error) {
-      return error.what();
+      return error.Problem();
     }
-    return "accepted";
+    return std::nullopt;
   }
 };
 
@@ -115,29 +118,46 @@ TEST_F(ImagePlacementTest, DataOutsideTheChipAfterPlacementIsRefusedWithItsRange
     std::string path;
     ImageFormat format;
     ImagePlacement placement;
-    const char* expected;
+    ImageFileProblemKind kind;
+    // The addresses at fault, where the way the library splits the records decides none.
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> last;
   };
   const Case cases[] = {
       {"moved up by 16",
        full,
        ImageFormat::Raw,
        {16, {}, {}},
-       "0x800F lies beyond the chip's 32768 bytes"},
+       ImageFileProblemKind::DataBeyondChip,
+       std::nullopt,
+       0x800F},
       {"moved below 0",
        hex,
        ImageFormat::IntelHex,
        {-8, {}, {}},
-       "data at -0x8..0x7 lies before the chip's first byte"},
+       ImageFileProblemKind::DataBeforeChip,
+       -0x8,
+       0x7},
       {"a lane of a file twice the pair",
        Saved("big.bin", ImageFormat::Raw, Pattern(0x20000)),
        ImageFormat::Raw,
        {0, ImageLane{0, 2}, {}},
-       "lies beyond the chip's 32768 bytes"},
+       ImageFileProblemKind::DataBeyondChip,
+       std::nullopt,
+       std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::string text = Message(c.path, c.format, c.placement);
-    EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << ": " << text;
-    EXPECT_EQ(text.rfind(c.path, 0), 0u) << c.what << ": names the file: " << text;
+    SCOPED_TRACE(c.what);
+    const auto problem = Refusal(c.path, c.format, c.placement);
+    ASSERT_TRUE(problem) << "accepted";
+    EXPECT_EQ(problem->kind, c.kind);
+    EXPECT_EQ(problem->file, c.path);
+    EXPECT_EQ(problem->first, c.first.value_or(problem->first));
+    EXPECT_EQ(problem->last, c.last.value_or(problem->last));
+    if (c.kind == ImageFileProblemKind::DataBeyondChip) {
+      EXPECT_EQ(problem->chipSize, k27C256Bytes);
+      EXPECT_GE(problem->last, std::int64_t{k27C256Bytes});
+    }
   }
 }
 

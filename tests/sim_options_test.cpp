@@ -1,5 +1,6 @@
 // The simulated board's command line and the board it assembles.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -281,15 +282,31 @@ TEST_F(SimFiles, AStateThatCannotBeWrittenIsRefusedBeforeTheRun) {
 }
 
 TEST_F(SimFiles, AStateThatCannotBeReplacedAtTheEndIsReportedUnderItsOwnName) {
-  SimOptions options;
-  options.statePath = (dir_ / "chip.state").string();
-  AssembledBoard assembled = AssembleBoard(options, files_);
-  ASSERT_NE(assembled.board, nullptr) << assembled.error;
-  // The state's place has become a directory meanwhile.
-  std::filesystem::remove(options.statePath);
-  std::filesystem::create_directory(options.statePath);
-  EXPECT_EQ(SaveChipState(files_, *assembled.board, options.statePath),
-            "cannot write the state file \"" + options.statePath + "\": is a directory");
+  const struct {
+    const char* becomes;
+    void (*make)(const std::string& path);
+    const char* reason;
+  } cases[] = {
+      {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+       "is a directory"},
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "is a named pipe, and an image is saved only into a plain file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.becomes);
+    SimOptions options;
+    options.statePath = (dir_ / "chip.state").string();
+    AssembledBoard assembled = AssembleBoard(options, files_);
+    ASSERT_NE(assembled.board, nullptr) << assembled.error;
+    // The state's place has become something else meanwhile.
+    std::filesystem::remove(options.statePath);
+    c.make(options.statePath);
+    EXPECT_EQ(SaveChipState(files_, *assembled.board, options.statePath),
+              "cannot write the state file \"" + options.statePath + "\": " + c.reason);
+    EXPECT_FALSE(std::filesystem::is_regular_file(options.statePath)) << "left as it is";
+    assembled.stateLock.reset();
+    std::filesystem::remove(options.statePath);
+  }
 }
 
 // The chip is saved through the calls the run was given: a disk that fills up under the save

@@ -6,6 +6,7 @@
 
 #include "app/cli/chip_report.h"
 #include "app/cli/cli_message.h"
+#include "app/cli/file_kind_words.h"
 #include "app/cli/operator_words.h"
 #include "app/shared/operator_texts.h"
 #include "app/shared/run_record_words.h"
@@ -31,21 +32,6 @@ std::string ByteDigits(std::uint8_t value) {
 std::string Where(const CliMessage& m, const Words& words) {
   const std::string file = words.Name(m.file.value_or(""));
   return m.line ? file + ": " + std::to_string(*m.line) : file;
-}
-
-std::string FileKindWords(FileKind kind, const Words& words) {
-  switch (kind) {
-    case FileKind::NamedPipe:
-      return words.Text("is a named pipe");
-    case FileKind::Device:
-      return words.Text("is a device");
-    case FileKind::Socket:
-      return words.Text("is a socket");
-    case FileKind::Plain:
-    case FileKind::Other:
-      break;
-  }
-  return words.Text("is not a plain file");
 }
 
 // The file error's words where no system call failed and the system has none.
@@ -81,7 +67,7 @@ std::string FileReasonLine(const CliMessage& m, const Words& words) {
   const auto file = fmt::arg("file", fileName);
   if (m.fileKind) {
     return words.Format("{file}: {kind}, and an image is saved only into a plain file", file,
-                        fmt::arg("kind", FileKindWords(*m.fileKind, words)));
+                        fmt::arg("kind", words.Text(WordingOf(*m.fileKind).refusal)));
   }
   return words.Format("{file}: {reason}", file, fmt::arg("reason", Reason(m, words)));
 }
@@ -243,8 +229,9 @@ constexpr std::array<OwnKindRow, kCliMessageKinds> kOwnKinds{{
     {CliMessageKind::FileUnreadable, "file_unreadable", FileReasonLine},
     {CliMessageKind::NotPlainFile, "not_plain_file",
      [](M m, W w) {
-       return w.Format("{file}: {kind}", fmt::arg("file", FileName(m, w)),
-                       fmt::arg("kind", FileKindWords(m.fileKind.value_or(FileKind::Other), w)));
+       return w.Format(
+           "{file}: {kind}", fmt::arg("file", FileName(m, w)),
+           fmt::arg("kind", w.Text(WordingOf(m.fileKind.value_or(FileKind::Other)).refusal)));
      }},
     {CliMessageKind::FileTooLarge, "file_too_large",
      [](M m, W w) {

@@ -6,6 +6,7 @@
 
 #include "app/cli/chip_report.h"
 #include "app/cli/command_outcome.h"
+#include "app/cli/file_kind_words.h"
 #include "line_protocol/line_protocol.h"
 
 namespace zelkor::cli {
@@ -136,22 +137,6 @@ Json AlgorithmJson(const std::optional<WriteAlgorithm>& algorithm) {
   return *algorithm == WriteAlgorithm::Rapid ? "rapid" : "normal";
 }
 
-const char* FileKindName(FileKind kind) {
-  switch (kind) {
-    case FileKind::Plain:
-      return "plain";
-    case FileKind::NamedPipe:
-      return "named_pipe";
-    case FileKind::Device:
-      return "device";
-    case FileKind::Socket:
-      return "socket";
-    case FileKind::Other:
-      break;
-  }
-  return "other";
-}
-
 // 12.75 where the line protocol's 12 stands for it, the whole volts otherwise.
 Json VoltsJson(std::uint8_t volts) {
   constexpr double kVolts12Level = 12.75;
@@ -200,7 +185,7 @@ Json FieldsJson(const CliMessage& m) {
   Put(fields, "first", m.first);
   Put(fields, "last", m.last);
   if (m.format) fields["format"] = FormatOptionName(*m.format);
-  if (m.fileKind) fields["file_kind"] = FileKindName(*m.fileKind);
+  if (m.fileKind) fields["file_kind"] = WordingOf(*m.fileKind).name;
   if (m.rail) fields["rail"] = *m.rail == SupplyRail::Vpp ? "vpp" : "vcc";
   if (m.volts) fields["volts"] = VoltsJson(*m.volts);
   if (m.systemError) {
