@@ -1,6 +1,6 @@
 // Two simulated boards driven in one process, one after the other, each through a link of its
-// own: nothing is set up between them but what the program keeps program-wide (the search sets
-// the port numbers and the shadows itself), and each board counts its own time from zero.
+// own that holds its port's register numbers and shadows: nothing is set up between them, and
+// each board counts its own time from zero.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,16 +85,17 @@ TEST_F(TwoBoards, OneAfterTheOtherEachOnItsOwnLinkGivesTheSameTraceFromItsOwnZer
 
 // Two boards at once: the waits and accesses of one link reach only its own board.
 TEST(TwoLinks, EachBoardCountsOnlyTheWaitsAndSeesOnlyTheAccessesOfItsOwnLink) {
-  SelectPortBase(kFirstPortBase);
   sim::ProgrammerBoard first;
   sim::ProgrammerBoard second;
   BoardLink toFirst(first);
   BoardLink toSecond(second);
   toFirst.TellWaitsTo(&first.OwnClock());
   toSecond.TellWaitsTo(&second.OwnClock());
+  toFirst.SelectBase(kFirstPortBase);
+  toSecond.SelectBase(kFirstPortBase);
 
   toFirst.WaitUnits(400);
-  DataShadow = 0x5A;
+  toSecond.DataShadow() = 0x5A;
   toSecond.WriteData();
   toFirst.WaitUnits(20);
 
@@ -102,6 +103,7 @@ TEST(TwoLinks, EachBoardCountsOnlyTheWaitsAndSeesOnlyTheAccessesOfItsOwnLink) {
   EXPECT_EQ(second.Clock().Units(), 1u) << "the access's own unit";
   EXPECT_EQ(second.DataRegister(), 0x5A);
   EXPECT_EQ(first.DataRegister(), 0x00);
+  EXPECT_EQ(toFirst.DataShadow(), 0x00) << "each link its own shadows";
 }
 
 }  // namespace
