@@ -62,7 +62,7 @@ double UnitsToSeconds(std::uint64_t units) {
 // and no clock: what the program's layers, and the port behind them, cost by themselves.
 double AccessMicroseconds(Port& port) {
   BoardLink link(port);
-  SelectPortBase(kFirstPortBase);
+  link.SelectBase(kFirstPortBase);
   const std::uint32_t savedCount = DelayCount;
   DelayCount = 0;
   const auto start = Clock::now();

@@ -1,11 +1,9 @@
 #include "line_protocol/board_link.h"
 
-#include "port_access/port_registers.h"
-
 namespace zelkor {
 
 void BoardLink::OutData() {
-  port_->Out(DataPort, DataShadow);
+  port_->Out(registers_.data, dataShadow_);
 }
 
 void BoardLink::WriteData() {
@@ -19,12 +17,12 @@ void BoardLink::WriteAt(std::uint16_t port, std::uint8_t value) {
 }
 
 void BoardLink::WriteControl() {
-  port_->Out(ControlPort, ControlShadow);
+  port_->Out(registers_.control, controlShadow_);
   WaitUnits(kUnitsPerAccess);
 }
 
 std::uint8_t BoardLink::ReadStatus() {
-  const std::uint8_t value = port_->In(StatusPort);
+  const std::uint8_t value = port_->In(registers_.status);
   WaitUnits(kUnitsPerAccess);
   return value;
 }

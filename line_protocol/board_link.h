@@ -1,13 +1,14 @@
-// The one board a line protocol drives, and how: the port space it answers on, the clock every
-// wait holds on and the pauses at the safe points. Every register access, wait and safe point
-// goes through the link, so that two boards, each with its own link, never share one of them.
-// The port numbers, the shadows and DelayCount stay program-wide (port_access/port_registers.h,
-// timing/delay_unit.h).
+// The one board a line protocol drives, and how: the port space it answers on, the port's
+// register numbers and the shadows of its two output registers, the clock every wait holds on
+// and the pauses at the safe points. Every register access, wait and safe point goes through the
+// link, so that two boards, each with its own link, never share one of them. Of what drives a
+// board, DelayCount alone is program-wide (timing/delay_unit.h).
 #pragma once
 
 #include <cstdint>
 
 #include "port_access/port.h"
+#include "port_access/port_registers.h"
 #include "timing/board_time.h"
 #include "timing/delay_unit.h"
 #include "timing/safe_point_pauses.h"
@@ -24,6 +25,16 @@ class BoardLink {
   Port& Ports() const { return *port_; }
   // Another port space from here on: a test puts a tap between the program and the board.
   void Attach(Port& port) { port_ = &port; }
+
+  // The port the board answers at, as the search chose it; no register is written.
+  void SelectBase(std::uint16_t base) { registers_ = RegistersAt(base); }
+  const PortRegisters& Registers() const { return registers_; }
+  // The output registers as last written, or about to be: the line protocol names the bits it
+  // changes in one, then writes it whole.
+  std::uint8_t& DataShadow() { return dataShadow_; }
+  std::uint8_t& ControlShadow() { return controlShadow_; }
+  std::uint8_t DataShadow() const { return dataShadow_; }
+  std::uint8_t ControlShadow() const { return controlShadow_; }
 
   // Every wait holds on the clock from here on; none: waits are the calibrated loop alone,
   // which keeps the tests, with their uncalibrated loop, as fast as the board lets them be.
@@ -48,7 +59,7 @@ class BoardLink {
   // The data register write that the pulse and the supply switch follow with their own wait.
   void OutData();
   // One write at a register named outright, followed by one delay unit: for a port that no
-  // search has chosen yet. The port numbers and the shadows stay as they are.
+  // search has chosen yet. The register numbers and the shadows stay as they are.
   void WriteAt(std::uint16_t port, std::uint8_t value);
 
   void RunWait(const PreparedWait& wait);
@@ -64,6 +75,9 @@ class BoardLink {
   void Waited(std::uint32_t units);
 
   Port* port_;
+  PortRegisters registers_;
+  std::uint8_t dataShadow_ = 0;
+  std::uint8_t controlShadow_ = 0;
   WaitClock* clock_ = nullptr;
   ClockHold hold_ = ClockHold::Alone;
   SafePointPauses* pauses_ = nullptr;

@@ -15,16 +15,16 @@ void SetBits(std::uint8_t& shadow, std::uint8_t mask, bool on) {
 
 // The two-bit voltage codes: the first select bit alone is 0 V, neither is 5 V, the second
 // alone is the raised level. Any other level leaves both bits as they are.
-void ApplyVoltageCode(std::uint8_t level, std::uint8_t raisedLevel, std::uint8_t firstBit,
-                      std::uint8_t secondBit) {
+void ApplyVoltageCode(std::uint8_t& shadow, std::uint8_t level, std::uint8_t raisedLevel,
+                      std::uint8_t firstBit, std::uint8_t secondBit) {
   if (level == kVolts0) {
-    SetBits(DataShadow, firstBit, true);
-    SetBits(DataShadow, secondBit, false);
+    SetBits(shadow, firstBit, true);
+    SetBits(shadow, secondBit, false);
   } else if (level == kVolts5) {
-    SetBits(DataShadow, firstBit | secondBit, false);
+    SetBits(shadow, firstBit | secondBit, false);
   } else if (level == raisedLevel) {
-    SetBits(DataShadow, firstBit, false);
-    SetBits(DataShadow, secondBit, true);
+    SetBits(shadow, firstBit, false);
+    SetBits(shadow, secondBit, true);
   }
 }
 
@@ -55,62 +55,62 @@ constexpr std::array<int, 8> kLatchBitOrder{2, 1, 0, 7, 6, 5, 3, 4};
 }  // namespace
 
 void LineProtocol::SetVcc(std::uint8_t level) {
-  ApplyVoltageCode(level, kVolts6, kD5VccSelect1, kD6VccSelect2);
+  ApplyVoltageCode(board_.DataShadow(), level, kVolts6, kD5VccSelect1, kD6VccSelect2);
   board_.OutData();
   board_.WaitUnits(kSupplySettleUnits);
 }
 
 void LineProtocol::SetVpp(std::uint8_t level) {
-  ApplyVoltageCode(level, kVolts12, kD0VppSelect1, kD2VppSelect2);
+  ApplyVoltageCode(board_.DataShadow(), level, kVolts12, kD0VppSelect1, kD2VppSelect2);
   board_.WriteData();
 }
 
 void LineProtocol::SetOeDrive(bool on) {
-  SetBits(DataShadow, kD1OeDrive, on);
+  SetBits(board_.DataShadow(), kD1OeDrive, on);
   board_.WriteData();
 }
 
 void LineProtocol::SetA15(bool high) {
-  SetBits(DataShadow, kD3A15, high);
+  SetBits(board_.DataShadow(), kD3A15, high);
   board_.WriteData();
 }
 
 void LineProtocol::SetA14(bool high) {
-  SetBits(DataShadow, kD4A14, high);
+  SetBits(board_.DataShadow(), kD4A14, high);
   board_.WriteData();
 }
 
 void LineProtocol::SetCeLine(bool high) {
-  SetBits(DataShadow, kD7ChipEnable, high);
+  SetBits(board_.DataShadow(), kD7ChipEnable, high);
   board_.WriteData();
 }
 
 void LineProtocol::SetChipOutputs(bool on) {
   if (Is27C512(chipType_)) {
     // The 27C512's output enable shares its pin with VPP: the 0 V code turns it on.
-    SetBits(DataShadow, kD0VppSelect1 | kD1OeDrive, on);
-    SetBits(DataShadow, kD2VppSelect2, false);
+    SetBits(board_.DataShadow(), kD0VppSelect1 | kD1OeDrive, on);
+    SetBits(board_.DataShadow(), kD2VppSelect2, false);
   } else {
-    SetBits(DataShadow, kD1OeDrive, on);
-    SetBits(DataShadow, kD3A15, !on);
+    SetBits(board_.DataShadow(), kD1OeDrive, on);
+    SetBits(board_.DataShadow(), kD3A15, !on);
   }
   board_.WriteData();
 }
 
 void LineProtocol::ApplyChipTypeLine() {
-  SetBits(ControlShadow, kC0ChipType, Is27C512(chipType_));
+  SetBits(board_.ControlShadow(), kC0ChipType, Is27C512(chipType_));
   board_.WriteControl();
 }
 
 void LineProtocol::SetSerialLine(bool bit) {
-  SetBits(ControlShadow, kC3SerialLine, !bit);
+  SetBits(board_.ControlShadow(), kC3SerialLine, !bit);
   board_.WriteControl();
 }
 
 void LineProtocol::PulseShiftClock() {
-  SetBits(ControlShadow, kC2ShiftClock, false);
+  SetBits(board_.ControlShadow(), kC2ShiftClock, false);
   board_.WriteControl();
-  SetBits(ControlShadow, kC2ShiftClock, true);
+  SetBits(board_.ControlShadow(), kC2ShiftClock, true);
   board_.WriteControl();
 }
 
@@ -139,9 +139,9 @@ bool LineProtocol::LoadDataLatch(std::uint8_t value) {
 
 bool LineProtocol::CounterStep() {
   const std::uint8_t before = board_.ReadStatus() & kS3CounterFeedback;
-  SetBits(ControlShadow, kC1CounterClock, true);
+  SetBits(board_.ControlShadow(), kC1CounterClock, true);
   board_.WriteControl();
-  SetBits(ControlShadow, kC1CounterClock, false);
+  SetBits(board_.ControlShadow(), kC1CounterClock, false);
   board_.WriteControl();
   const std::uint8_t after = board_.ReadStatus() & kS3CounterFeedback;
   return before != after;
@@ -173,10 +173,10 @@ std::optional<std::uint64_t> LineProtocol::ProgramPulse(std::uint16_t width) {
   WaitClock* clock = board_.Clock();
   SetChipOutputs(false);
   // Supply 6 V, programming voltage 12.75 V and chip enable high in one write.
-  SetBits(DataShadow, kD7ChipEnable | kD6VccSelect2 | kD2VppSelect2, true);
-  SetBits(DataShadow, kD5VccSelect1 | kD0VppSelect1, false);
+  SetBits(board_.DataShadow(), kD7ChipEnable | kD6VccSelect2 | kD2VppSelect2, true);
+  SetBits(board_.DataShadow(), kD5VccSelect1 | kD0VppSelect1, false);
   board_.WriteData();
-  SetBits(DataShadow, kD7ChipEnable, false);
+  SetBits(board_.DataShadow(), kD7ChipEnable, false);
   board_.OutData();
   // The pulse's width is what the chip saw: from the write that starts it to the one that
   // ends it, each followed at once by one clock read; the first is also the wait's start.
@@ -186,7 +186,7 @@ std::optional<std::uint64_t> LineProtocol::ProgramPulse(std::uint16_t width) {
   } else {
     board_.RunWait(pulse);
   }
-  SetBits(DataShadow, kD7ChipEnable, true);
+  SetBits(board_.DataShadow(), kD7ChipEnable, true);
   board_.OutData();
   std::optional<std::uint64_t> widthNs;
   if (clock) widthNs = clock->Nanoseconds() - start;
@@ -216,11 +216,11 @@ void LineProtocol::PowerDown(bool loadLatch) {
 }
 
 bool LineProtocol::DetectProgrammer() {
-  DataShadow = 0;
-  ControlShadow = 0;
-  SelectPortBase(kFirstPortBase);
+  board_.DataShadow() = 0;
+  board_.ControlShadow() = 0;
+  board_.SelectBase(kFirstPortBase);
   if (!SyncCounter()) {
-    SelectPortBase(kSecondPortBase);
+    board_.SelectBase(kSecondPortBase);
     if (!SyncCounter()) {
       found_ = false;
       NoteFault(BoardFault::NoBoard);

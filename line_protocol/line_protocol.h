@@ -89,7 +89,7 @@ class LineProtocol {
   void ForgetFaults() { firstFault_.reset(); }
 
   // False where an unfound board is left alone and no search has found it yet, or the last
-  // search found none: the port numbers name no board then.
+  // search found none: the link's register numbers name no board then.
   bool MayDrive() const { return unfound_ == UnfoundBoard::Driven || found_; }
 
  private:

@@ -1,6 +1,5 @@
-// The parallel port's three register numbers and the shadows of the two output registers. These
-// are program-wide: every board a process drives answers at the same numbers. The accesses
-// themselves go through the board's link (line_protocol/board_link.h).
+// A parallel port's three register numbers, all taken from its base: the data register at the
+// base, the status register after it and the control register after that.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +11,17 @@ inline constexpr std::uint16_t kSecondPortBase = 0x278;
 inline constexpr std::uint16_t kStatusOffset = 1;
 inline constexpr std::uint16_t kControlOffset = 2;
 
-extern std::uint16_t DataPort;
-extern std::uint16_t StatusPort;
-extern std::uint16_t ControlPort;
-extern std::uint8_t DataShadow;
-extern std::uint8_t ControlShadow;
+struct PortRegisters {
+  std::uint16_t data = 0;
+  std::uint16_t status = 0;
+  std::uint16_t control = 0;
 
-// Sets the three port numbers together.
-void SelectPortBase(std::uint16_t base);
+  bool operator==(const PortRegisters&) const = default;
+};
+
+constexpr PortRegisters RegistersAt(std::uint16_t base) {
+  return {base, static_cast<std::uint16_t>(base + kStatusOffset),
+          static_cast<std::uint16_t>(base + kControlOffset)};
+}
 
 }  // namespace zelkor

@@ -49,9 +49,9 @@ class BoardFixture : public ::testing::Test {
 
   void SetUp() override {
     DelayCount = 1;
-    DataShadow = 0;
-    ControlShadow = 0;
-    SelectPortBase(kFirstPortBase);
+    link_.DataShadow() = 0;
+    link_.ControlShadow() = 0;
+    link_.SelectBase(kFirstPortBase);
   }
 
   void TearDown() override {

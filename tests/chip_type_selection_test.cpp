@@ -50,7 +50,7 @@ class ChipTypeSelectionTest : public BoardFixture {
 
 TEST_F(ChipTypeSelectionTest, EachChangeEmptiesTheBufferAndWritesOnlyTheChipTypeLine) {
   ASSERT_TRUE(logic_.Line().DetectProgrammer());
-  const std::uint8_t controlBefore = ControlShadow;
+  const std::uint8_t controlBefore = link_.ControlShadow();
   struct Case {
     Sender button;
     Chip chip;
@@ -74,7 +74,7 @@ TEST_F(ChipTypeSelectionTest, EachChangeEmptiesTheBufferAndWritesOnlyTheChipType
 TEST_F(ChipTypeSelectionTest, WithNoBoardTheLineIsWrittenOnTheSecondAddress) {
   Attach(nullptr);
   EXPECT_FALSE(logic_.Line().DetectProgrammer());
-  ASSERT_EQ(ControlPort, kSecondPortBase + kControlOffset);
+  ASSERT_EQ(link_.Registers().control, kSecondPortBase + kControlOffset);
   for (const auto& [button, chip] :
        {std::pair{Sender::rb256, Chip::C27C256}, std::pair{Sender::rb512, Chip::C27C512}}) {
     FillBuffer();

@@ -57,7 +57,7 @@ TEST_F(LineProtocolTest, SafeStateLeavesTheRegistersWhateverTheChipTypeWasBefore
 
 // A write killed inside its pulse leaves supply 6 V, programming voltage 12.75 V and chip
 // enable low on the port; the next program's first two writes end that, at the port named,
-// before any search has chosen the port numbers.
+// before any search has chosen the register numbers.
 TEST_F(LineProtocolTest, SettlingAPortEndsProgrammingLevelsThereWithTwoWritesOfAUnitEach) {
   for (const Chip chip : {Chip::C27C256, Chip::C27C512}) {
     Attach(std::make_unique<ProgrammerBoard>(kSecondPortBase));
@@ -65,9 +65,9 @@ TEST_F(LineProtocolTest, SettlingAPortEndsProgrammingLevelsThereWithTwoWritesOfA
     Board().Out(kData2, 0x5C);
     Board().Out(kControl2, 0x04);
     ASSERT_EQ(Board().ProgrammingVoltage(), sim::Programming::Volts12_75);
-    SelectPortBase(kFirstPortBase);
-    DataShadow = 0x11;
-    ControlShadow = 0x02;
+    link_.SelectBase(kFirstPortBase);
+    link_.DataShadow() = 0x11;
+    link_.ControlShadow() = 0x02;
     const std::uint64_t start = BoardUnits();
     SettlePortAt(link_, kSecondPortBase, chip);
     ASSERT_EQ(Accesses().size(), 2u) << ChipName(chip);
@@ -79,9 +79,10 @@ TEST_F(LineProtocolTest, SettlingAPortEndsProgrammingLevelsThereWithTwoWritesOfA
     EXPECT_EQ(BoardUnits() - start, 2u);
     EXPECT_EQ(Board().SupplyVoltage(), sim::Supply::Off);
     EXPECT_EQ(Board().ProgrammingVoltage(), sim::Programming::Off);
-    EXPECT_EQ(DataPort, kFirstPortBase) << "the port numbers are the search's to choose";
-    EXPECT_EQ(DataShadow, 0x11);
-    EXPECT_EQ(ControlShadow, 0x02);
+    EXPECT_EQ(link_.Registers().data, kFirstPortBase)
+        << "the register numbers are the search's to choose";
+    EXPECT_EQ(link_.DataShadow(), 0x11);
+    EXPECT_EQ(link_.ControlShadow(), 0x02);
     for (const std::uint8_t byte : Board().Chip()->Content()) ASSERT_EQ(byte, 0xFF);
   }
 }
@@ -92,9 +93,9 @@ TEST_F(LineProtocolTest, DetectsTheBoardOnTheFirstAddressWithoutTouchingTheSecon
                                 static_cast<std::uint32_t>(random() % 16384)}) {
     Attach(std::make_unique<ProgrammerBoard>(kFirstPortBase, powerOn));
     EXPECT_TRUE(line_.DetectProgrammer()) << powerOn;
-    EXPECT_EQ(DataPort, kFirstPortBase);
-    EXPECT_EQ(StatusPort, kFirstPortBase + 1);
-    EXPECT_EQ(ControlPort, kFirstPortBase + 2);
+    EXPECT_EQ(link_.Registers().data, kFirstPortBase);
+    EXPECT_EQ(link_.Registers().status, kFirstPortBase + 1);
+    EXPECT_EQ(link_.Registers().control, kFirstPortBase + 2);
     for (const auto& a : Accesses()) EXPECT_EQ(a.port & 0xFF00, 0x0300) << FormatAccess(a);
     // The safe state's synchronisation leaves the counter just past its feedback change.
     EXPECT_EQ(Board().Counter().Position(), 0u) << powerOn;
@@ -104,8 +105,8 @@ TEST_F(LineProtocolTest, DetectsTheBoardOnTheFirstAddressWithoutTouchingTheSecon
 TEST_F(LineProtocolTest, DetectsTheBoardOnTheSecondAddressAfterAFullCycleOnTheFirst) {
   Attach(std::make_unique<ProgrammerBoard>(kSecondPortBase, 5000));
   EXPECT_TRUE(line_.DetectProgrammer());
-  EXPECT_EQ(DataPort, kSecondPortBase);
-  EXPECT_EQ(ControlPort, kSecondPortBase + 2);
+  EXPECT_EQ(link_.Registers().data, kSecondPortBase);
+  EXPECT_EQ(link_.Registers().control, kSecondPortBase + 2);
   // While it searches the control register receives only the counter clock.
   const auto firstControl = WritesTo(kControl1);
   EXPECT_EQ(CounterClocksOn(firstControl), 16384u);
@@ -154,7 +155,7 @@ TEST_F(LineProtocolTest, LoadDataLatchShiftsBitsInTheBoardsOrderWithANinthClock)
        {Case{0x01, {0, 0, 1, 0, 0, 0, 0, 0, 0}}, Case{0x10, {0, 0, 0, 0, 0, 0, 0, 1, 1}},
         Case{0xA6, {1, 1, 0, 1, 0, 1, 0, 0, 0}}}) {
     Attach(std::make_unique<ProgrammerBoard>());
-    ControlShadow = kC2ShiftClock;
+    link_.ControlShadow() = kC2ShiftClock;
     EXPECT_TRUE(line_.LoadDataLatch(c.value));
     EXPECT_EQ(SerialBitsAtShiftClocks(WritesTo(kControl1)), c.serial) << int(c.value);
   }
@@ -205,12 +206,12 @@ TEST(ReadDataByte, DecodesTheTwoStatusHalves) {
     Chip chip = Chip::C27C512;
     LineProtocol line(link, feedback, chip);
     EXPECT_EQ(line.ReadDataByte(), c.expected) << std::hex << int(c.first) << " " << int(c.second);
-    EXPECT_EQ(ControlShadow & kC3SerialLine, 0) << "serial line left at logical 1";
+    EXPECT_EQ(link.ControlShadow() & kC3SerialLine, 0) << "serial line left at logical 1";
   }
 }
 
 TEST_F(LineProtocolTest, UnknownVoltageLevelsStillWriteAndWait) {
-  DataShadow = 0x5A;
+  link_.DataShadow() = 0x5A;
   struct Case {
     void (LineProtocol::*set)(std::uint8_t);
     std::uint8_t level;
@@ -230,7 +231,7 @@ TEST_F(LineProtocolTest, FailedLatchCheckReportsRepaintsThenPowersDownWithoutLoa
   BoardFaults faults;
   faults.latchStuckHigh = 1u << 3;
   Attach(std::make_unique<ProgrammerBoard>(kFirstPortBase, 0, faults));
-  DataShadow = 0x40;  // supply at 6 V when the check fails
+  link_.DataShadow() = 0x40;  // supply at 6 V when the check fails
   std::size_t accessesAtMessage = 0;
   feedback_.onMessage = [&](const std::string&) {
     accessesAtMessage = Accesses().size();
@@ -278,9 +279,9 @@ TEST_F(LineProtocolTest, NoBoardAtAllReportsNotFoundThenTheLatchError) {
   EXPECT_FALSE(line_.DetectProgrammer());
   EXPECT_EQ(told_.messages,
             (std::vector<OperatorMessage>{{MessageKind::NoBoard}, {MessageKind::LatchFault}}));
-  EXPECT_EQ(DataPort, kSecondPortBase);
-  EXPECT_EQ(StatusPort, kSecondPortBase + 1);
-  EXPECT_EQ(ControlPort, kSecondPortBase + 2);
+  EXPECT_EQ(link_.Registers().data, kSecondPortBase);
+  EXPECT_EQ(link_.Registers().status, kSecondPortBase + 1);
+  EXPECT_EQ(link_.Registers().control, kSecondPortBase + 2);
   EXPECT_EQ(CounterClocksOn(WritesTo(kControl1)), 16384u);
   // The search, the power-down after the failed latch check inside the power-down, and the
   // outer power-down each clock a full cycle on the second address.
@@ -364,17 +365,17 @@ TEST_F(LineProtocolTest, SimpleOperationsChangeOnlyTheirBits) {
       {[](LineProtocol& l) { l.SetChipOutputs(false); }, 0xFF, 0xF8},
   };
   for (const Case& c : cases) {
-    DataShadow = c.before;
+    link_.DataShadow() = c.before;
     c.apply(line_);
-    EXPECT_EQ(DataShadow, c.after) << std::hex << int(c.before);
+    EXPECT_EQ(link_.DataShadow(), c.after) << std::hex << int(c.before);
     EXPECT_EQ(Accesses().back().value, c.after);
   }
   chipType_ = Chip::C27C256;
-  DataShadow = 0x00;
+  link_.DataShadow() = 0x00;
   line_.SetChipOutputs(false);
-  EXPECT_EQ(DataShadow, 0x08);
+  EXPECT_EQ(link_.DataShadow(), 0x08);
   line_.SetChipOutputs(true);
-  EXPECT_EQ(DataShadow, 0x02);
+  EXPECT_EQ(link_.DataShadow(), 0x02);
 }
 
 }  // namespace

@@ -238,7 +238,8 @@ class KeptRecordTest : public BoardFixture {
     // Only the keeper's stages write or remove the record: it is looked for as the levels rise.
     tap_.onOut = [this] {
       const bool high = High();
-      if (high && !wasHigh_ && !fs::exists(RecordFile(dir_, DataPort))) ++highWithoutRecord_;
+      if (high && !wasHigh_ && !fs::exists(RecordFile(dir_, link_.Registers().data)))
+        ++highWithoutRecord_;
       highSeen_ = highSeen_ || high;
       wasHigh_ = high;
     };
@@ -269,7 +270,8 @@ class KeptRecordTest : public BoardFixture {
 
   fs::path dir_ = fs::temp_directory_path() / ("zelkor-kept-record-" + std::to_string(::getpid()));
   std::vector<RecordTrouble> troubles_;
-  RunRecordKeeper keeper_{dir_, {}, [this](const RecordTrouble& t) { troubles_.push_back(t); }};
+  RunRecordKeeper keeper_{
+      dir_, link_, {}, [this](const RecordTrouble& t) { troubles_.push_back(t); }};
   std::vector<OperationStage> stages_;
   Tap tap_{RecordedBoard()};
   bool highSeen_ = false;

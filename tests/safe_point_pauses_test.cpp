@@ -215,9 +215,9 @@ class PausedWrite : public BoardFixture {
   std::vector<PortAccess> Write(bool paced) {
     Attach(std::make_unique<sim::ProgrammerBoard>());
     Board().InsertChip(std::make_unique<sim::Eprom>(sim::EpromType::C27C512));
-    SelectPortBase(kFirstPortBase);
-    DataShadow = 0;
-    ControlShadow = 0;
+    link_.SelectBase(kFirstPortBase);
+    link_.DataShadow() = 0;
+    link_.ControlShadow() = 0;
     PulseTap tap(RecordedBoard(), clock_);
     const TappedLink tapped(link_, tap);
     const HeldWaits held(link_, clock_);

@@ -121,7 +121,7 @@ class StepOrderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DelayCount = 1;
-    SelectPortBase(0x378);
+    link_.SelectBase(0x378);
     link_.TellWaitsTo(&time_);
   }
 
@@ -129,8 +129,8 @@ class StepOrderTest : public ::testing::Test {
   // enable, A15 and A14 high, outputs off; chip-type line at the 27C256, both clocks low and
   // the serial line at 1.
   void FromAMidWriteState() {
-    DataShadow = 0xDC;
-    ControlShadow = 0x00;
+    link_.DataShadow() = 0xDC;
+    link_.ControlShadow() = 0x00;
     board_.Take();
   }
 
@@ -196,8 +196,8 @@ TEST_F(StepOrderTest, PowerDownIsTheSafeStateWithoutTheChipTypeLine) {
 
 TEST_F(StepOrderTest, ReadingPowersUpWithTheSupplyFirstThenChipEnableThenTheCounter) {
   // As the board search leaves it: the safe state, but chip enable still high.
-  DataShadow = 0xA3;
-  ControlShadow = 0x05;
+  link_.DataShadow() = 0xA3;
+  link_.ControlShadow() = 0x05;
   board_.Take();
   bool lastStepChanged = false;
   OperationContext op{line_, feedback_, chipType_, lastStepChanged};

@@ -16,7 +16,6 @@
 #include "operations/blank_check_read.h"
 #include "operations/board_detection.h"
 #include "operations/diagnostics.h"
-#include "port_access/port_registers.h"
 
 namespace zelkor::cli {
 
@@ -30,8 +29,8 @@ void Detect(const CliRun& run, CommandReport& report) {
     return;
   }
   BoardPort& board = report.board.emplace();
-  board.base = DataPort;
-  if (run.portDevice) board.device = run.portDevice(DataPort);
+  board.base = run.board.Registers().data;
+  if (run.portDevice) board.device = run.portDevice(board.base);
 }
 
 // The blank check stops at the first byte its scan meets, in the order of the board's

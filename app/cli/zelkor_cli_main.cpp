@@ -232,9 +232,10 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
   std::vector<CliMessage> notes = EarlierRunNotes(program, records);
   zelkor::HardwareStartUp hardware(gate, StartChip(request), program, UserWords(), std::cerr);
   const auto device = [&hardware](std::uint16_t base) { return hardware.DeviceAt(base); };
-  zelkor::RunRecordKeeper keeper(records, device, [&](const zelkor::RecordTrouble& trouble) {
-    notes.push_back(TellNote(program, zelkor::cli::MessageOf(trouble)));
-  });
+  zelkor::RunRecordKeeper keeper(
+      records, hardware.Link(), device, [&](const zelkor::RecordTrouble& trouble) {
+        notes.push_back(TellNote(program, zelkor::cli::MessageOf(trouble)));
+      });
   const auto watchStages = [&keeper, &request](zelkor::OperationStage stage) {
     keeper.Stage(stage, request.chip);
   };

@@ -79,11 +79,12 @@ int main(int argc, char* argv[]) {
   std::optional<zelkor::RunRecordKeeper> keeper;
   if (gate.allowed) {
     const auto device = [&hardware](std::uint16_t base) { return hardware.DeviceAt(base); };
-    keeper.emplace(records, device, [&program](const zelkor::RecordTrouble& trouble) {
-      std::cerr << program << ": " << zelkor::RecordTroubleLine(trouble, zelkor::Words::English())
-                << '\n'
-                << std::flush;
-    });
+    keeper.emplace(
+        records, hardware.Link(), device, [&program](const zelkor::RecordTrouble& trouble) {
+          std::cerr << program << ": "
+                    << zelkor::RecordTroubleLine(trouble, zelkor::Words::English()) << '\n'
+                    << std::flush;
+        });
   }
   return zelkor::RunZelkor({gate.allowed, hardware.Link(), timing, files, programPath,
                             signalCatcher ? &*signalCatcher : nullptr,

@@ -4,13 +4,12 @@
 #include <ctime>
 #include <utility>
 
-#include "port_access/port_registers.h"
-
 namespace zelkor {
 
-RunRecordKeeper::RunRecordKeeper(std::filesystem::path dir, DeviceOf device, TellTrouble tell,
-                                 const std::filesystem::path& procRoot)
+RunRecordKeeper::RunRecordKeeper(std::filesystem::path dir, const BoardLink& board, DeviceOf device,
+                                 TellTrouble tell, const std::filesystem::path& procRoot)
     : dir_(std::move(dir)),
+      board_(board),
       device_(std::move(device)),
       tell_(std::move(tell)),
       self_(OwnIdentity(procRoot)) {}
@@ -37,7 +36,7 @@ void RunRecordKeeper::Begin(VoltageOperation operation, std::optional<Chip> chip
     Trouble(dir_, ENOENT);
     return;
   }
-  const std::uint16_t base = DataPort;
+  const std::uint16_t base = board_.Registers().data;
   RunRecord record{*self_, static_cast<std::int64_t>(std::time(nullptr)),
                    base,   device_ ? device_(base) : std::nullopt,
                    chip,   operation};

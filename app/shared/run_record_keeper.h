@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/shared/run_record_files.h"
+#include "line_protocol/board_link.h"
 #include "line_protocol/operation_feedback.h"
 
 namespace zelkor {
@@ -20,8 +21,9 @@ class RunRecordKeeper {
   using DeviceOf = std::function<std::optional<std::string>(std::uint16_t base)>;
   using TellTrouble = std::function<void(const RecordTrouble&)>;
 
-  RunRecordKeeper(std::filesystem::path dir, DeviceOf device, TellTrouble tell,
-                  const std::filesystem::path& procRoot = "/proc");
+  // board: the link the operations drive, whose port is the one its last search chose.
+  RunRecordKeeper(std::filesystem::path dir, const BoardLink& board, DeviceOf device,
+                  TellTrouble tell, const std::filesystem::path& procRoot = "/proc");
   RunRecordKeeper(const RunRecordKeeper&) = delete;
   RunRecordKeeper& operator=(const RunRecordKeeper&) = delete;
 
@@ -34,6 +36,7 @@ class RunRecordKeeper {
   void Trouble(const std::filesystem::path& file, int error);
 
   std::filesystem::path dir_;
+  const BoardLink& board_;
   DeviceOf device_;
   TellTrouble tell_;
   std::optional<ProcessIdentity> self_;

@@ -37,9 +37,6 @@ inline CalibrationNotice* VisibleNotice() {
 class FormFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    DataShadow = 0;
-    ControlShadow = 0;
-    SelectPortBase(kFirstPortBase);
     watcher_.mainWindowVisible = [this] { return form_ && form_->isVisible(); };
   }
 
