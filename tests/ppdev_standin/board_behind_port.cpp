@@ -38,43 +38,46 @@ const char* ProgrammingName(sim::Programming programming) {
 }  // namespace
 
 std::unique_ptr<BoardBehindPort> BoardBehindPort::Assemble(const Settings& settings,
-                                                           LineFile& trace, std::string& error) {
+                                                           std::size_t port, LineFile& trace,
+                                                           std::string& error) {
+  const std::uint16_t base = settings.ports.at(port).base;
   sim::SimOptions options;
   options.chip = settings.chip;
   options.imagePath = settings.image;
-  options.statePath = settings.StatePath();
-  options.base = kPortBase;
+  options.statePath = settings.StatePath(port);
+  options.base = base;
   FileCalls files;
   sim::AssembledBoard assembled = sim::AssembleBoard(options, files);
   if (!assembled.board) {
     error = assembled.error;
     return nullptr;
   }
-  std::unique_ptr<PortLevels> levels = PortLevels::Open(settings.LevelsPath());
+  std::unique_ptr<PortLevels> levels = PortLevels::Open(settings.LevelsPath(port));
   if (!levels) {
-    error = "cannot use " + settings.LevelsPath();
+    error = "cannot use " + settings.LevelsPath(port);
     return nullptr;
   }
-  return std::make_unique<BoardBehindPort>(AssembleKey{}, std::move(assembled), std::move(levels),
-                                           trace, settings.StatePath());
+  return std::make_unique<BoardBehindPort>(AssembleKey{}, base, std::move(assembled),
+                                           std::move(levels), trace, settings.StatePath(port));
 }
 
 // The board starts at the levels the port holds: no access of this process, so none traced.
-BoardBehindPort::BoardBehindPort(AssembleKey, sim::AssembledBoard assembled,
+BoardBehindPort::BoardBehindPort(AssembleKey, std::uint16_t base, sim::AssembledBoard assembled,
                                  std::unique_ptr<PortLevels> levels, LineFile& trace,
                                  std::string statePath)
-    : assembled_(std::move(assembled)),
+    : base_(base),
+      assembled_(std::move(assembled)),
       levels_(std::move(levels)),
       trace_(trace),
       statePath_(std::move(statePath)) {
   assembled_.board->KeepTimeBy(clock_);
-  assembled_.board->Out(kPortBase + kDataOffset, levels_->Data());
-  assembled_.board->Out(kPortBase + kControlOffset, levels_->Control());
+  assembled_.board->Out(base_ + kDataOffset, levels_->Data());
+  assembled_.board->Out(base_ + kControlOffset, levels_->Control());
   ChangedSupplies();
 }
 
 void BoardBehindPort::Write(std::uint16_t offset, std::uint8_t value, Writer writer) {
-  const auto port = static_cast<std::uint16_t>(kPortBase + offset);
+  const auto port = static_cast<std::uint16_t>(base_ + offset);
   assembled_.board->Out(port, value);
   levels_->Written(offset, value);
   std::string line = FormatAccess({clock_.Units(), Direction::Write, port, value});
@@ -83,7 +86,7 @@ void BoardBehindPort::Write(std::uint16_t offset, std::uint8_t value, Writer wri
 }
 
 std::uint8_t BoardBehindPort::Read(std::uint16_t offset) {
-  const auto port = static_cast<std::uint16_t>(kPortBase + offset);
+  const auto port = static_cast<std::uint16_t>(base_ + offset);
   const std::uint8_t value = assembled_.board->In(port);
   trace_.Add(FormatAccess({clock_.Units(), Direction::Read, port, value}));
   return value;

@@ -1,9 +1,11 @@
-// The simulated programmer board on the stand-in's port at 0x378, with its chip kept in the
-// stand-in's state file between runs and the port's output levels in its levels file, and
+// The simulated programmer board on one of the stand-in's ports, at that port's base, with its
+// chip kept in the port's state file between runs and the port's output levels in its levels
+// file, and
 // every register access in the trace: the program's own as zelkor-sim --trace writes them,
 // the kernel's with " kernel" after them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,7 +21,6 @@
 
 namespace zelkor::ppdev_standin {
 
-inline constexpr std::uint16_t kPortBase = 0x378;
 inline constexpr const char* kKernelMark = " kernel";
 
 class BoardBehindPort final : public RegisterSink {
@@ -29,11 +30,11 @@ class BoardBehindPort final : public RegisterSink {
 
  public:
   // None, with the reason in error, when the chip's files cannot be used.
-  static std::unique_ptr<BoardBehindPort> Assemble(const Settings& settings, LineFile& trace,
-                                                   std::string& error);
+  static std::unique_ptr<BoardBehindPort> Assemble(const Settings& settings, std::size_t port,
+                                                   LineFile& trace, std::string& error);
 
-  BoardBehindPort(AssembleKey, sim::AssembledBoard assembled, std::unique_ptr<PortLevels> levels,
-                  LineFile& trace, std::string statePath);
+  BoardBehindPort(AssembleKey, std::uint16_t base, sim::AssembledBoard assembled,
+                  std::unique_ptr<PortLevels> levels, LineFile& trace, std::string statePath);
 
   void Write(std::uint16_t offset, std::uint8_t value, Writer writer) override;
   std::uint8_t Read(std::uint16_t offset) override;
@@ -47,6 +48,7 @@ class BoardBehindPort final : public RegisterSink {
 
  private:
   MachineBoardClock clock_;
+  std::uint16_t base_;
   sim::AssembledBoard assembled_;
   std::unique_ptr<PortLevels> levels_;
   // The state file is written through the operating system's calls at the stand-in's end.

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +16,11 @@ namespace zelkor::ppdev_standin {
 namespace {
 
 constexpr std::string_view kProcParport = "/proc/sys/dev/parport";
-constexpr std::string_view kDeviceNode = "/dev/parport0";
+constexpr std::string_view kSysParport = "/sys/class/parport";
+constexpr std::string_view kDeviceDirectory = "/dev/";
 constexpr std::string_view kDevicePrefix = "/dev/parport";
-// As the kernel prints them: the base and the ECP's upper base, the IRQ or -1.
-constexpr const char* kBaseAddr = "888\t1912\n";
+// The kernel's parport_pc gives a port without its own ECP registers this upper base.
+constexpr unsigned kUpperBaseOffset = 0x400;
 constexpr const char* kIrqNumber = "7\n";
 constexpr const char* kNoIrq = "-1\n";
 
@@ -30,8 +29,13 @@ std::string ErrnoName(int error) {
   return name != nullptr ? name : std::to_string(error);
 }
 
-void WriteFile(const std::filesystem::path& path, const char* text) {
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path) << text;
+}
+
+// As the kernel prints it: the base and the upper base, in decimal.
+std::string BaseAddrText(std::uint16_t base) {
+  return std::to_string(base) + "\t" + std::to_string(base + kUpperBaseOffset) + "\n";
 }
 
 // The register accesses are too many to log; every other request is.
@@ -40,9 +44,10 @@ bool IsRegisterAccess(unsigned long request) {
          request == PPWCONTROL || request == PPRCONTROL || request == PPFCONTROL;
 }
 
-[[noreturn]] void Refuse(const std::string& why) {
-  std::fprintf(stderr, "ppdev stand-in: %s\n", why.c_str());
-  std::_Exit(EXIT_FAILURE);
+bool IsUnder(std::string_view path, std::string_view root) {
+  if (!path.starts_with(root)) return false;
+  const std::string_view rest = path.substr(root.size());
+  return rest.empty() || rest.front() == '/';
 }
 
 }  // namespace
@@ -52,15 +57,19 @@ StandIn::StandIn(Settings settings) : settings_(std::move(settings)) {}
 StandIn::~StandIn() {
   const std::lock_guard lock(mutex_);
   if (!started_) return;
-  std::string exit = "exit open " + std::to_string(files_.size()) + " claimed " +
-                     std::to_string(driver_ ? driver_->Claims() : 0);
-  if (board_) exit.append(" ").append(board_->Supplies());
+  int claims = 0;
+  for (const std::unique_ptr<KernelPort>& port : ports_) claims += port->Driver().Claims();
+  std::string exit =
+      "exit open " + std::to_string(files_.size()) + " claimed " + std::to_string(claims);
+  for (const std::unique_ptr<KernelPort>& port : ports_) {
+    if (const std::optional<std::string> supplies = port->Supplies()) {
+      exit.append(" ").append(*supplies);
+    }
+  }
   Note(exit);
   while (!files_.empty()) Forget(files_.begin()->first);
-  if (board_) {
-    if (const std::string error = board_->SaveChip(); !error.empty()) Note("save: " + error);
-  }
-  board_.reset();
+  for (const std::unique_ptr<KernelPort>& port : ports_) port->SaveChip();
+  ports_.clear();
   log_.reset();
   trace_.reset();
 }
@@ -70,30 +79,41 @@ void StandIn::Start() {
   started_ = true;
   log_ = LineFile::Create(settings_.LogPath());
   trace_ = LineFile::Create(settings_.TracePath());
-  if (!log_ || !trace_) Refuse("cannot write in " + settings_.dir);
+  if (!log_ || !trace_) RefuseToRun("cannot write in " + settings_.dir);
   // The kernel's files as this run's mode has them, whatever an earlier run left.
   std::error_code ignored;
   std::filesystem::remove_all(settings_.KernelRoot(), ignored);
   const std::filesystem::path parport = settings_.KernelRoot() + std::string(kProcParport);
   std::filesystem::create_directories(parport / "default");
+  std::filesystem::create_directories(settings_.KernelRoot() + std::string(kSysParport));
   if (settings_.mode == Mode::kNoPort) return;
-  const std::filesystem::path port = parport / "parport0";
-  std::filesystem::create_directories(port);
-  WriteFile(port / "base-addr", kBaseAddr);
-  WriteFile(port / "irq", settings_.mode == Mode::kIrq ? kIrqNumber : kNoIrq);
+  for (std::size_t number = 0; number < settings_.ports.size(); ++number) {
+    ports_.push_back(std::make_unique<KernelPort>(settings_, number, *this, *trace_));
+    PublishPort(*ports_.back());
+  }
 }
 
-void StandIn::StartDriver() {
-  if (driver_) return;
-  driver_ = std::make_unique<PpdevDriver>(*this, *this, settings_.mode == Mode::kIrq,
-                                          settings_.mode == Mode::kPrinterHolds);
+// Each port where the kernel lists it: its directory of settings and its class entry.
+void StandIn::PublishPort(const KernelPort& port) {
+  const std::filesystem::path proc =
+      settings_.KernelRoot() + std::string(kProcParport) + "/" + port.Name();
+  std::filesystem::create_directories(proc);
+  WriteFile(proc / "base-addr", BaseAddrText(port.Base()));
+  WriteFile(proc / "irq", settings_.mode == Mode::kIrq ? kIrqNumber : kNoIrq);
+  std::filesystem::create_directories(settings_.KernelRoot() + std::string(kSysParport) + "/" +
+                                      port.Name());
+}
+
+KernelPort* StandIn::PortOfNode(std::string_view path) {
+  for (const std::unique_ptr<KernelPort>& port : ports_) {
+    if (path == std::string(kDeviceDirectory) + port->Name()) return port.get();
+  }
+  return nullptr;
 }
 
 std::optional<std::string> StandIn::KernelPath(const char* path) {
   const std::string_view text(path);
-  if (!text.starts_with(kProcParport)) return std::nullopt;
-  const std::string_view rest = text.substr(kProcParport.size());
-  if (!rest.empty() && rest.front() != '/') return std::nullopt;
+  if (!IsUnder(text, kProcParport) && !IsUnder(text, kSysParport)) return std::nullopt;
   const std::lock_guard lock(mutex_);
   Start();
   return settings_.KernelRoot() + std::string(text);
@@ -107,7 +127,8 @@ int StandIn::OpenDevice(const char* path, int flags) {
   const std::lock_guard lock(mutex_);
   Start();
   int error = 0;
-  if (std::string_view(path) != kDeviceNode || settings_.mode == Mode::kNoPort) {
+  KernelPort* const port = PortOfNode(path);
+  if (port == nullptr) {
     error = ENOENT;
   } else if (settings_.mode == Mode::kNoAccess) {
     error = EACCES;
@@ -123,7 +144,7 @@ int StandIn::OpenDevice(const char* path, int flags) {
   // behaves; the driver stands behind it.
   const int fd = ::open("/dev/null", O_RDWR | (flags & O_CLOEXEC));
   if (fd < 0) return -1;
-  files_[fd] = std::make_shared<PpdevFile>();
+  files_[fd] = OpenFile{std::make_shared<PpdevFile>(), port};
   Note("open " + std::string(path) + " fd " + std::to_string(fd));
   return fd;
 }
@@ -140,8 +161,8 @@ int StandIn::Ioctl(int fd, unsigned long request, void* argument) {
     errno = EBADF;
     return -1;
   }
-  StartDriver();
-  const int error = driver_->Ioctl(*found->second, request, argument);
+  const OpenFile& open = found->second;
+  const int error = open.port->Driver().Ioctl(*open.file, request, argument);
   if (error != 0 || !IsRegisterAccess(request)) {
     Note("ioctl fd " + std::to_string(fd) + " " + RequestName(request) + " " +
          (error != 0 ? ErrnoName(error) : "0"));
@@ -155,11 +176,12 @@ void StandIn::Duplicated(int fd, int newFd) {
   const std::lock_guard lock(mutex_);
   if (newFd < 0 || newFd == fd) return;
   const auto found = files_.find(fd);
-  const std::shared_ptr<PpdevFile> file = found != files_.end() ? found->second : nullptr;
+  const std::optional<OpenFile> open =
+      found != files_.end() ? std::optional(found->second) : std::nullopt;
   // dup2 and dup3 closed whatever newFd was.
   if (files_.contains(newFd)) Forget(newFd);
-  if (!file) return;
-  files_[newFd] = file;
+  if (!open) return;
+  files_[newFd] = *open;
   Note("dup fd " + std::to_string(fd) + " to " + std::to_string(newFd));
 }
 
@@ -174,10 +196,10 @@ int StandIn::Close(int fd, int (*closeCall)(int)) {
 
 void StandIn::Forget(int fd) {
   const auto found = files_.find(fd);
-  const std::shared_ptr<PpdevFile> file = found->second;
+  const OpenFile open = found->second;
   files_.erase(found);
   // The open file goes with its last descriptor.
-  if (file.use_count() == 1 && driver_) driver_->Release(*file);
+  if (open.file.use_count() == 1) open.port->Driver().Release(*open.file);
 }
 
 int StandIn::RefusePortInstructions(const std::string& call) {
@@ -188,28 +210,6 @@ int StandIn::RefusePortInstructions(const std::string& call) {
   }
   errno = EPERM;
   return -1;
-}
-
-BoardBehindPort& StandIn::Board() {
-  if (!board_) {
-    std::string error;
-    board_ = BoardBehindPort::Assemble(settings_, *trace_, error);
-    if (!board_) Refuse(error);
-    // The levels the port kept from the process before.
-    Note("levels at start " + board_->Supplies());
-  }
-  return *board_;
-}
-
-void StandIn::Write(std::uint16_t offset, std::uint8_t value, Writer writer) {
-  Board().Write(offset, value, writer);
-  // Where a run stands: the supplies switched on for a read, the programming voltage for a
-  // write, and off again.
-  if (const std::optional<std::string> supplies = board_->ChangedSupplies()) Note(*supplies);
-}
-
-std::uint8_t StandIn::Read(std::uint16_t offset) {
-  return Board().Read(offset);
 }
 
 void StandIn::Note(const std::string& line) {

@@ -1,6 +1,6 @@
 // The stand-in for the kernel in one process: the files the kernel publishes about its parallel
-// ports, the /dev/parport0 node with the ppdev driver behind it, the refused port instructions,
-// and what the process left behind at its exit.
+// ports, each port's /dev/parportN node with its ppdev driver behind it, the refused port
+// instructions, and what the process left behind at its exit.
 #pragma once
 
 #include <sys/types.h>
@@ -10,15 +10,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "tests/ppdev_standin/board_behind_port.h"
+#include "tests/ppdev_standin/kernel_port.h"
 #include "tests/ppdev_standin/line_file.h"
 #include "tests/ppdev_standin/ppdev_driver.h"
 #include "tests/ppdev_standin/standin_settings.h"
 
 namespace zelkor::ppdev_standin {
 
-class StandIn final : public DriverLog, public RegisterSink {
+class StandIn final : public DriverLog {
  public:
   explicit StandIn(Settings settings);
   // The process's exit: the kernel's release of what the program left open, the chip saved,
@@ -27,8 +29,8 @@ class StandIn final : public DriverLog, public RegisterSink {
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
 
-  // Where a path under /proc/sys/dev/parport lives in the stand-in's kernel files; none for
-  // every other path.
+  // Where a path under /proc/sys/dev/parport or /sys/class/parport lives in the stand-in's
+  // kernel files; none for every other path.
   std::optional<std::string> KernelPath(const char* path);
   static bool IsDeviceNode(const char* path);
   // A descriptor of a new open file of the node, or -1 with errno set.
@@ -43,14 +45,17 @@ class StandIn final : public DriverLog, public RegisterSink {
   int RefusePortInstructions(const std::string& call);
 
   void Note(const std::string& line) override;
-  // The board is assembled at the first register access: a port never reached has none.
-  void Write(std::uint16_t offset, std::uint8_t value, Writer writer) override;
-  std::uint8_t Read(std::uint16_t offset) override;
 
  private:
+  // An open file of a port's node, shared by every descriptor dup'd from it.
+  struct OpenFile {
+    std::shared_ptr<PpdevFile> file;
+    KernelPort* port = nullptr;
+  };
+
   void Start();
-  void StartDriver();
-  BoardBehindPort& Board();
+  void PublishPort(const KernelPort& port);
+  KernelPort* PortOfNode(std::string_view path);
   void Forget(int fd);
 
   Settings settings_;
@@ -58,9 +63,8 @@ class StandIn final : public DriverLog, public RegisterSink {
   bool started_ = false;
   std::unique_ptr<LineFile> log_;
   std::unique_ptr<LineFile> trace_;
-  std::unique_ptr<BoardBehindPort> board_;
-  std::unique_ptr<PpdevDriver> driver_;
-  std::map<int, std::shared_ptr<PpdevFile>> files_;
+  std::vector<std::unique_ptr<KernelPort>> ports_;
+  std::map<int, OpenFile> files_;
 };
 
 }  // namespace zelkor::ppdev_standin

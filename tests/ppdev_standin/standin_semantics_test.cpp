@@ -8,20 +8,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/ppdev_standin/ppdev_driver.h"
+#include "tests/ppdev_standin/standin_settings.h"
 
 namespace zelkor::ppdev_standin {
 namespace {
@@ -328,21 +333,189 @@ TEST_F(Preloaded, Dup2OverTheDeviceClosesItsDescriptor) {
   ::close(fd);
 }
 
+struct PortsCase {
+  const char* name;
+  const char* text;
+  std::optional<std::vector<PortSetting>> ports;
+};
+
+class PortsSetting : public ::testing::TestWithParam<PortsCase> {};
+
+TEST_P(PortsSetting, IsEachPortsBaseAndCableInNumberOrderOrAReason) {
+  const PortsCase& c = GetParam();
+  std::string error;
+  EXPECT_EQ(ParsePorts(c.text, error), c.ports);
+  EXPECT_EQ(error.empty(), c.ports.has_value()) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, PortsSetting,
+    ::testing::Values(PortsCase{"cardBesideAnEmptyPort", "0x378:empty,0xdc00:board",
+                                std::vector<PortSetting>{{0x378, false}, {0xDC00, true}}},
+                      PortsCase{"decimalBase", "888:board",
+                                std::vector<PortSetting>{{0x378, true}}},
+                      PortsCase{"twoBoards", "0xd010:board,0x278:board",
+                                std::vector<PortSetting>{{0xD010, true}, {0x278, true}}},
+                      PortsCase{"noCable", "0x378", std::nullopt},
+                      PortsCase{"unknownCable", "0x378:printer", std::nullopt},
+                      PortsCase{"emptyEntry", "0x378:board,,0xdc00:empty", std::nullopt},
+                      PortsCase{"trailingComma", "0x378:board,", std::nullopt},
+                      PortsCase{"oneBaseTwice", "0x378:board,888:empty", std::nullopt},
+                      PortsCase{"registersBeyondTheSpace", "0xFFFE:board", std::nullopt},
+                      PortsCase{"zeroBase", "0:board", std::nullopt},
+                      PortsCase{"negativeBase", "-1:board", std::nullopt},
+                      PortsCase{"notANumber", "0x37g:board", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The stand-in preloaded with two ports: parport0 at 0x378 with nothing on its cable and
+// parport1 at 0xdc00 with the board, as a PCI card beside an unused port on the mainboard.
+class TwoPorts : public Preloaded {
+ protected:
+  static constexpr std::uint16_t kEmptyBase = 0x378;
+  static constexpr std::uint16_t kCardBase = 0xDC00;
+
+  static std::string Dir() { return std::getenv("ZELKOR_PPDEV_DIR"); }
+  static int Open(int number) {
+    return ::open(("/dev/parport" + std::to_string(number)).c_str(), O_RDWR | O_CLOEXEC);
+  }
+  // The base of each register access in the trace, the kernel's writes and the program's alike.
+  static std::vector<unsigned> TracedBases() {
+    std::ifstream trace(Dir() + "/trace");
+    std::vector<unsigned> bases;
+    std::string line;
+    while (std::getline(trace, line)) {
+      std::istringstream fields(line);
+      std::string time, direction;
+      unsigned address = 0;
+      fields >> time >> direction >> std::hex >> address;
+      bases.push_back(address & ~0x3u);
+    }
+    return bases;
+  }
+  // The bases the trace gained while run ran in a child. The stand-in writes its trace at the
+  // process's end, so every run of register accesses is a child that ends by exit; this
+  // process makes none of its own.
+  static std::set<unsigned> BasesTracedBy(bool (*run)()) {
+    const std::size_t before = TracedBases().size();
+    const pid_t child = ::fork();
+    if (child == 0) std::exit(run() ? EXIT_SUCCESS : EXIT_FAILURE);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS) << "a request failed";
+    const std::vector<unsigned> after = TracedBases();
+    return {after.begin() + static_cast<std::ptrdiff_t>(std::min(before, after.size())),
+            after.end()};
+  }
+  // Data, and the control lines the port drives.
+  static std::array<std::uint8_t, 2> Levels(const std::string& file) {
+    std::ifstream in(Dir() + "/" + file, std::ios::binary);
+    std::array<char, 2> bytes{};
+    in.read(bytes.data(), bytes.size());
+    return {static_cast<std::uint8_t>(bytes[0]), static_cast<std::uint8_t>(bytes[1] & 0x0F)};
+  }
+  static bool Reads(int fd, unsigned long request, std::uint8_t expected) {
+    unsigned char value = 0;
+    return ::ioctl(fd, request, &value) == 0 && value == expected;
+  }
+  static bool Writes(int fd, unsigned long request, std::uint8_t value) {
+    unsigned char byte = value;
+    return ::ioctl(fd, request, &byte) == 0;
+  }
+};
+
+TEST_F(TwoPorts, TheKernelPublishesEachPortAtItsBaseAndNoOther) {
+  for (const auto& [name, base] : {std::pair{"parport0", kEmptyBase}, {"parport1", kCardBase}}) {
+    std::ifstream file(std::string("/proc/sys/dev/parport/") + name + "/base-addr");
+    unsigned address = 0, upper = 0;
+    ASSERT_TRUE(file >> address >> upper) << name;
+    EXPECT_EQ(address, base) << name;
+    EXPECT_EQ(upper, base + 0x400u) << name;
+  }
+  std::set<std::string> listed;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/parport")) {
+    listed.insert(entry.path().filename());
+  }
+  EXPECT_EQ(listed, (std::set<std::string>{"parport0", "parport1"}));
+  EXPECT_LT(Open(2), 0);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// Each port has its own driver and its own cable: every register access lands on its own
+// port's addresses alone, and claiming or closing one port leaves the other as it was.
+TEST_F(TwoPorts, AccessesOnOnePortNeverReachTheOther) {
+  EXPECT_EQ(BasesTracedBy([] {
+              const int empty = Open(0);
+              // An open cable's data lines read their latch, its inputs float high.
+              return Claim(empty) == 0 && Writes(empty, PPWDATA, 0xA5) &&
+                     Reads(empty, PPRDATA, 0xA5) && Reads(empty, PPRSTATUS, 0x7F);
+            }),
+            std::set<unsigned>{kEmptyBase});
+  EXPECT_EQ(BasesTracedBy([] {
+              const int card = Open(1);
+              return Claim(card) == 0 && Writes(card, PPWDATA, 0x3C) &&
+                     Writes(card, PPWCONTROL, 0x04);
+            }),
+            std::set<unsigned>{kCardBase});
+  EXPECT_EQ(BasesTracedBy([] {
+              const int empty = Open(0);
+              const int card = Open(1);
+              // parport0's exclusive claim does not hold parport1, and closing parport0
+              // releases nothing of parport1's.
+              if (Claim(empty) != 0 || Claim(card) != 0 || ::close(empty) != 0) return false;
+              const int other = Open(1);
+              return Claim(other) == ENXIO && Reads(card, PPRDATA, 0x3C);
+            }),
+            (std::set<unsigned>{kEmptyBase, kCardBase}));
+  EXPECT_NE(Log().find("parport0 released pardevice because user-space forgot"), std::string::npos);
+  EXPECT_NE(Log().find("parport1 released pardevice because user-space forgot"), std::string::npos);
+}
+
+TEST_F(TwoPorts, EachPortsLevelsOutliveAKilledProcessInItsOwnFile) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int empty = Open(0);
+    const int card = Open(1);
+    if (empty < 0 || card < 0 || Claim(empty) != 0 || Claim(card) != 0) ::_exit(EXIT_FAILURE);
+    unsigned char emptyData = 0x11, emptyControl = 0x04, cardData = 0x22, cardControl = 0x01;
+    ::ioctl(empty, PPWDATA, &emptyData);
+    ::ioctl(empty, PPWCONTROL, &emptyControl);
+    ::ioctl(card, PPWDATA, &cardData);
+    ::ioctl(card, PPWCONTROL, &cardControl);
+    ::raise(SIGKILL);
+    ::_exit(EXIT_FAILURE);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed before its writes";
+  EXPECT_EQ(Levels("port.levels"), (std::array<std::uint8_t, 2>{0x11, 0x04}));
+  EXPECT_EQ(Levels("port1.levels"), (std::array<std::uint8_t, 2>{0x22, 0x01}));
+
+  // The next process finds each port's latch as the killed one left it.
+  EXPECT_EQ(BasesTracedBy([] {
+              const int empty = Open(0);
+              const int card = Open(1);
+              return Claim(empty) == 0 && Reads(empty, PPRDATA, 0x11) && Claim(card) == 0;
+            }),
+            (std::set<unsigned>{kEmptyBase, kCardBase}));
+  EXPECT_EQ(Levels("port.levels")[0], 0x11);
+  EXPECT_EQ(Levels("port1.levels")[0], 0x22);
+}
+
 }  // namespace
 }  // namespace zelkor::ppdev_standin
 
-// Runs the tests in a child with the stand-in preloaded and a directory of its own, which goes
-// when the child has ended.
-int main(int argc, char** argv) {
-  if (std::getenv("ZELKOR_PPDEV_DIR") != nullptr) {
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-  }
+namespace {
+
+// One run of the tests in a child with the stand-in preloaded, the given ports, the tests the
+// filter selects and a directory of its own, which goes when the child has ended.
+int RunPreloaded(char** argv, const char* ports, const char* filter) {
   char dir[] = "/tmp/zelkor-ppdev-XXXXXX";
   if (::mkdtemp(dir) == nullptr) return EXIT_FAILURE;
   const pid_t child = ::fork();
   if (child == 0) {
     ::setenv("ZELKOR_PPDEV_DIR", dir, 1);
+    if (ports != nullptr) ::setenv("ZELKOR_PPDEV_PORTS", ports, 1);
+    ::setenv("GTEST_FILTER", filter, 1);
     ::setenv("LD_PRELOAD", ZELKOR_PPDEV_STANDIN, 1);
     // Under the address sanitizer the stand-in comes before its run-time library.
     std::string asan = "verify_asan_link_order=0";
@@ -355,4 +528,18 @@ int main(int argc, char** argv) {
   const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
   std::filesystem::remove_all(dir);
   return waited && WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILURE;
+}
+
+}  // namespace
+
+// The tests of the stand-in's default single port, then those of two ports, each run in its
+// own preloaded child.
+int main(int argc, char** argv) {
+  if (std::getenv("ZELKOR_PPDEV_DIR") != nullptr) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+  }
+  const int onePort = RunPreloaded(argv, nullptr, "-TwoPorts.*");
+  const int twoPorts = RunPreloaded(argv, "0x378:empty,0xdc00:board", "TwoPorts.*");
+  return onePort != 0 ? onePort : twoPorts;
 }

@@ -2,14 +2,21 @@
 //   ZELKOR_PPDEV_DIR    its directory: the kernel's files, the chip's state, the port's levels
 //                       (port.levels: data and control, as the last process left them), the
 //                       trace and the driver's log (without it the stand-in stays out of the way)
-//   ZELKOR_PPDEV_MODE   normal, irq (the port has an IRQ), eacces or ebusy (the node cannot be
-//                       opened), lp (the printer driver holds the port), none (no port at all)
-//   ZELKOR_PPDEV_CHIP   27c256 or 27c512 (the default), the chip in the socket
+//   ZELKOR_PPDEV_MODE   normal, irq (the ports have an IRQ), eacces or ebusy (the nodes cannot
+//                       be opened), lp (the printer driver holds every port), none (no port)
+//   ZELKOR_PPDEV_PORTS  the kernel's ports in number order, parport0 first, comma-separated,
+//                       each its base and what its cable leads to: "0x378:empty,0xdc00:board".
+//                       Without it, parport0 at 0x378 with the board. Port N's files beyond
+//                       parport0's carry its number: portN.levels, chipN.state.
+//   ZELKOR_PPDEV_CHIP   27c256 or 27c512 (the default), the chip in every board's socket
 //   ZELKOR_PPDEV_IMAGE  the chip's content while the directory holds no state yet
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/eprom.h"
 
@@ -17,18 +24,36 @@ namespace zelkor::ppdev_standin {
 
 enum class Mode { kNormal, kIrq, kNoAccess, kNodeBusy, kPrinterHolds, kNoPort };
 
+inline constexpr std::uint16_t kStandardBase = 0x378;
+
+struct PortSetting {
+  std::uint16_t base = kStandardBase;
+  bool board = true;  // the programmer board on the cable, else nothing at all
+  bool operator==(const PortSetting&) const = default;
+};
+
 struct Settings {
   std::string dir;
   Mode mode = Mode::kNormal;
+  std::vector<PortSetting> ports{PortSetting{}};
   sim::EpromType chip = sim::EpromType::C27C512;
   std::string image;
 
   std::string KernelRoot() const { return dir + "/kernel"; }
-  std::string StatePath() const { return dir + "/chip.state"; }
   std::string TracePath() const { return dir + "/trace"; }
   std::string LogPath() const { return dir + "/driver.log"; }
-  std::string LevelsPath() const { return dir + "/port.levels"; }
+  // parport0's files have no number, as with one port.
+  std::string StatePath(std::size_t port = 0) const { return Numbered("chip", port, ".state"); }
+  std::string LevelsPath(std::size_t port = 0) const { return Numbered("port", port, ".levels"); }
+
+ private:
+  std::string Numbered(const char* name, std::size_t port, const char* extension) const {
+    return dir + "/" + name + (port == 0 ? "" : std::to_string(port)) + extension;
+  }
 };
+
+// The ports of a ZELKOR_PPDEV_PORTS value; none, with the reason in error, for a bad one.
+std::optional<std::vector<PortSetting>> ParsePorts(const std::string& text, std::string& error);
 
 // None when ZELKOR_PPDEV_DIR is not set; a bad value of another setting is an error text.
 std::optional<Settings> SettingsFromEnvironment(std::string& error);

@@ -80,10 +80,11 @@ close_window() { # HOW PID WINDOW
   esac
 }
 
+# The window must show on this test's X server, whatever platform the caller's Qt was told.
 user_env() { # DIR
   mkdir -m 700 "$1/runtime"
   [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$1/runtime"
-  echo "XDG_RUNTIME_DIR=$1/runtime" "DISPLAY=$DISPLAY" \
+  echo "XDG_RUNTIME_DIR=$1/runtime" "DISPLAY=$DISPLAY" "QT_QPA_PLATFORM=xcb" \
     "LSAN_OPTIONS=suppressions=$work/bin/window_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
 
