@@ -6,6 +6,7 @@
 
 #include "app/cli/chip_report.h"
 #include "app/cli/cli_message.h"
+#include "app/cli/command_outcome.h"
 #include "app/cli/file_kind_words.h"
 #include "app/cli/operator_words.h"
 #include "app/shared/operator_texts.h"
@@ -188,8 +189,7 @@ using M = const CliMessage&;
 using W = const Words&;
 
 constexpr std::array<OwnKindRow, kCliMessageKinds> kOwnKinds{{
-    {CliMessageKind::Interrupted, "interrupted",
-     [](M, W w) { return w.Text("interrupted; the board is left in its safe state"); }},
+    {CliMessageKind::Interrupted, "interrupted", [](M, W w) { return w.Text(kInterruptedWords); }},
     {CliMessageKind::NotBlankWithoutForce, "not_blank_without_force", NotBlankWithoutForce},
     {CliMessageKind::NeedsErasure, "needs_erasure", NeedsErasure},
     {CliMessageKind::RapidGaveUp, "rapid_gave_up", RapidGaveUp},

@@ -47,6 +47,10 @@ inline constexpr int kExitBadUsage = 2;
 inline constexpr int kExitBoardFault = 3;   // no board answered, or the board is faulty
 inline constexpr int kExitInterrupted = 4;  // a termination signal ended the command
 
+// An interrupted command's words: its message and its verdict say the same.
+inline constexpr const char* kInterruptedWords =
+    Marked("interrupted; the board is left in its safe state");
+
 struct OutcomeRow {
   CommandOutcome outcome;
   const char* name;  // in the JSON object, the log's lines and a run's stopped_by
@@ -70,8 +74,7 @@ inline constexpr std::array<OutcomeRow, kCommandOutcomes> kOutcomes{{
      Marked("the chip does not take programming: verify with the same image shows what it "
             "holds")},
     {CommandOutcome::Refused, "refused", kExitDiffers, nullptr},
-    {CommandOutcome::Interrupted, "interrupted", kExitInterrupted,
-     Marked("interrupted; the board is left in its safe state")},
+    {CommandOutcome::Interrupted, "interrupted", kExitInterrupted, kInterruptedWords},
     {CommandOutcome::Unstable, "unstable", kExitDiffers, nullptr},
     {CommandOutcome::ChipsFailed, "chips_failed", kExitDiffers, nullptr},
     {CommandOutcome::NoChips, "no_chips", kExitDiffers, nullptr},
