@@ -4,11 +4,13 @@
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "port_access/port_registers.h"
@@ -69,18 +71,27 @@ std::optional<unsigned long> ParseBaseAddress(std::string_view text) {
   return base;
 }
 
-std::optional<int> FindParportNumber(const std::filesystem::path& procRoot, std::uint16_t base) {
+std::vector<KernelPort> ListKernelPorts(const std::filesystem::path& procRoot) {
+  std::vector<KernelPort> ports;
   std::error_code error;
   std::filesystem::directory_iterator entries(procRoot / "sys/dev/parport", error);
-  if (error) return std::nullopt;
-  std::optional<int> found;
+  if (error) return ports;
   for (const std::filesystem::directory_entry& entry : entries) {
     const std::optional<int> number = ParportNumber(entry.path().filename().string());
-    if (!number || (found && *found < *number)) continue;
+    if (!number) continue;
     const std::optional<unsigned long> address = ReadBaseAddress(entry.path() / "base-addr");
-    if (address && *address == base) found = number;
+    if (!address || *address > std::numeric_limits<std::uint16_t>::max()) continue;
+    ports.push_back({*number, static_cast<std::uint16_t>(*address)});
   }
-  return found;
+  std::ranges::sort(ports, {}, &KernelPort::number);
+  return ports;
+}
+
+std::optional<int> FindParportNumber(const std::filesystem::path& procRoot, std::uint16_t base) {
+  for (const KernelPort& port : ListKernelPorts(procRoot)) {
+    if (port.base == base) return port.number;
+  }
+  return std::nullopt;
 }
 
 std::filesystem::path ParportDevice(const std::filesystem::path& devDir, int number) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "port_access/port.h"
 #include "port_access/port_calls.h"
@@ -19,8 +20,19 @@ namespace zelkor {
 // 0x378); none when the text does not start with one.
 std::optional<unsigned long> ParseBaseAddress(std::string_view text);
 
-// The number N of the kernel's parportN whose I/O base is base, as published in
-// <procRoot>/sys/dev/parport/parportN/base-addr; none when no port has that base.
+// A port the kernel has registered: its number N (parportN) and its I/O base.
+struct KernelPort {
+  int number = 0;
+  std::uint16_t base = 0;
+
+  bool operator==(const KernelPort&) const = default;
+};
+
+// Every port published in <procRoot>/sys/dev/parport/parportN/base-addr, in number order; a
+// port whose base cannot be read or lies beyond the I/O space is left out.
+std::vector<KernelPort> ListKernelPorts(const std::filesystem::path& procRoot);
+
+// The lowest number N of the kernel's ports whose I/O base is base; none when no port has it.
 std::optional<int> FindParportNumber(const std::filesystem::path& procRoot, std::uint16_t base);
 
 // The device node of parportN in devDir.

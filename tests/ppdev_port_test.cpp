@@ -81,6 +81,19 @@ TEST(FindParportNumber, NoParportTreeMeansNoPort) {
   EXPECT_EQ(FindParportNumber(tree.Proc() / "missing", 0x378), std::nullopt);
 }
 
+TEST(ListKernelPorts, ListsEveryReadablePortInNumberOrder) {
+  FakeSystemTree tree;
+  tree.AddPort("parport10", "53264\t0\n");     // 0xD010
+  tree.AddPort("parport2", "56320\t55424\n");  // 0xDC00, a PCIe card's
+  tree.AddPort("parport0", "888\t1912\n");     // 0x378
+  tree.AddPort("parport3", "70000\t0\n");      // beyond the I/O space
+  tree.AddPort("parport4", "garbage");
+  tree.AddPort("default", "888\t0\n");
+  EXPECT_EQ(ListKernelPorts(tree.Proc()),
+            (std::vector<KernelPort>{{0, 0x378}, {2, 0xDC00}, {10, 0xD010}}));
+  EXPECT_TRUE(ListKernelPorts(tree.Proc() / "missing").empty());
+}
+
 TEST(ParportDevice, NamesTheNodeAfterThePortNumber) {
   EXPECT_EQ(ParportDevice("/dev", 1), std::filesystem::path("/dev/parport1"));
   EXPECT_EQ(ParportDevice("/tmp/x/dev", 12), std::filesystem::path("/tmp/x/dev/parport12"));
