@@ -23,6 +23,12 @@ constexpr std::string_view kDevicePrefix = "/dev/parport";
 constexpr unsigned kUpperBaseOffset = 0x400;
 constexpr const char* kIrqNumber = "7\n";
 constexpr const char* kNoIrq = "-1\n";
+// The device that has the port claimed right now: no process holds a port between runs.
+constexpr const char* kNoActiveDevice = "none\n";
+// The printer driver registers its device on every port under the one name "lp", with the
+// kernel's default timeslice in milliseconds.
+constexpr const char* kPrinterDevice = "lp";
+constexpr const char* kDefaultTimeslice = "200\n";
 
 std::string ErrnoName(int error) {
   const char* name = strerrorname_np(error);
@@ -93,13 +99,21 @@ void StandIn::Start() {
   }
 }
 
-// Each port where the kernel lists it: its directory of settings and its class entry.
+// Each port where the kernel lists it: its directory of settings with the devices registered
+// on it, and its class entry.
 void StandIn::PublishPort(const KernelPort& port) {
   const std::filesystem::path proc =
       settings_.KernelRoot() + std::string(kProcParport) + "/" + port.Name();
   std::filesystem::create_directories(proc);
   WriteFile(proc / "base-addr", BaseAddrText(port.Base()));
   WriteFile(proc / "irq", settings_.mode == Mode::kIrq ? kIrqNumber : kNoIrq);
+  const std::filesystem::path devices = proc / "devices";
+  std::filesystem::create_directories(devices);
+  WriteFile(devices / "active", kNoActiveDevice);
+  if (settings_.mode == Mode::kPrinterHolds) {
+    std::filesystem::create_directories(devices / kPrinterDevice);
+    WriteFile(devices / kPrinterDevice / "timeslice", kDefaultTimeslice);
+  }
   std::filesystem::create_directories(settings_.KernelRoot() + std::string(kSysParport) + "/" +
                                       port.Name());
 }

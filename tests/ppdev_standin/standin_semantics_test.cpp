@@ -421,6 +421,21 @@ class TwoPorts : public Preloaded {
     unsigned char byte = value;
     return ::ioctl(fd, request, &byte) == 0;
   }
+  static std::string Text(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static std::string DevicesDir(int number) {
+    return "/proc/sys/dev/parport/parport" + std::to_string(number) + "/devices";
+  }
+  // What the kernel lists under a port's devices: "active" and a directory per registered device.
+  static std::set<std::string> DeviceEntries(int number) {
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(DevicesDir(number))) {
+      entries.insert(entry.path().filename());
+    }
+    return entries;
+  }
 };
 
 TEST_F(TwoPorts, TheKernelPublishesEachPortAtItsBaseAndNoOther) {
@@ -501,21 +516,51 @@ TEST_F(TwoPorts, EachPortsLevelsOutliveAKilledProcessInItsOwnFile) {
   EXPECT_EQ(Levels("port1.levels")[0], 0x22);
 }
 
+TEST_F(TwoPorts, NoDeviceIsRegisteredOnAnIdlePortAndNoneHasItClaimed) {
+  for (const int number : {0, 1}) {
+    EXPECT_EQ(DeviceEntries(number), std::set<std::string>{"active"}) << number;
+    EXPECT_EQ(Text(DevicesDir(number) + "/active"), "none\n") << number;
+  }
+}
+
+// Both ports with the printer driver loaded: its device is registered on each, idle.
+class TwoPortsHeldByLp : public TwoPorts {};
+
+TEST_F(TwoPortsHeldByLp, EachPortListsThePrinterDeviceWhoseRegistrationRefusesTheExclusiveClaim) {
+  for (const int number : {0, 1}) {
+    EXPECT_EQ(DeviceEntries(number), (std::set<std::string>{"active", "lp"})) << number;
+    EXPECT_EQ(Text(DevicesDir(number) + "/lp/timeslice"), "200\n") << number;
+    EXPECT_EQ(Text(DevicesDir(number) + "/active"), "none\n") << "lp claims only to print";
+    const int fd = Open(number);
+    ASSERT_GE(fd, 0) << number;
+    EXPECT_EQ(Claim(fd), ENXIO) << number;
+    ::close(fd);
+  }
+}
+
 }  // namespace
 }  // namespace zelkor::ppdev_standin
 
 namespace {
 
-// One run of the tests in a child with the stand-in preloaded, the given ports, the tests the
-// filter selects and a directory of its own, which goes when the child has ended.
-int RunPreloaded(char** argv, const char* ports, const char* filter) {
+// One run of the tests in a child with the stand-in preloaded, its settings (none: the
+// stand-in's default), the tests the filter selects and a directory of its own, which goes
+// when the child has ended.
+struct PreloadedRun {
+  const char* ports;
+  const char* mode;
+  const char* filter;
+};
+
+int RunPreloaded(char** argv, const PreloadedRun& run) {
   char dir[] = "/tmp/zelkor-ppdev-XXXXXX";
   if (::mkdtemp(dir) == nullptr) return EXIT_FAILURE;
   const pid_t child = ::fork();
   if (child == 0) {
     ::setenv("ZELKOR_PPDEV_DIR", dir, 1);
-    if (ports != nullptr) ::setenv("ZELKOR_PPDEV_PORTS", ports, 1);
-    ::setenv("GTEST_FILTER", filter, 1);
+    if (run.ports != nullptr) ::setenv("ZELKOR_PPDEV_PORTS", run.ports, 1);
+    if (run.mode != nullptr) ::setenv("ZELKOR_PPDEV_MODE", run.mode, 1);
+    ::setenv("GTEST_FILTER", run.filter, 1);
     ::setenv("LD_PRELOAD", ZELKOR_PPDEV_STANDIN, 1);
     // Under the address sanitizer the stand-in comes before its run-time library.
     std::string asan = "verify_asan_link_order=0";
@@ -530,16 +575,27 @@ int RunPreloaded(char** argv, const char* ports, const char* filter) {
   return waited && WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILURE;
 }
 
+constexpr const char* kCardBesideEmptyPort = "0x378:empty,0xdc00:board";
+
+// The tests of the stand-in's default single port, then those of two ports in each mode that
+// has its own, each run in its own preloaded child.
+constexpr std::array kRuns{
+    PreloadedRun{nullptr, nullptr, "-TwoPorts.*:TwoPortsHeldByLp.*"},
+    PreloadedRun{kCardBesideEmptyPort, nullptr, "TwoPorts.*"},
+    PreloadedRun{kCardBesideEmptyPort, "lp", "TwoPortsHeldByLp.*"},
+};
+
 }  // namespace
 
-// The tests of the stand-in's default single port, then those of two ports, each run in its
-// own preloaded child.
 int main(int argc, char** argv) {
   if (std::getenv("ZELKOR_PPDEV_DIR") != nullptr) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
   }
-  const int onePort = RunPreloaded(argv, nullptr, "-TwoPorts.*");
-  const int twoPorts = RunPreloaded(argv, "0x378:empty,0xdc00:board", "TwoPorts.*");
-  return onePort != 0 ? onePort : twoPorts;
+  int result = EXIT_SUCCESS;
+  for (const PreloadedRun& run : kRuns) {
+    const int runResult = RunPreloaded(argv, run);
+    if (result == EXIT_SUCCESS) result = runResult;
+  }
+  return result;
 }

@@ -3,13 +3,18 @@
 //                       (port.levels: data and control, as the last process left them), the
 //                       trace and the driver's log (without it the stand-in stays out of the way)
 //   ZELKOR_PPDEV_MODE   normal, irq (the ports have an IRQ), eacces or ebusy (the nodes cannot
-//                       be opened), lp (the printer driver holds every port), none (no port)
+//                       be opened), lp (the printer driver's device "lp" is registered on every
+//                       port, so the exclusive claim is refused), none (no port)
 //   ZELKOR_PPDEV_PORTS  the kernel's ports in number order, parport0 first, comma-separated,
 //                       each its base and what its cable leads to: "0x378:empty,0xdc00:board".
 //                       Without it, parport0 at 0x378 with the board. Port N's files beyond
 //                       parport0's carry its number: portN.levels, chipN.state.
 //   ZELKOR_PPDEV_CHIP   27c256 or 27c512 (the default), the chip in every board's socket
 //   ZELKOR_PPDEV_IMAGE  the chip's content while the directory holds no state yet
+// Each port is published as the kernel publishes it: /proc/sys/dev/parport/parportN with
+// base-addr, irq and devices/ (active, which names the device that has the port claimed, and a
+// directory per registered device, such as lp/timeslice), /sys/class/parport/parportN, and
+// the node /dev/parportN.
 #pragma once
 
 #include <cstddef>
