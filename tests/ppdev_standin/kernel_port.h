@@ -26,6 +26,7 @@ class KernelPort final : public RegisterSink, public DriverLog {
   KernelPort(const KernelPort&) = delete;
   KernelPort& operator=(const KernelPort&) = delete;
 
+  std::size_t Number() const { return number_; }
   std::string Name() const { return "parport" + std::to_string(number_); }
   std::uint16_t Base() const { return settings_.ports[number_].base; }
   PpdevDriver& Driver() { return driver_; }

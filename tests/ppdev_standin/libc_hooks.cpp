@@ -1,12 +1,15 @@
 // The C library calls through which the program reaches the port, taken over while the
-// stand-in is loaded with LD_PRELOAD: the opens of the kernel's files and of /dev/parport0, the
-// calls on that descriptor (ioctl, the dup family, close), and the port instructions' grants.
-// Everything else goes on to the C library.
+// stand-in is loaded with LD_PRELOAD: the opens and stats of the kernel's files and of the
+// ports' nodes, the calls on a node's descriptor (ioctl, the dup family, close), and the port
+// instructions' grants. Everything else goes on to the C library.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +22,7 @@
 
 namespace {
 
+using zelkor::ppdev_standin::DeviceNode;
 using zelkor::ppdev_standin::StandIn;
 
 template <typename Function>
@@ -37,6 +41,15 @@ struct NextCalls {
   decltype(&::dup2) dup2 = Next<decltype(::dup2)>("dup2");
   decltype(&::dup3) dup3 = Next<decltype(::dup3)>("dup3");
   int (*fcntl)(int, int, ...) = Next<int(int, int, ...)>("fcntl");
+  // The stats a program built on this C library calls; std::filesystem calls stat and lstat,
+  // Qt stat64, lstat64 and statx.
+  decltype(&::stat) stat = Next<decltype(::stat)>("stat");
+  decltype(&::stat64) stat64 = Next<decltype(::stat64)>("stat64");
+  decltype(&::lstat) lstat = Next<decltype(::lstat)>("lstat");
+  decltype(&::lstat64) lstat64 = Next<decltype(::lstat64)>("lstat64");
+  decltype(&::fstatat) fstatat = Next<decltype(::fstatat)>("fstatat");
+  decltype(&::fstatat64) fstatat64 = Next<decltype(::fstatat64)>("fstatat64");
+  decltype(&::statx) statx = Next<decltype(::statx)>("statx");
 };
 
 NextCalls& Calls() {
@@ -104,6 +117,56 @@ int Duplicated(int fd, int newFd) {
 
 bool IsDuplication(int command) {
   return command == F_DUPFD || command == F_DUPFD_CLOEXEC;
+}
+
+constexpr blksize_t kNodeBlockSize = 4096;
+
+// A node's answer in stat's struct or stat64's; a node that does not exist is ENOENT.
+template <typename Status>
+int Answer(const std::optional<DeviceNode>& node, Status* result) {
+  if (!node) {
+    errno = ENOENT;
+    return -1;
+  }
+  *result = Status{};
+  result->st_mode = node->mode;
+  result->st_nlink = 1;
+  result->st_uid = node->owner;
+  result->st_gid = node->group;
+  result->st_rdev = node->device;
+  result->st_blksize = kNodeBlockSize;
+  return 0;
+}
+
+int Answer(const std::optional<DeviceNode>& node, struct statx* result) {
+  if (!node) {
+    errno = ENOENT;
+    return -1;
+  }
+  *result = {};
+  result->stx_mask = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_SIZE;
+  result->stx_mode = static_cast<std::uint16_t>(node->mode);
+  result->stx_nlink = 1;
+  result->stx_uid = node->owner;
+  result->stx_gid = node->group;
+  result->stx_rdev_major = major(node->device);
+  result->stx_rdev_minor = minor(node->device);
+  result->stx_blksize = kNodeBlockSize;
+  return 0;
+}
+
+// The stat family: a port's node is answered here, the kernel's files are stat'ed where the
+// stand-in keeps them, and every other path goes on as it is. call stats the path it is given.
+template <typename Status, typename Call>
+int StatPath(const char* path, Status* result, Call call) {
+  StandIn* standIn = Active();
+  if (standIn != nullptr && path != nullptr) {
+    if (StandIn::IsDeviceNode(path)) return Answer(standIn->NodeOf(path), result);
+    if (const std::optional<std::string> kernel = standIn->KernelPath(path)) {
+      return call(kernel->c_str());
+    }
+  }
+  return call(path);
 }
 
 }  // namespace
@@ -179,6 +242,42 @@ extern "C" {
     }
   }
   return Calls().opendir(path);
+}
+
+// An absolute path is the same whatever the directory; a relative one is never the stand-in's.
+[[gnu::visibility("default")]] int stat(const char* path, struct stat* result) {
+  return StatPath(path, result, [&](const char* real) { return Calls().stat(real, result); });
+}
+
+[[gnu::visibility("default")]] int stat64(const char* path, struct stat64* result) {
+  return StatPath(path, result, [&](const char* real) { return Calls().stat64(real, result); });
+}
+
+[[gnu::visibility("default")]] int lstat(const char* path, struct stat* result) {
+  return StatPath(path, result, [&](const char* real) { return Calls().lstat(real, result); });
+}
+
+[[gnu::visibility("default")]] int lstat64(const char* path, struct stat64* result) {
+  return StatPath(path, result, [&](const char* real) { return Calls().lstat64(real, result); });
+}
+
+[[gnu::visibility("default")]] int fstatat(int dirFd, const char* path, struct stat* result,
+                                           int flags) {
+  return StatPath(path, result,
+                  [&](const char* real) { return Calls().fstatat(dirFd, real, result, flags); });
+}
+
+[[gnu::visibility("default")]] int fstatat64(int dirFd, const char* path, struct stat64* result,
+                                             int flags) {
+  return StatPath(path, result,
+                  [&](const char* real) { return Calls().fstatat64(dirFd, real, result, flags); });
+}
+
+[[gnu::visibility("default")]] int statx(int dirFd, const char* path, int flags, unsigned int mask,
+                                         struct statx* result) {
+  return StatPath(path, result, [&](const char* real) {
+    return Calls().statx(dirFd, real, flags, mask, result);
+  });
 }
 
 [[gnu::visibility("default")]] int ioctl(int fd, unsigned long request, ...) {

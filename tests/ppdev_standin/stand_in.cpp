@@ -1,8 +1,11 @@
 #include "tests/ppdev_standin/stand_in.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +32,15 @@ constexpr const char* kNoActiveDevice = "none\n";
 // kernel's default timeslice in milliseconds.
 constexpr const char* kPrinterDevice = "lp";
 constexpr const char* kDefaultTimeslice = "200\n";
+// udev gives the nodes to root and the group lp, which alone may open them besides root.
+constexpr mode_t kNodeMode = S_IFCHR | 0660;
+constexpr uid_t kNodeOwner = 0;
+constexpr const char* kNodeGroupName = "lp";
+// lp's number in Debian's base system, for a machine that has no such group.
+constexpr gid_t kNodeGroupFallback = 7;
+// ppdev's character device major; the minor is the port's number.
+constexpr unsigned kPpdevMajor = 99;
+constexpr std::size_t kGroupBufferSize = 4096;
 
 std::string ErrnoName(int error) {
   const char* name = strerrorname_np(error);
@@ -54,6 +66,17 @@ bool IsUnder(std::string_view path, std::string_view root) {
   if (!path.starts_with(root)) return false;
   const std::string_view rest = path.substr(root.size());
   return rest.empty() || rest.front() == '/';
+}
+
+gid_t NodeGroup() {
+  group entry{};
+  group* found = nullptr;
+  std::vector<char> buffer(kGroupBufferSize);
+  if (::getgrnam_r(kNodeGroupName, &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr) {
+    return kNodeGroupFallback;
+  }
+  return found->gr_gid;
 }
 
 }  // namespace
@@ -135,6 +158,17 @@ std::optional<std::string> StandIn::KernelPath(const char* path) {
 
 bool StandIn::IsDeviceNode(const char* path) {
   return std::string_view(path).starts_with(kDevicePrefix);
+}
+
+std::optional<DeviceNode> StandIn::NodeOf(const char* path) {
+  // Outside the lock: the group database may read files through the stand-in's own calls.
+  std::call_once(nodeGroupFound_, [this] { nodeGroup_ = NodeGroup(); });
+  const std::lock_guard lock(mutex_);
+  Start();
+  const KernelPort* const port = PortOfNode(path);
+  if (port == nullptr) return std::nullopt;
+  return DeviceNode{kNodeMode, kNodeOwner, nodeGroup_,
+                    makedev(kPpdevMajor, static_cast<unsigned>(port->Number()))};
 }
 
 int StandIn::OpenDevice(const char* path, int flags) {

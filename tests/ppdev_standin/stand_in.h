@@ -20,6 +20,14 @@
 
 namespace zelkor::ppdev_standin {
 
+// What stat() of a port's node tells, as the kernel and udev make it.
+struct DeviceNode {
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+  dev_t device;
+};
+
 class StandIn final : public DriverLog {
  public:
   explicit StandIn(Settings settings);
@@ -33,6 +41,8 @@ class StandIn final : public DriverLog {
   // kernel files; none for every other path.
   std::optional<std::string> KernelPath(const char* path);
   static bool IsDeviceNode(const char* path);
+  // The node of a port the stand-in has; none, as for a node that does not exist, for any other.
+  std::optional<DeviceNode> NodeOf(const char* path);
   // A descriptor of a new open file of the node, or -1 with errno set.
   int OpenDevice(const char* path, int flags);
   bool Owns(int fd);
@@ -65,6 +75,8 @@ class StandIn final : public DriverLog {
   std::unique_ptr<LineFile> trace_;
   std::vector<std::unique_ptr<KernelPort>> ports_;
   std::map<int, OpenFile> files_;
+  std::once_flag nodeGroupFound_;
+  gid_t nodeGroup_ = 0;
 };
 
 }  // namespace zelkor::ppdev_standin

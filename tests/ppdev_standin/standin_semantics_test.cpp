@@ -1,10 +1,14 @@
 // The stand-in against the kernel's ppdev and parport_pc: first its driver alone, register by
 // register, then the C library calls of a process that has it preloaded, as the programs do.
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/ppdev.h>
 #include <stdlib.h>
 #include <sys/io.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +220,105 @@ TEST_F(PrinterHoldsThePort, TheExclusiveClaimIsRefusedWithEnxioBeforeAnyRegister
   PpdevFile shared;
   EXPECT_EQ(driver.Ioctl(shared, PPCLAIM, nullptr), 0) << "a shared claim while lp is idle";
 }
+
+// What a stat call tells of a path, as far as telling nodes and files apart needs.
+struct PathStatus {
+  int error = 0;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  bool operator==(const PathStatus&) const = default;
+};
+
+void PrintTo(const PathStatus& s, std::ostream* out) {
+  *out << "error " << s.error << " mode " << std::oct << s.mode << std::dec << " owner " << s.owner
+       << " group " << s.group << " device " << major(s.device) << "," << minor(s.device)
+       << " inode " << s.inode << " size " << s.size;
+}
+
+template <typename Struct>
+PathStatus StatusOf(int result, const Struct& status) {
+  if (result != 0) return {errno};
+  return {0,
+          status.st_mode,
+          status.st_uid,
+          status.st_gid,
+          status.st_rdev,
+          status.st_ino,
+          status.st_size};
+}
+
+// The path's status from the kernel itself, past the C library and the stand-in.
+PathStatus KernelsStatus(const std::string& path) {
+  struct stat status {};
+  return StatusOf(static_cast<int>(::syscall(SYS_newfstatat, AT_FDCWD, path.c_str(), &status, 0)),
+                  status);
+}
+
+// The group whose members may open a port's node.
+gid_t LpGroup() {
+  const group* lp = ::getgrnam("lp");
+  return lp != nullptr ? lp->gr_gid : 7;
+}
+
+// The stat calls of the C library that programs built on it make; std::filesystem makes stat
+// and lstat, Qt stat64, lstat64 and statx.
+struct StatCall {
+  const char* name;
+  PathStatus (*call)(const char* path);
+};
+
+const std::array<StatCall, 7> kStatCalls{{
+    {"stat",
+     [](const char* path) {
+       struct stat status {};
+       return StatusOf(::stat(path, &status), status);
+     }},
+    {"stat64",
+     [](const char* path) {
+       struct stat64 status {};
+       return StatusOf(::stat64(path, &status), status);
+     }},
+    {"lstat",
+     [](const char* path) {
+       struct stat status {};
+       return StatusOf(::lstat(path, &status), status);
+     }},
+    {"lstat64",
+     [](const char* path) {
+       struct stat64 status {};
+       return StatusOf(::lstat64(path, &status), status);
+     }},
+    {"fstatatFromTheWorkingDirectory",
+     [](const char* path) {
+       struct stat status {};
+       return StatusOf(::fstatat(AT_FDCWD, path, &status, 0), status);
+     }},
+    {"fstatat64FromAnotherDirectory",
+     [](const char* path) {
+       const int directory = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+       struct stat64 status {};
+       const PathStatus result =
+           StatusOf(::fstatat64(directory, path, &status, AT_SYMLINK_NOFOLLOW), status);
+       ::close(directory);
+       return result;
+     }},
+    {"statx",
+     [](const char* path) {
+       struct statx status {};
+       if (::statx(AT_FDCWD, path, 0, STATX_BASIC_STATS, &status) != 0) return PathStatus{errno};
+       return PathStatus{0,
+                         status.stx_mode,
+                         status.stx_uid,
+                         status.stx_gid,
+                         makedev(status.stx_rdev_major, status.stx_rdev_minor),
+                         status.stx_ino,
+                         static_cast<off_t>(status.stx_size)};
+     }},
+}};
 
 // The library preloaded into this process, as into the programs.
 class Preloaded : public ::testing::Test {
@@ -523,6 +626,62 @@ TEST_F(TwoPorts, NoDeviceIsRegisteredOnAnIdlePortAndNoneHasItClaimed) {
   }
 }
 
+// A port's node is the kernel's: a character device of ppdev's, root's and the group lp's.
+PathStatus PortNode(unsigned number) {
+  return {0, S_IFCHR | 0660, 0, LpGroup(), makedev(99, number), 0, 0};
+}
+
+TEST_F(TwoPorts, EveryStatCallFindsEachPortsNodeAndNoOtherAndPassesOtherPathsOn) {
+  const std::string file = Dir() + "/five-bytes";
+  std::ofstream(file) << "12345";
+  const std::vector<std::pair<std::string, PathStatus>> cases{
+      {"/dev/parport0", PortNode(0)},
+      {"/dev/parport1", PortNode(1)},
+      {"/dev/parport2", PathStatus{ENOENT}},
+      {"/dev/parport", PathStatus{ENOENT}},
+      {"/dev/null", KernelsStatus("/dev/null")},
+      {file, KernelsStatus(file)},
+  };
+  ASSERT_EQ(cases.back().second.size, 5) << "the file as it is";
+  for (const StatCall& call : kStatCalls) {
+    for (const auto& [path, expected] : cases) {
+      EXPECT_EQ(call.call(path.c_str()), expected) << call.name << " " << path;
+    }
+  }
+}
+
+// Where a program asks through std::filesystem, the kernel's files are where the kernel
+// lists them, as for their opens.
+TEST_F(TwoPorts, TheKernelsFilesAndNodesAreThereForStdFilesystem) {
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/parport1"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/parport2"));
+  EXPECT_TRUE(std::filesystem::is_directory(DevicesDir(1)));
+  EXPECT_TRUE(std::filesystem::is_regular_file(DevicesDir(1) + "/active"));
+  EXPECT_FALSE(std::filesystem::exists("/proc/sys/dev/parport/parport2"));
+}
+
+// Both nodes kept from the user, who is not in the group lp.
+class TwoPortsForTheGroup : public TwoPorts {};
+
+TEST_F(TwoPortsForTheGroup, ANodeTheUserMayNotOpenStillTellsTheGroupThatMay) {
+  for (const int number : {0, 1}) {
+    EXPECT_LT(Open(number), 0) << number;
+    EXPECT_EQ(errno, EACCES) << number;
+    const std::string node = "/dev/parport" + std::to_string(number);
+    EXPECT_EQ(kStatCalls.front().call(node.c_str()), PortNode(static_cast<unsigned>(number)));
+  }
+}
+
+// No parallel port at all.
+class NoPort : public Preloaded {};
+
+TEST_F(NoPort, NoNodeExistsAndTheKernelListsNoPort) {
+  for (const StatCall& call : kStatCalls) {
+    EXPECT_EQ(call.call("/dev/parport0"), PathStatus{ENOENT}) << call.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty("/sys/class/parport"));
+}
+
 // Both ports with the printer driver loaded: its device is registered on each, idle.
 class TwoPortsHeldByLp : public TwoPorts {};
 
@@ -580,9 +739,11 @@ constexpr const char* kCardBesideEmptyPort = "0x378:empty,0xdc00:board";
 // The tests of the stand-in's default single port, then those of two ports in each mode that
 // has its own, each run in its own preloaded child.
 constexpr std::array kRuns{
-    PreloadedRun{nullptr, nullptr, "-TwoPorts.*:TwoPortsHeldByLp.*"},
+    PreloadedRun{nullptr, nullptr, "-TwoPorts*.*:NoPort.*"},
     PreloadedRun{kCardBesideEmptyPort, nullptr, "TwoPorts.*"},
     PreloadedRun{kCardBesideEmptyPort, "lp", "TwoPortsHeldByLp.*"},
+    PreloadedRun{kCardBesideEmptyPort, "eacces", "TwoPortsForTheGroup.*"},
+    PreloadedRun{nullptr, "none", "NoPort.*"},
 };
 
 }  // namespace

@@ -14,7 +14,9 @@
 // Each port is published as the kernel publishes it: /proc/sys/dev/parport/parportN with
 // base-addr, irq and devices/ (active, which names the device that has the port claimed, and a
 // directory per registered device, such as lp/timeslice), /sys/class/parport/parportN, and
-// the node /dev/parportN.
+// the node /dev/parportN, which the stat calls see as udev makes it: ppdev's character device
+// 99,N, owner root, group lp (gid 7 on a machine without it), mode 0660. A port the stand-in
+// does not have, and every port in mode none, has no node.
 #pragma once
 
 #include <cstddef>
