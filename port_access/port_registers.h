@@ -8,6 +8,11 @@ namespace zelkor {
 
 inline constexpr std::uint16_t kFirstPortBase = 0x378;
 inline constexpr std::uint16_t kSecondPortBase = 0x278;
+// The two bases a parallel port has always had on a PC's own board; the processor's port
+// instructions may reach these alone.
+constexpr bool IsStandardBase(std::uint16_t base) {
+  return base == kFirstPortBase || base == kSecondPortBase;
+}
 inline constexpr std::uint16_t kStatusOffset = 1;
 inline constexpr std::uint16_t kControlOffset = 2;
 
