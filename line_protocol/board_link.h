@@ -6,15 +6,28 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "port_access/port.h"
 #include "port_access/port_registers.h"
+#include "port_access/search_ports.h"
 #include "timing/board_time.h"
 #include "timing/delay_unit.h"
 #include "timing/safe_point_pauses.h"
 #include "timing/wait_clock.h"
 
 namespace zelkor {
+
+// One port as the last search met it: how it was reached, whether it could be had at all, and
+// whether the board answered there.
+struct SearchedPort {
+  std::uint16_t base = 0;
+  PortWay way;
+  bool reached = false;
+  bool answered = false;
+
+  bool operator==(const SearchedPort&) const = default;
+};
 
 class BoardLink {
  public:
@@ -26,9 +39,17 @@ class BoardLink {
   // Another port space from here on: a test puts a tap between the program and the board.
   void Attach(Port& port) { port_ = &port; }
 
+  // The ports a search tries, and what it takes and lets go of; none: the two standard bases,
+  // both always reachable, as on the simulated board and on a port space with nothing behind it.
+  void SearchThrough(SearchPorts* ports) { searchPorts_ = ports; }
+  SearchPorts* Search() const { return searchPorts_; }
+
   // The port the board answers at, as the search chose it; no register is written.
   void SelectBase(std::uint16_t base) { registers_ = RegistersAt(base); }
   const PortRegisters& Registers() const { return registers_; }
+  // The ports the last search tried, in its order; the search keeps them here as it goes.
+  std::vector<SearchedPort>& LastSearch() { return lastSearch_; }
+  const std::vector<SearchedPort>& LastSearch() const { return lastSearch_; }
   // The output registers as last written, or about to be: the line protocol names the bits it
   // changes in one, then writes it whole.
   std::uint8_t& DataShadow() { return dataShadow_; }
@@ -75,7 +96,9 @@ class BoardLink {
   void Waited(std::uint32_t units);
 
   Port* port_;
+  SearchPorts* searchPorts_ = nullptr;
   PortRegisters registers_;
+  std::vector<SearchedPort> lastSearch_;
   std::uint8_t dataShadow_ = 0;
   std::uint8_t controlShadow_ = 0;
   WaitClock* clock_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "line_protocol/port_settling.h"
 #include "port_access/port_registers.h"
 
 namespace zelkor {
@@ -218,20 +219,55 @@ void LineProtocol::PowerDown(bool loadLatch) {
 bool LineProtocol::DetectProgrammer() {
   board_.DataShadow() = 0;
   board_.ControlShadow() = 0;
-  board_.SelectBase(kFirstPortBase);
-  if (!SyncCounter()) {
-    board_.SelectBase(kSecondPortBase);
-    if (!SyncCounter()) {
-      found_ = false;
-      NoteFault(BoardFault::NoBoard);
-      feedback_.Tell({MessageKind::NoBoard});
-      if (MayDrive()) PowerDown(true);
-      return false;
+  std::vector<SearchedPort>& tried = board_.LastSearch();
+  tried.clear();
+  std::optional<std::uint16_t> searched;  // the last port searched, while it is still held
+  const std::vector<std::uint16_t> order = SearchOrder();
+  for (const std::uint16_t base : order) {
+    const PortTaking taking = TakeForSearch(base);
+    SearchedPort& port = tried.emplace_back(SearchedPort{base, WayTo(base)});
+    if (taking == PortTaking::kUnavailable) continue;
+    LetGo(searched);
+    if (taking == PortTaking::kTakenAnew) SettlePortAt(board_, base, chipType_);
+    board_.SelectBase(base);
+    port.reached = true;
+    port.answered = SyncCounter();
+    if (port.answered) {
+      // The ports a search has not come to yet may be held since the start.
+      for (const std::uint16_t other : order) {
+        if (other != base) LetGo(other);
+      }
+      found_ = true;
+      EnterSafeState();
+      return true;
     }
+    searched = base;
   }
-  found_ = true;
-  EnterSafeState();
-  return true;
+  found_ = false;
+  NoteFault(BoardFault::NoBoard);
+  feedback_.Tell({MessageKind::NoBoard});
+  if (searched && MayDrive()) PowerDown(true);
+  LetGo(searched);
+  return false;
+}
+
+std::vector<std::uint16_t> LineProtocol::SearchOrder() const {
+  if (const SearchPorts* ports = board_.Search()) return ports->Order();
+  return {kFirstPortBase, kSecondPortBase};
+}
+
+PortTaking LineProtocol::TakeForSearch(std::uint16_t base) {
+  SearchPorts* ports = board_.Search();
+  return ports != nullptr ? ports->Take(base) : PortTaking::kAsItWas;
+}
+
+PortWay LineProtocol::WayTo(std::uint16_t base) const {
+  const SearchPorts* ports = board_.Search();
+  return ports != nullptr ? ports->WayTo(base) : PortWay{};
+}
+
+void LineProtocol::LetGo(std::optional<std::uint16_t> base) {
+  if (SearchPorts* ports = board_.Search(); ports != nullptr && base) ports->LetGo(*base);
 }
 
 void LineProtocol::NoteFault(BoardFault fault) {

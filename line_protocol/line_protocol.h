@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "line_protocol/board_fault.h"
 #include "line_protocol/board_link.h"
@@ -81,6 +82,10 @@ class LineProtocol {
   std::optional<std::uint64_t> ProgramPulse(std::uint16_t width);
   void EnterSafeState();
   void PowerDown(bool loadLatch);
+  // Each port of the link's search in turn, a port taken anew brought to the safe levels first.
+  // A port where no board answered is let go as soon as the next one is had; the last one
+  // searched takes the failed search's power-down, then goes too. Only the board's port stays.
+  // The ports it tried are kept in the link.
   bool DetectProgrammer();
 
   // The first fault seen since the last ForgetFaults: an operation forgets them as it starts
@@ -94,6 +99,10 @@ class LineProtocol {
 
  private:
   void NoteFault(BoardFault fault);
+  std::vector<std::uint16_t> SearchOrder() const;
+  PortTaking TakeForSearch(std::uint16_t base);
+  PortWay WayTo(std::uint16_t base) const;
+  void LetGo(std::optional<std::uint16_t> base);
 
   BoardLink& board_;
   OperationFeedback& feedback_;

@@ -35,7 +35,7 @@ sim_options=sim/sim_command_line.cpp
 if [ -f "$sim_options" ]; then
   xgettext --from-code=UTF-8 --language=C++ --add-location=file --join-existing --keyword \
     --keyword=AddFile:4 --keyword=AddEach:4 --keyword=AddTroubleOption:4 --keyword=AddChoice:5 \
-    --keyword=add_flag:3 --output="$partial" -- "$sim_options"
+    --keyword=AddBase:4 --keyword=add_flag:3 --output="$partial" -- "$sim_options"
 fi
 sed -e '/^"POT-Creation-Date: /d' \
   -e "s/^# SOME DESCRIPTIVE TITLE\./# The texts of zelkor-cli, to be translated./" "$partial" >"$output"

@@ -1,10 +1,13 @@
 #include "port_access/port_calls.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -24,6 +27,19 @@ int PortCalls::Close(int fd) {
 
 int PortCalls::Ioctl(int fd, unsigned long request, void* argument) {
   return ::ioctl(fd, request, argument);
+}
+
+std::string PortCalls::NodeGroup(const std::string& path) {
+  struct stat node {};
+  if (::stat(path.c_str(), &node) != 0) return {};
+  std::vector<char> buffer(4096);
+  struct group entry {};
+  struct group* found = nullptr;
+  if (::getgrgid_r(node.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr) {
+    return {};
+  }
+  return found->gr_name;
 }
 
 // The only place that knows whether the processor has IN and OUT instructions.

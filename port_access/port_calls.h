@@ -17,6 +17,8 @@ class PortCalls {
   virtual int Ioctl(int fd, unsigned long request, void* argument);
   // Fails with ENOSYS where the processor has no port instructions.
   virtual int Ioperm(unsigned long from, unsigned long count, bool allow);
+  // The name of the group that owns the file at path; empty where it cannot be told.
+  virtual std::string NodeGroup(const std::string& path);
   // Only ever called for a range that Ioperm has granted.
   virtual void OutByte(std::uint16_t port, std::uint8_t value);
   virtual std::uint8_t InByte(std::uint16_t port);

@@ -94,6 +94,21 @@ std::optional<int> FindParportNumber(const std::filesystem::path& procRoot, std:
   return std::nullopt;
 }
 
+std::vector<std::string> PortHolders(const std::filesystem::path& procRoot, int number) {
+  std::vector<std::string> holders;
+  std::error_code error;
+  const std::filesystem::path devices =
+      procRoot / "sys/dev/parport" / ("parport" + std::to_string(number)) / "devices";
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(devices, error)) {
+    // Beside one directory per registered device the kernel keeps the file naming the one that
+    // has the port claimed at the moment.
+    if (entry.is_directory(error)) holders.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(holders);
+  return holders;
+}
+
 std::filesystem::path ParportDevice(const std::filesystem::path& devDir, int number) {
   return devDir / (std::string(kParportPrefix) + std::to_string(number));
 }

@@ -35,6 +35,10 @@ std::vector<KernelPort> ListKernelPorts(const std::filesystem::path& procRoot);
 // The lowest number N of the kernel's ports whose I/O base is base; none when no port has it.
 std::optional<int> FindParportNumber(const std::filesystem::path& procRoot, std::uint16_t base);
 
+// The devices the kernel has registered on parportN (the printer driver's lp0, say), as it
+// lists them in <procRoot>/sys/dev/parport/parportN/devices, in name order.
+std::vector<std::string> PortHolders(const std::filesystem::path& procRoot, int number);
+
 // The device node of parportN in devDir.
 std::filesystem::path ParportDevice(const std::filesystem::path& devDir, int number);
 

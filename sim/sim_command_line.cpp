@@ -22,8 +22,8 @@ constexpr unsigned long kAllBits = 0xFF;
 
 const std::map<std::string, std::optional<EpromType>> kSocketContents{
     {"27c256", EpromType::C27C256}, {"27c512", EpromType::C27C512}, {"none", std::nullopt}};
-const std::map<std::string, std::uint16_t> kBases{{"0x378", kFirstBoardBase},
-                                                  {"0x278", kSecondBoardBase}};
+// The board's three registers fit below the top of the I/O space.
+constexpr unsigned long kHighestBase = 0xFFFD;
 
 // A number, decimal or 0x hexadecimal, that fills the whole text and is at most maximum.
 std::optional<unsigned long> ParseNumber(const std::string& text, unsigned long maximum) {
@@ -55,6 +55,22 @@ CLI::Option* AddChoice(CLI::App& app, const std::string& name,
   const auto take = [&choices, &target](const std::string& chosen) { target = choices.at(chosen); };
   return app.add_option_function<std::string>(name, take, description)
       ->transform(CLI::IsMember(choices, [](std::string name) { return AsciiLower(name); }))
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+// Any base, as a card's port may have: one other than 0x378 and 0x278 is listed as the kernel
+// lists a card's port, /dev/parport0.
+CLI::Option* AddBase(CLI::App& app, const std::string& name, std::uint16_t& base,
+                     const std::string& description) {
+  const auto take = [name, &base](const std::string& text) {
+    const std::optional<unsigned long> value = ParseNumber(text, kHighestBase);
+    if (!value || *value == 0) {
+      throw CLI::ValidationError(name, "not a port address from 0x1 to 0xFFFD: " + text);
+    }
+    base = static_cast<std::uint16_t>(*value);
+  };
+  return app.add_option_function<std::string>(name, take, description)
+      ->option_text("ADDR")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
@@ -177,9 +193,9 @@ std::vector<CLI::Option*> AddBoardOptions(CLI::App& app, SimOptions& o) {
                        "gives the trouble to the Nth chip of a production run alone")
           ->option_text("ADDR:MASK[@N]"),
       app.add_flag("--no-board", o.faults.absent, "nothing answers on the port"),
-      AddChoice(app, "--base", kBases, o.base,
-                "the port address where the board answers (default 0x378)")
-          ->option_text("0x378|0x278"),
+      AddBase(app, "--base", o.base,
+              "the port address where the board answers (default 0x378); any other than\n"
+              "0x378 and 0x278 is listed as the kernel lists a card's port, /dev/parport0"),
   };
 }
 

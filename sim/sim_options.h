@@ -15,7 +15,6 @@ namespace zelkor::sim {
 
 inline constexpr int kExitBadOptions = 2;
 inline constexpr std::uint16_t kFirstBoardBase = 0x378;
-inline constexpr std::uint16_t kSecondBoardBase = 0x278;
 
 struct SimOptions {
   std::optional<EpromType> chip = EpromType::C27C512;  // nothing: an empty socket

@@ -26,7 +26,8 @@ SimulatedBoard::SimulatedBoard(AssembleKey, AssembledBoard assembled, FileCalls&
       files_(files),
       statePath_(std::move(statePath)),
       trace_(std::move(trace)),
-      recorder_(*assembled_.board, assembled_.board->Clock()) {
+      recorder_(*assembled_.board, assembled_.board->Clock()),
+      search_(assembled_.board->Base()) {
   if (trace_) recorder_.StreamTo(trace_->Stream());
 }
 

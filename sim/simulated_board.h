@@ -9,6 +9,7 @@
 #include "port_access/recording_port.h"
 #include "sim/board_assembly.h"
 #include "sim/sim_options.h"
+#include "sim/simulated_ports.h"
 #include "sim/trace_file.h"
 
 namespace zelkor::sim {
@@ -35,6 +36,8 @@ class SimulatedBoard {
   ProgrammerBoard& Board() { return *assembled_.board; }
   // The address the board answers at: the port this run takes.
   std::uint16_t Base() const { return assembled_.board->Base(); }
+  // The ports a search tries on this board's port space, and which a kernel would list.
+  SimulatedPorts& Search() { return search_; }
   // What the link that drives the board tells of every wait: the board counts its own time.
   WaitListener& Waits() { return assembled_.board->OwnClock(); }
 
@@ -50,6 +53,7 @@ class SimulatedBoard {
   std::string statePath_;
   std::unique_ptr<TraceFile> trace_;
   RecordingPort recorder_;
+  SimulatedPorts search_;
 };
 
 }  // namespace zelkor::sim

@@ -193,6 +193,88 @@ TEST_F(CliBoardSearchTest, WithNoBoardEveryCommandEndsAfterItsOneSearch) {
   }
 }
 
+// The board on a card's port: searched for after both standard bases, or straight away where
+// --port names it; the same register accesses at its base as at 0x378.
+TEST_F(CliBoardSearchTest, ABoardOnACardIsFoundAfterTheStandardBasesOrWhereThePortIsNamed) {
+  constexpr unsigned kCard = 0xDC00;
+  const std::vector<std::string> blank{"--chip", "27c512", "blank"};
+  ASSERT_EQ(Traced(blank).exitCode, 0);
+  const std::vector<TracedAccess> atStandard = ReadTrace(PathOf("trace"));
+
+  const auto onCard = [&](std::vector<std::string> port) {
+    std::vector<std::string> args{"--base", "0xdc00"};
+    args.insert(args.end(), port.begin(), port.end());
+    args.insert(args.end(), blank.begin(), blank.end());
+    const ProcessEnd end = Traced(args);
+    EXPECT_EQ(end.exitCode, 0) << Described(args) << "\n" << end.err;
+    return ReadTrace(PathOf("trace"));
+  };
+  const auto rebased = [&](std::vector<TracedAccess> trace) {
+    for (TracedAccess& access : trace) {
+      if (access.port >= kCard) access.port = access.port - kCard + kFirstPortBase;
+    }
+    return trace;
+  };
+  const auto same = [](const std::vector<TracedAccess>& a, const std::vector<TracedAccess>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+      return x.direction == y.direction && x.port == y.port && x.value == y.value;
+    });
+  };
+
+  for (const std::vector<std::string>& port :
+       {std::vector<std::string>{"--port", "/dev/parport0"}, {"--port", "0xDC00"}}) {
+    const std::vector<TracedAccess> trace = onCard(port);
+    EXPECT_TRUE(std::all_of(trace.begin(), trace.end(),
+                            [&](const TracedAccess& a) { return a.port - kCard <= 2; }))
+        << Described(port) << ": a port it was not told to search";
+    EXPECT_TRUE(same(rebased(trace), atStandard)) << Described(port);
+  }
+
+  // Without --port both standard bases are searched first, then the card's port is brought to
+  // the safe levels as it is taken, and the rest is the blank check at 0x378's.
+  const std::vector<TracedAccess> searched = onCard({});
+  const auto first = std::find_if(searched.begin(), searched.end(),
+                                  [&](const TracedAccess& a) { return a.port >= kCard; });
+  ASSERT_NE(first, searched.end());
+  EXPECT_EQ(Searches({searched.begin(), first}), 1) << "one search over 0x378 and 0x278";
+  EXPECT_TRUE(same(rebased({first, searched.end()}), atStandard));
+}
+
+TEST_F(CliBoardSearchTest, APortNamedWrongOrNotThereTouchesNoRegister) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"--port", "378", "detect"}, 2, "--port takes /dev/parportN, parportN or a base address"},
+      {{"--port", "/dev/lp0", "detect"}, 2, "not \"/dev/lp0\""},
+      {{"--port", "/dev/parport0", "detect"},
+       3,
+       "no parallel port /dev/parport0: the kernel lists no parallel port here"},
+      {{"--base", "0xdc00", "--port", "parport1", "--chip", "27c512", "blank"},
+       3,
+       "no parallel port parport1: the kernel lists /dev/parport0 (0xDC00)"},
+      {{"--base", "0xdc00", "--port", "0xd010", "detect"}, 3, "the kernel lists /dev/parport0"},
+  };
+  for (const Case& c : cases) {
+    const ProcessEnd end = Traced(c.args);
+    EXPECT_EQ(end.exitCode, c.exitCode) << Described(c.args) << "\n" << end.err;
+    EXPECT_NE(end.err.find(c.said), std::string::npos) << Described(c.args) << "\n" << end.err;
+    EXPECT_TRUE(ReadTrace(PathOf("trace")).empty()) << Described(c.args);
+  }
+}
+
+TEST_F(CliBoardSearchTest, NoBoardAtTheNamedPortIsSaidOfThatPortAlone) {
+  const ProcessEnd end = Traced({"--base", "0xdc00", "--port", "0x378", "detect"});
+  EXPECT_EQ(end.exitCode, 3);
+  EXPECT_NE(end.err.find("no board answered at 0x378: check the cable"), std::string::npos)
+      << end.err;
+  for (const TracedAccess& access : ReadTrace(PathOf("trace"))) {
+    EXPECT_LE(access.port - kFirstPortBase, 2u) << std::hex << access.port;
+  }
+}
+
 // Holds standard input of a process open without a line on it: a production run then waits
 // for its next chip for as long as the test wants.
 class SilentInput {

@@ -248,7 +248,7 @@ TEST_F(CliCommandsTest, DetectNamesThePortAndTheKernelsDeviceForIt) {
   const cli::CommandReport report = RunAndWrite(run);
   EXPECT_EQ(report.outcome, cli::CommandOutcome::Done) << err_.str();
   EXPECT_EQ(asked, std::vector<std::uint16_t>{0x378}) << "asked for the port that answered";
-  EXPECT_TRUE(out_.str().empty()) << out_.str();
+  EXPECT_EQ(out_.str(), "0x378: not opened, board answered\n") << "a link that opens no port";
   EXPECT_TRUE(err_.str().ends_with("board found at 0x378 through /dev/parport0\n")) << err_.str();
   const nlohmann::ordered_json json = cli::ToJson(report);
   EXPECT_EQ(json["board"]["port"], 0x378);

@@ -133,8 +133,14 @@ TEST_F(CliReportsTest, DetectSaysWhereTheBoardAnswered) {
   EXPECT_EQ(object["board"]["device"], nullptr) << "no device stands before a simulated board";
   EXPECT_NE(json.err.find("board found at 0x278\n"), std::string::npos) << json.err;
 
+  // Every port tried, in order, for a script to pick one from.
+  const nlohmann::json ports = nlohmann::json::parse(R"([
+      {"base": 888, "device": null, "access": "simulated", "reached": true, "answered": false},
+      {"base": 632, "device": null, "access": "simulated", "reached": true, "answered": true}])");
+  EXPECT_EQ(object["ports"], ports);
+
   const ProcessEnd text = Run({"--sim", "detect"});
-  EXPECT_TRUE(text.out.empty()) << text.out;
+  EXPECT_EQ(text.out, "0x378: simulated, board answered\n");
   EXPECT_EQ(text.err, "board found at 0x378\n");
   const ProcessEnd none = Run({"--sim", "--no-board", "--json", "detect"});
   EXPECT_EQ(none.exitCode, 3);

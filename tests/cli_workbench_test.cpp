@@ -85,14 +85,17 @@ TEST_F(CliWorkbenchTest, WithNoBoardWriteEndsAfterTheSearch) {
 
 // No board is said once, in one line, and nothing after it; the report says it too.
 TEST_F(CliWorkbenchTest, WithNoBoardOneLineSaysSoAndTheReportCarriesIt) {
-  for (const char* command : {"blank", "detect"}) {
+  // detect lists the ports it tried between the two.
+  for (const auto& [command, ports] :
+       {std::pair<const char*, const char*>{"blank", ""},
+        {"detect", "0x378: simulated, no answer\n0x278: simulated, no answer\n"}}) {
     SCOPED_TRACE(command);
     const ProcessEnd end = Run({"--sim", "--no-board", "--json", "--chip", "27c512", command});
     EXPECT_EQ(end.exitCode, 3);
     EXPECT_EQ(end.err,
-              "no programmer board answered\n"
-              "zelkor-cli: no board answered at 0x378 or 0x278: check the cable and the board's "
-              "power\n");
+              std::string("no programmer board answered\n") + ports +
+                  "zelkor-cli: no board answered at 0x378 or 0x278: check the cable and the "
+                  "board's power\n");
     const nlohmann::json object = nlohmann::json::parse(end.out);
     EXPECT_EQ(object["outcome"], "no_board");
     EXPECT_EQ(object["message"]["kind"], "board_not_found");

@@ -39,7 +39,13 @@ class FakePortCalls : public PortCalls {
   std::map<unsigned long, int> ioctlErrors;  // request: errno on every device
   std::set<unsigned long> grantable;         // bases that ioperm grants
   int iopermError = EPERM;
-  std::uint8_t status = 0;  // what PPRSTATUS and in return
+  std::uint8_t status = 0;                        // what PPRSTATUS and in return
+  std::map<std::string, std::string> nodeGroups;  // path: the group that owns it
+
+  std::string NodeGroup(const std::string& path) override {
+    const auto group = nodeGroups.find(path);
+    return group != nodeGroups.end() ? group->second : std::string();
+  }
 
   std::set<int> OpenDescriptors() const {
     std::set<int> fds;
@@ -159,6 +165,14 @@ class FakeSystemTree {
     const std::filesystem::path dir = Proc() / "sys/dev/parport" / name;
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "base-addr") << baseAddr;
+  }
+  // <proc>/sys/dev/parport/<name>/devices/<device>, as the kernel lists a device registered on
+  // the port, beside the file that names the one holding it now.
+  void AddHolder(const std::string& name, const std::string& device) {
+    const std::filesystem::path dir = Proc() / "sys/dev/parport" / name / "devices";
+    std::filesystem::create_directories(dir / device);
+    std::ofstream(dir / "active") << "none\n";
+    std::ofstream(dir / device / "timeslice") << "200\n";
   }
   // The tree as the kernel makes it before any port is found.
   void AddEmptyParportDirectory() {

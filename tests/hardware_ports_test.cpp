@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,9 +162,9 @@ TEST_F(HardwarePortsTest, EachBaseGetsPpdevElseThePortInstructionsElseNothing) {
   for (const Machine& machine : Machines()) {
     const HardwarePaths paths = Build(machine);
     std::unique_ptr<HardwarePortSpace> space = OpenHardwarePortSpace(paths);
-    EXPECT_EQ(space->BackendAt(0x378), machine.at378) << machine.what;
-    EXPECT_EQ(space->BackendAt(0x278), machine.at278) << machine.what;
-    EXPECT_EQ(space->BackendAt(0x3BC), PortBackend::kNone) << machine.what;
+    EXPECT_EQ(space->WayTo(0x378).backend, machine.at378) << machine.what;
+    EXPECT_EQ(space->WayTo(0x278).backend, machine.at278) << machine.what;
+    EXPECT_EQ(space->WayTo(0x3BC).backend, PortBackend::kNone) << machine.what;
     space.reset();
     EXPECT_TRUE(calls_.OpenDescriptors().empty()) << machine.what;
     EXPECT_TRUE(calls_.Granted().empty()) << machine.what;
@@ -185,7 +186,7 @@ TEST_F(HardwarePortsTest, EachPortTakenIsHandedOverBeforeTheNextIsTried) {
         });
     std::vector<std::uint16_t> opened;
     for (const std::uint16_t base : {std::uint16_t{0x378}, std::uint16_t{0x278}}) {
-      if (space->BackendAt(base) != PortBackend::kNone) opened.push_back(base);
+      if (space->WayTo(base).backend != PortBackend::kNone) opened.push_back(base);
     }
     EXPECT_EQ(told, opened) << machine.what;
     // Nothing of the second base was tried when the first was handed over.
@@ -235,7 +236,7 @@ TEST_F(HardwarePortsTest, TheSpaceRoutesEachRegisterToItsPortAndFloatsElsewhere)
                                      {0x278},
                                      PortBackend::kPpdev,
                                      PortBackend::kDirectIo});
-  std::unique_ptr<Port> space = OpenHardwarePorts(paths);
+  std::unique_ptr<Port> space = OpenHardwarePortSpace(paths);
   const std::string device = (tree_->Dev() / "parport0").string();
   calls_.status = 0x78;
   calls_.calls.clear();
@@ -286,7 +287,7 @@ TEST_F(HardwarePortsTest, ARefusingGateSaysWhatWasTriedWithTheErrorForEachAndWha
   EXPECT_FALSE(gate.allowed);
   const std::string& hint = gate.refusalHint;
   for (const std::string& part :
-       {std::string("zelkor: cannot reach the parallel port"),
+       {std::string("zelkor: cannot reach a parallel port"),
         "0x378: " + first + ": Permission denied; ioperm refused: Operation not permitted",
         "0x278: " + second + " is held by another driver", std::string("modprobe ppdev"),
         std::string("usermod -aG lp"), std::string("rmmod lp")}) {
@@ -310,6 +311,166 @@ TEST_F(HardwarePortsTest, WithoutAnyKernelPortTheHintSaysSoForBothBases) {
   }
   EXPECT_TRUE(
       AskPlatformGate("zelkor", Words::English(), Build(Machines()[0])).refusalHint.empty());
+}
+
+// A machine with a card: parport0 at 0xDC00 on the card, parport1 at 0x378 on the board, and
+// nothing at 0x278 (no kernel port, the port instructions refused).
+class CardMachineTest : public HardwarePortsTest {
+ protected:
+  void SetUp() override {
+    paths_ = Build({"card",
+                    {{"parport0", "56320\t56328\n"}, {"parport1", "888\t0\n"}},
+                    {"parport0", "parport1"},
+                    {},
+                    {},
+                    PortBackend::kPpdev,
+                    PortBackend::kNone});
+    card_ = (tree_->Dev() / "parport0").string();
+    board_ = (tree_->Dev() / "parport1").string();
+  }
+
+  bool Touched(const std::string& device) const {
+    return std::any_of(calls_.calls.begin(), calls_.calls.end(), [&](const std::string& call) {
+      return call.find(device) != std::string::npos;
+    });
+  }
+
+  HardwarePaths paths_;
+  std::string card_, board_;
+};
+
+TEST_F(CardMachineTest, EveryPortIsPlannedStandardFirstThenTheKernelsInNumberOrder) {
+  const std::vector<PlannedPort> expected{
+      {0x378, board_, true}, {0x278, "", true}, {0xDC00, card_, false}};
+  EXPECT_EQ(EveryPort(paths_), expected);
+  EXPECT_EQ(PortAtBase(0xDC00, paths_), (PlannedPort{0xDC00, card_, false}));
+  EXPECT_EQ(PortAtBase(0xD010, paths_), (PlannedPort{0xD010, "", false})) << "no way there";
+}
+
+TEST_F(CardMachineTest, ACardPortIsReachedThroughPpdevAloneAndOnlyWhileTheSearchHoldsIt) {
+  std::unique_ptr<HardwarePortSpace> space = OpenHardwarePortSpace(paths_);
+  EXPECT_FALSE(Touched(card_)) << "a card's port is taken by the search, not at the start";
+  EXPECT_EQ(space->Order(), (std::vector<std::uint16_t>{0x378, 0x278, 0xDC00}));
+  EXPECT_EQ(space->WayTo(0x378), (PortWay{board_, PortBackend::kPpdev}));
+
+  // Nothing behind 0x278: searched all the same, as it always was, with nothing opened.
+  EXPECT_EQ(space->Take(0x278), PortTaking::kAsItWas);
+  EXPECT_EQ(space->Take(0xDC00), PortTaking::kTakenAnew);
+  EXPECT_EQ(space->Take(0xDC00), PortTaking::kAsItWas);
+  EXPECT_EQ(space->WayTo(0xDC00), (PortWay{card_, PortBackend::kPpdev}));
+  calls_.calls.clear();
+  space->Out(0xDC00, 0x23);
+  EXPECT_EQ(calls_.calls, (Calls{"PPWDATA " + card_ + " 23"}));
+  EXPECT_FALSE(Called("ioperm")) << "the port instructions stay for the standard bases";
+
+  calls_.calls.clear();
+  space->LetGo(0xDC00);
+  EXPECT_EQ(calls_.calls, (Calls{"PPRELEASE " + card_, "close " + card_}));
+  EXPECT_EQ(space->WayTo(0xDC00).backend, PortBackend::kNone);
+  calls_.calls.clear();
+  space->Out(0xDC00, 0x23);
+  EXPECT_TRUE(calls_.calls.empty()) << "a port let go is not driven";
+
+  // A standard port let go is opened again by the next search, its levels then unknown.
+  space->LetGo(0x378);
+  EXPECT_EQ(space->Take(0x378), PortTaking::kTakenAnew);
+  EXPECT_EQ(space->Take(0xD010), PortTaking::kUnavailable) << "a base the kernel did not list";
+}
+
+TEST_F(CardMachineTest, ACardPortAnotherDriverHoldsIsPassedBy) {
+  calls_.claimErrors[card_] = ENXIO;
+  std::unique_ptr<HardwarePortSpace> space = OpenHardwarePortSpace(paths_);
+  EXPECT_EQ(space->Take(0xDC00), PortTaking::kUnavailable);
+  EXPECT_FALSE(Called("ioperm DC00"));
+  space.reset();
+  EXPECT_TRUE(calls_.OpenDescriptors().empty());
+}
+
+TEST_F(CardMachineTest, AChosenPortIsOpenedAloneAndNoOtherIsTouched) {
+  std::unique_ptr<HardwarePortSpace> space = OpenChosenPort(PortAtBase(0xDC00, paths_), paths_);
+  EXPECT_EQ(space->Order(), (std::vector<std::uint16_t>{0xDC00}));
+  EXPECT_EQ(space->WayTo(0xDC00), (PortWay{card_, PortBackend::kPpdev}));
+  EXPECT_FALSE(Touched(board_));
+  EXPECT_FALSE(Called("ioperm"));
+}
+
+TEST_F(CardMachineTest, TheGateLetsACardOnlyMachineThroughAndOtherwiseSaysWhatItTried) {
+  const HardwarePaths cardOnly = Build({"card only",
+                                        {{"parport0", "56320\t0\n"}},
+                                        {"parport0"},
+                                        {},
+                                        {},
+                                        PortBackend::kNone,
+                                        PortBackend::kNone});
+  EXPECT_TRUE(AskPlatformGate("zelkor", Words::English(), cardOnly).allowed);
+
+  calls_.claimErrors[(tree_->Dev() / "parport0").string()] = ENXIO;
+  tree_->AddHolder("parport0", "lp");
+  const GateAnswer gate = AskPlatformGate("zelkor", Words::English(), cardOnly);
+  EXPECT_FALSE(gate.allowed);
+  for (const std::string& part :
+       {std::string("zelkor: cannot reach a parallel port."),
+        std::string("0x278: no parallel port there known to the kernel; ioperm refused"),
+        "then 0xDC00: " + (tree_->Dev() / "parport0").string() + " is held by lp",
+        std::string("rmmod lp")}) {
+    EXPECT_NE(gate.refusalHint.find(part), std::string::npos) << part << "\n" << gate.refusalHint;
+  }
+}
+
+TEST_F(CardMachineTest, APortNamedThatCannotBeUsedIsRefusedWithItsReasonAndNoRegisterTouched) {
+  struct Case {
+    const char* what;
+    std::string given;
+    std::function<void()> arrange;
+    std::string refusal;  // CARD stands for the card's device; empty: the port is there to use
+  };
+  const std::vector<Case> cases{
+      {"the card by its device", "/dev/parport0", [] {}, ""},
+      {"the card by its base", "0xdc00", [] {}, ""},
+      {"a standard base the kernel does not list, no ioperm", "0x278", [] {},
+       "zelkor: cannot use the port 0x278: 0x278: no parallel port there known to the kernel; "
+       "ioperm refused: Operation not permitted. To drive it"},
+      {"no such device", "parport5", [] {},
+       "zelkor: no parallel port parport5: the kernel lists /dev/parport0 (0xDC00), "
+       "/dev/parport1 (0x378)\n"},
+      {"no port at that base", "0xd010", [] {},
+       "zelkor: no parallel port 0xd010: the kernel lists /dev/parport0 (0xDC00), "
+       "/dev/parport1 (0x378)\n"},
+      {"a node the user may not open", "/dev/parport0",
+       [this] {
+         calls_.openErrors[card_] = EACCES;
+         calls_.nodeGroups[card_] = "lp";
+       },
+       "zelkor: cannot use the port /dev/parport0: 0xDC00: CARD: Permission denied (only the "
+       "group lp may open it). To drive it"},
+      {"a port the printer driver holds", "/dev/parport0",
+       [this] {
+         calls_.claimErrors[card_] = ENXIO;
+         tree_->AddHolder("parport0", "lp");
+       },
+       "zelkor: cannot use the port /dev/parport0: 0xDC00: CARD is held by lp. To"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.arrange();
+    const ChosenPortAnswer answer = AskForChosenPort(
+        "zelkor", c.given, ParsePortChoice(c.given).value(), Words::English(), paths_);
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(answer.port) << c.what << ": " << answer.refusal;
+      EXPECT_EQ(answer.port->base, 0xDC00) << c.what;
+    } else {
+      EXPECT_FALSE(answer.port) << c.what;
+      std::string refusal = c.refusal;
+      if (const std::size_t at = refusal.find("CARD"); at != std::string::npos) {
+        refusal.replace(at, 4, card_);
+      }
+      EXPECT_TRUE(answer.refusal.starts_with(refusal)) << c.what << "\n" << answer.refusal;
+    }
+    for (const char* write : {"PPWDATA", "PPWCONTROL", "PPDATADIR", "PPFCONTROL", "out "}) {
+      EXPECT_FALSE(Called(write)) << c.what << ": " << write;
+    }
+    EXPECT_TRUE(calls_.OpenDescriptors().empty()) << c.what;
+  }
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ std::vector<SharedLine> Lines() {
   std::vector<std::uint64_t> stretched(20, 3'000'000);
   stretched[0] = 2'000'000;
   std::vector<PortAttempt> attempts(2);
-  attempts[0] = {0x378, "/dev/parport0", EACCES, false, true, EPERM, false};
-  attempts[1] = {0x278, "/dev/parport1", 0, true, false, 0, false};
+  attempts[0] = {0x378, "/dev/parport0", EACCES, false, true, EPERM, false, {}, "lp"};
+  attempts[1] = {0x278, "/dev/parport1", 0, true, false, 0, false, {"lp"}, {}};
   return {
       {"the pulses all inside",
        [=](const Words& w) { return PulseReport(Pulses(kRapidPulseUnits, inside), w); },
@@ -136,8 +136,9 @@ TEST(SharedLinesLanguage, RussianInZelkorCliWordsEnglishInTheWindowsNumbersAlike
   // The numbers looked for are there to compare.
   EXPECT_NE(said[3].find("and 11 more"), std::string::npos) << said[3];
   EXPECT_NE(said[3].find("3,000.0"), std::string::npos) << said[3];
-  EXPECT_NE(said[5].find("0x378: /dev/parport0: Permission denied; ioperm refused: Operation "
-                         "not permitted; then 0x278: /dev/parport1 is held by another driver"),
+  EXPECT_NE(said[5].find("0x378: /dev/parport0: Permission denied (only the group lp may open "
+                         "it); ioperm refused: Operation not permitted; then 0x278: "
+                         "/dev/parport1 is held by lp"),
             std::string::npos)
       << said[5];
   EXPECT_NE(said[7].find("(950000 of every 1000000 us)"), std::string::npos) << said[7];

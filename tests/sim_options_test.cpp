@@ -63,6 +63,12 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
   const SimOptions& o = parsed.options;
   EXPECT_EQ(o.chip, EpromType::C27C256);
   EXPECT_EQ(o.base, 0x278);
+  for (const auto& [text, base] : {std::pair<const char*, std::uint16_t>{"0xdc00", 0xDC00},
+                                   {"0x3bc", 0x3BC},
+                                   {"0xFFFD", 0xFFFD},
+                                   {"56320", 0xDC00}}) {
+    EXPECT_EQ(ParseSimOptions({"--base", text}).options.base, base) << text;
+  }
   EXPECT_EQ(o.imagePath, "a.bin");
   EXPECT_EQ(o.statePath, "s.bin");
   EXPECT_EQ(o.tracePath, "t.txt");
@@ -86,7 +92,9 @@ TEST(SimOptions, RefusesABadCommandLineWithAMessage) {
   const std::pair<std::vector<std::string>, const char*> bad[] = {
       {{"--chip", "27c128"}, "27c128"},
       {{"--chip"}, "--chip"},
-      {{"--base", "0x3bc"}, "0x3bc"},
+      {{"--base", "0xFFFE"}, "not a port address from 0x1 to 0xFFFD: 0xFFFE"},
+      {{"--base", "0"}, "not a port address"},
+      {{"--base", "card"}, "not a port address"},
       {{"--fault", "latch-q8-stuck0"}, "unknown fault \"latch-q8-stuck0\""},
       {{"--fault", "readback-y4-stuck1"}, "unknown fault"},
       {{"--fault", "counter"}, "unknown fault"},

@@ -236,6 +236,7 @@ CommandReport RunCommand(const CliRun& run) {
       break;
   }
   KeepWhatWasTold(run, report);
+  report.searched = run.board.LastSearch();
   report.duration = std::chrono::steady_clock::now() - start;
   return report;
 }

@@ -65,9 +65,11 @@ enum class CliMessageKind {
   RunRecordUnreadable,  // file, systemError
   RunRecordNotARecord,  // file: removed
   RunRecordNotKept,     // file, systemError: this run keeps none
+  // The port --port names cannot be used; why is said on standard error before the board.
+  PortRefused,
 };
 // Kinds are numbered from 0 without gaps: a new kind goes last and moves the count with it.
-inline constexpr int kCliMessageKinds = static_cast<int>(CliMessageKind::RunRecordNotKept) + 1;
+inline constexpr int kCliMessageKinds = static_cast<int>(CliMessageKind::PortRefused) + 1;
 
 // A message's kind: what the operations told (count, rail and volts as they told them), or one
 // of zelkor-cli's own.

@@ -303,6 +303,8 @@ constexpr std::array<OwnKindRow, kCliMessageKinds> kOwnKinds{{
      [](M m, W w) { return TroubleLine(RecordTroubleKind::NotARecord, m, w); }},
     {CliMessageKind::RunRecordNotKept, "run_record_not_kept",
      [](M m, W w) { return TroubleLine(RecordTroubleKind::NotWritable, m, w); }},
+    {CliMessageKind::PortRefused, "port_refused",
+     [](M, W w) { return w.Text("the port --port names cannot be used"); }},
 }};
 
 constexpr bool EveryKindItsRowInOrder() {

@@ -69,7 +69,7 @@ bool NeedsFile(const CliRequest& request) {
 
 // What the options give before they are checked and turned into the request.
 struct OptionValues {
-  std::string chip, algorithm = "rapid", format, offset, fill, lane, serial, passes;
+  std::string chip, algorithm = "rapid", format, offset, fill, lane, serial, passes, port;
   bool force = false;
 };
 
@@ -93,6 +93,13 @@ void AddChipOption(CLI::App& app, OptionValues& v, const Words& words) {
                  words.Text("the chip in the socket (required for the chip commands)"))
       ->check(OneOf(kChips, words))
       ->option_text("27c256|27c512");
+}
+
+void AddPortOption(CLI::App& app, OptionValues& v, const Words& words) {
+  app.add_option("--port", v.port,
+                 words.Text("search this port alone: /dev/parportN, parportN or its base address "
+                            "(default: 0x378, 0x278, then every other port the kernel lists)"))
+      ->option_text("PORT");
 }
 
 void AddFormatOption(CLI::App& app, OptionValues& v, const Words& words) {
@@ -253,8 +260,11 @@ void AddCommands(CLI::App& app, CliRequest& request, OptionValues& values, const
     sub->callback([&request, which] { request.command = which; });
     return sub;
   };
-  command("detect", Marked("look for the board at 0x378 and 0x278"));
-  command("diag", Marked("the board diagnostics with an empty socket, Enter after each message"));
+  CLI::App* detect = command(
+      "detect", Marked("look for the board on every parallel port, or the one --port names, and "
+                       "list the ports tried"));
+  CLI::App* diag = command(
+      "diag", Marked("the board diagnostics with an empty socket, Enter after each message"));
   CLI::App* blank = command("blank", Marked("check that every byte of the chip is FF"));
   AddChipOption(*blank, values, words);
   CLI::App* read = command("read", Marked("read the chip into FILE"));
@@ -295,6 +305,9 @@ void AddCommands(CLI::App& app, CliRequest& request, OptionValues& values, const
   for (CLI::App* placed : {write, verify, checksum}) {
     AddPlacementOptions(*placed, values, words);
   }
+  for (CLI::App* onBoard : {detect, diag, blank, read, write, verify, checksum}) {
+    AddPortOption(*onBoard, values, words);
+  }
 }
 
 // The command the parser met, also where it refused the line later.
@@ -330,6 +343,15 @@ std::string FillRequest(const OptionValues& values, bool emptySocket, CliRequest
   }
   if (std::string bad = ReadPlacement(values, request.placement, words); !bad.empty()) {
     return bad;
+  }
+  if (!values.port.empty()) {
+    request.port = ParsePortChoice(values.port);
+    if (!request.port) {
+      return words.Format(
+          "--port takes /dev/parportN, parportN or a base address such as 0xdc00, not \"{value}\"",
+          fmt::arg("value", values.port));
+    }
+    request.portGiven = values.port;
   }
   if (!values.serial.empty()) {
     const ParsedSerialField serial = ParseSerialField(values.serial);
@@ -368,6 +390,7 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
   AddChipOption(app, values, words);
   AddWriteOptions(app, values, words);
   AddFormatOption(app, values, words);
+  AddPortOption(app, values, words);
   bool emptySocket = false;
   AddSimOptions(app, request, emptySocket, words);
   AddCommands(app, request, values, words);

@@ -13,6 +13,7 @@
 #include "image_files/image_placement.h"
 #include "line_protocol/chip_geometry.h"
 #include "operations/write_verify.h"
+#include "port_access/port_choice.h"
 #include "sim/sim_options.h"
 
 namespace zelkor::cli {
@@ -32,6 +33,9 @@ struct CliRequest {
   bool repeat = false;                // write: a production run, chip after chip
   std::string logPath;                // write --repeat: a JSON line per chip appended here
   std::optional<SerialField> serial;  // write: a serial number in each chip
+  // The one port to search, as --port named it, and the user's text for it; none: every port.
+  std::optional<PortChoice> port;
+  std::string portGiven;
   bool sim = false;
   sim::SimOptions simBoard;  // with --sim; the socket holds a chip of the --chip type
 };

@@ -56,14 +56,14 @@ struct OutcomeRow {
   const char* name;  // in the JSON object, the log's lines and a run's stopped_by
   int exitCode;
   // The verdict's words where the terminal has told what happened already; nothing: "failed"
-  // with the name.
+  // with the name. {ports} stands for the ports the search tried.
   const char* verdict;
 };
 
 inline constexpr std::array<OutcomeRow, kCommandOutcomes> kOutcomes{{
     {CommandOutcome::Done, "done", kExitDone, nullptr},
     {CommandOutcome::NoBoard, "no_board", kExitBoardFault,
-     Marked("no board answered at 0x378 or 0x278: check the cable and the board's power")},
+     Marked("no board answered at {ports}: check the cable and the board's power")},
     {CommandOutcome::LatchFault, "latch_fault", kExitBoardFault,
      Marked("the board's data latch failed its check: run diag with an empty socket")},
     {CommandOutcome::CountError, "count_error", kExitBoardFault,

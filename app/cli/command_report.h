@@ -15,6 +15,7 @@
 #include "app/cli/run_summary.h"
 #include "image/mismatch_bits.h"
 #include "image/unstable_bits.h"
+#include "line_protocol/board_link.h"
 #include "operations/write_verify.h"
 #include "timing/pulse_audit.h"
 
@@ -79,6 +80,8 @@ struct CommandReport {
   std::optional<GivenUp> givenUp;        // write, when RAPID gave up on a byte
   std::optional<ProductionSummary> run;  // write --repeat
   std::optional<BoardPort> board;        // detect: where the board answered
+  // The ports the command's last board search tried, in its order; none where it made none.
+  std::vector<SearchedPort> searched;
   // What the run found of the runs before it and could not keep of its own, each said on the
   // terminal as it happened.
   std::vector<CliMessage> runRecords;

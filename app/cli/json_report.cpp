@@ -7,6 +7,7 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/command_outcome.h"
 #include "app/cli/file_kind_words.h"
+#include "app/cli/ports_searched.h"
 #include "line_protocol/line_protocol.h"
 
 namespace zelkor::cli {
@@ -212,6 +213,20 @@ Json ReportMessageJson(const CommandReport& r) {
   return MessageJson(r.told.back());
 }
 
+// Each port as the search met it, in its order: enough to pick one for --port.
+Json PortsJson(const std::vector<SearchedPort>& ports) {
+  Json list = Json::array();
+  for (const SearchedPort& port : ports) {
+    const char* access = AccessOf(port.way.backend).name;
+    list.push_back({{"base", port.base},
+                    {"device", port.way.device.empty() ? Json(nullptr) : Json(port.way.device)},
+                    {"access", access != nullptr ? Json(access) : Json(nullptr)},
+                    {"reached", port.reached},
+                    {"answered", port.answered}});
+  }
+  return list;
+}
+
 Json NeedErasureJson(const std::vector<ErasureNeeded>& need) {
   Json addresses = Json::array();
   for (const ErasureNeeded& n : FirstListed(need)) addresses.push_back(n.address);
@@ -241,6 +256,7 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"given_up", nullptr},
                {"run", r.run ? SummaryJson(*r.run) : Json(nullptr)},
                {"board", nullptr},
+               {"ports", PortsJson(r.searched)},
                {"run_records", Json::array()}};
   for (const CliMessage& note : r.runRecords) json["run_records"].push_back(MessageJson(note));
   if (r.board) json["board"] = {{"port", r.board->base}, {"device", OrNull(r.board->device)}};

@@ -4,6 +4,7 @@
 
 #include "app/cli/chip_report.h"
 #include "app/cli/command_outcome.h"
+#include "app/cli/ports_searched.h"
 #include "app/cli/verdict_line.h"
 #include "app/shared/pulse_report.h"
 
@@ -112,6 +113,7 @@ std::string ChipLine(const ChipDone& chip, const Words& words) {
 
 // Each part in the order the command met it: standard error carries both streams with --json.
 void WriteText(const CommandReport& r, const TextStreams& s) {
+  if (r.command == Command::Detect) PortLines(s.results, r.searched, s.words);
   if (r.pulseWidths) PulseLine(*r.pulseWidths, s);
   if (r.checksums) PrintChecksums(s.results, *r.checksums, s.words);
   FaultLines(r, s);

@@ -5,6 +5,7 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/cli_message.h"
 #include "app/cli/command_outcome.h"
+#include "app/cli/ports_searched.h"
 #include "app/shared/pulse_report.h"
 
 namespace zelkor::cli {
@@ -131,7 +132,9 @@ std::string NeedsErasure(const CommandReport& r, const std::string& program, con
 
 // What to do next, where the terminal has told what happened already.
 std::string OutcomeWords(const CommandReport& r, const Words& words) {
-  if (const char* verdict = RowOf(r.outcome).verdict) return words.Text(verdict);
+  if (const char* verdict = RowOf(r.outcome).verdict) {
+    return words.Format(verdict, fmt::arg("ports", PortsSearchedWords(r.searched, words)));
+  }
   return words.Format("failed ({outcome})", fmt::arg("outcome", OutcomeName(r.outcome)));
 }
 

@@ -175,6 +175,21 @@ std::vector<CliMessage> EarlierRunNotes(const std::string& program,
   return notes;
 }
 
+// A port --port names that cannot be used ends the run before any register is touched, with
+// the reason on standard error.
+int RefusePort(const std::string& program, const CliRequest& request, const std::string& why) {
+  std::cerr << why << std::flush;
+  return Finish(program, request,
+                RunReport(zelkor::cli::ReportOfRequest(request), CommandOutcome::NoBoard,
+                          CliMessage{CliMessageKind::PortRefused}));
+}
+
+int RefusePort(const std::string& program, const CliRequest& request,
+               const std::vector<zelkor::KernelPort>& listed) {
+  return RefusePort(program, request,
+                    zelkor::NoSuchPortLine(program, request.portGiven, listed, UserWords()));
+}
+
 int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
                         zelkor::FileCalls& files) {
   std::string error;
@@ -192,10 +207,19 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
   }
   // The simulated board counts its own time from the link's waits, which run as fast as the
   // machine allows.
+  zelkor::sim::SimulatedPorts& ports = simulated->Search();
+  if (request.port) {
+    const auto base = zelkor::ChosenBase(*request.port, ports.Listed());
+    if (!base) return RefusePort(program, request, ports.Listed());
+    ports.SearchOnly(*base);
+  }
   zelkor::BoardLink board(simulated->Ports());
   board.TellWaitsTo(&simulated->Waits());
+  board.SearchThrough(&ports);
   // As a real port is, the simulated one is brought to the safe levels as it is taken.
-  zelkor::SettlePortAt(board, simulated->Base(), StartChip(request));
+  if (const std::optional<std::uint16_t> base = ports.TakenAtStart()) {
+    zelkor::SettlePortAt(board, *base, StartChip(request));
+  }
   CommandReport report;
   try {
     report = RunOnBoard(program, request, board, files, false, insertChip);
@@ -219,8 +243,16 @@ int RunOnSimulatedBoard(const std::string& program, const CliRequest& request,
 
 int RunOnParallelPort(const std::string& program, const CliRequest& request,
                       zelkor::FileCalls& files) {
-  // The ports are opened only once the gate has let the program through.
-  const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program, UserWords());
+  // The ports are opened only once the gate, or the port named, has let the program through.
+  std::optional<zelkor::PlannedPort> chosen;
+  if (request.port) {
+    zelkor::ChosenPortAnswer answer =
+        zelkor::AskForChosenPort(program, request.portGiven, *request.port, UserWords());
+    if (!answer.port) return RefusePort(program, request, answer.refusal);
+    chosen = std::move(answer.port);
+  }
+  const zelkor::GateAnswer gate =
+      chosen ? zelkor::GateAnswer{true, {}} : zelkor::AskPlatformGate(program, UserWords());
   if (!gate.allowed) {
     std::cerr << gate.refusalHint << std::flush;
     return Finish(program, request,
@@ -230,7 +262,8 @@ int RunOnParallelPort(const std::string& program, const CliRequest& request,
   // Before the board is touched: what a run killed on it left there.
   const std::filesystem::path records = zelkor::RecordDirectory();
   std::vector<CliMessage> notes = EarlierRunNotes(program, records);
-  zelkor::HardwareStartUp hardware(gate, StartChip(request), program, UserWords(), std::cerr);
+  zelkor::HardwareStartUp hardware(gate, StartChip(request), program, UserWords(), std::cerr,
+                                   chosen);
   const auto device = [&hardware](std::uint16_t base) { return hardware.DeviceAt(base); };
   zelkor::RunRecordKeeper keeper(
       records, hardware.Link(), device, [&](const zelkor::RecordTrouble& trouble) {

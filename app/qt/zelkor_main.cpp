@@ -19,6 +19,7 @@
 #include "app/shared/run_record_keeper.h"
 #include "app/shared/run_record_words.h"
 #include "app/shared/signal_catcher.h"
+#include "app/shared/window_port_option.h"
 #include "app/shared/words.h"
 #include "port_access/hardware_ports.h"
 #include "timing/linux_timing_services.h"
@@ -54,12 +55,17 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> answered = zelkor::AnswerInfoOption(args, program, std::cout)) {
     return *answered;
   }
+  const zelkor::WindowPortAnswer chosen = zelkor::AnswerPortOption(args, program, std::cerr);
+  if (chosen.exitCode) return *chosen.exitCode;
   if (const std::optional<std::string> line = zelkor::NoDisplayLine(program, "zelkor-cli", args)) {
     std::cerr << *line;
     return zelkor::kExitNoDisplay;
   }
   QApplication application(argc, argv);
-  const zelkor::GateAnswer gate = zelkor::AskPlatformGate(program, zelkor::Words::English());
+  // A port named and found usable needs no gate of its own.
+  const zelkor::GateAnswer gate = chosen.port
+                                      ? zelkor::GateAnswer{true, {}}
+                                      : zelkor::AskPlatformGate(program, zelkor::Words::English());
   // The box says only what it always said; the terminal gets what was tried and what to do.
   if (!gate.allowed) std::cerr << gate.refusalHint << std::flush;
   // From the moment the ports are open, a signal must not end the process with the board
@@ -73,7 +79,7 @@ int main(int argc, char* argv[]) {
   // The ports are opened only once the gate has let the program through, and each is brought
   // to the safe levels of the chip the window starts with.
   zelkor::HardwareStartUp hardware(gate, zelkor::kStartChip, program, zelkor::Words::English(),
-                                   std::cerr);
+                                   std::cerr, chosen.port);
   zelkor::LinuxTimingServices timing(hardware.Pauses());
   zelkor::FileCalls files;
   std::optional<zelkor::RunRecordKeeper> keeper;

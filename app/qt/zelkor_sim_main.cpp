@@ -87,9 +87,12 @@ int main(int argc, char* argv[]) {
     board.HoldWaitsTo(&clock);
     board.PaceWith(&discipline.Pauses());
     board.TellWaitsTo(&simulated->Waits());
+    board.SearchThrough(&simulated->Search());
     // As a real port is, the simulated one is brought to the safe levels as it is taken, for
     // the chip type the window starts with.
-    zelkor::SettlePortAt(board, simulated->Base(), zelkor::kStartChip);
+    if (const std::optional<std::uint16_t> base = simulated->Search().TakenAtStart()) {
+      zelkor::SettlePortAt(board, *base, zelkor::kStartChip);
+    }
     zelkor::LinuxTimingServices timing(&discipline.Pauses());
     // The simulated board can always be driven: the gate has nothing to refuse.
     exitCode =

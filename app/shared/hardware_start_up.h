@@ -26,9 +26,10 @@ class HardwareStartUp {
  public:
   // A refused gate opens no port and takes no discipline: the waits are still held to the clock
   // and the program drives a floating port. What the discipline could not get is said on err in
-  // words. chip is the chip type selected as the ports are taken.
+  // words. chip is the chip type selected as the ports are taken. chosen: the one port the user
+  // named, the search's only one; none: every port.
   HardwareStartUp(const GateAnswer& gate, Chip chip, const std::string& program, const Words& words,
-                  std::ostream& err);
+                  std::ostream& err, const std::optional<PlannedPort>& chosen = std::nullopt);
   HardwareStartUp(const HardwareStartUp&) = delete;
   HardwareStartUp& operator=(const HardwareStartUp&) = delete;
 

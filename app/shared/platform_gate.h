@@ -1,11 +1,14 @@
-// Start-up refuses to run where the program cannot reach the parallel port's registers.
+// Start-up refuses to run where the program cannot reach a parallel port's registers, and
+// refuses a port the user named that it cannot use, before any register of any port is touched.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shared/words.h"
 #include "port_access/hardware_ports.h"
+#include "port_access/port_choice.h"
 
 namespace zelkor {
 
@@ -13,8 +16,8 @@ inline constexpr const char* kPlatformRefusedText =
     "Эта программа не работает под ОС WindowsNT/XP/2000";
 
 struct GateAnswer {
-  // True when a parallel port at 0x378 or 0x278 can be driven, through ppdev or the
-  // processor's port instructions.
+  // True when a parallel port can be driven: one at 0x378 or 0x278 through ppdev or the
+  // processor's port instructions, or another that the kernel lists through ppdev.
   bool allowed = false;
   // What was tried, with the error for each, and what to do; empty when allowed.
   std::string refusalHint;
@@ -24,9 +27,25 @@ struct GateAnswer {
 GateAnswer AskPlatformGate(const std::string& programName, const Words& words,
                            const HardwarePaths& paths = {});
 
-// One paragraph for standard error: every device tried with its error, whether the port
+// One paragraph for standard error: every port tried with its error, whether the port
 // instructions were refused, and the usual remedies.
 std::string PortAccessHint(const std::string& programName, const std::vector<PortAttempt>& attempts,
                            const Words& words);
+
+// The port the user named as given: the port to open, or why it cannot be used, in words
+// for standard error.
+struct ChosenPortAnswer {
+  std::optional<PlannedPort> port;
+  std::string refusal;
+};
+
+// Touches no register. given is the user's own text, said back in the refusal.
+ChosenPortAnswer AskForChosenPort(const std::string& programName, const std::string& given,
+                                  const PortChoice& choice, const Words& words,
+                                  const HardwarePaths& paths = {});
+
+// The refusal of a port that names no port there: which ports the kernel lists instead.
+std::string NoSuchPortLine(const std::string& programName, const std::string& given,
+                           const std::vector<KernelPort>& listed, const Words& words);
 
 }  // namespace zelkor

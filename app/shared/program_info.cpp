@@ -31,15 +31,20 @@ std::string VersionText(const std::string& programName) {
 
 std::string ZelkorUsage(const std::string& programName) {
   return "Usage: " + programName +
-         " [--help | --version]\n"
+         " [--port PORT] [--help | --version]\n"
          "The EPROM programmer's program: blank check, read, write with verification, raw\n"
          "binary image files and board diagnostics for 27C256 and 27C512 chips, all from its\n"
          "one window.\n\n"
-         "It drives the programmer board on the parallel port at 0x378 or 0x278 through the\n"
-         "kernel's ppdev driver (/dev/parportN; the lp group may use it), or else with the\n"
-         "processor's port instructions, which only root may use.\n\n"
-         "  --help     this text\n"
-         "  --version  the program's version\n";
+         "It looks for the programmer board on the parallel port at 0x378, then 0x278, then on\n"
+         "every other port the kernel lists, such as a PCI or PCIe card's. It drives a port\n"
+         "through the kernel's ppdev driver (/dev/parportN; the lp group may use it), or else,\n"
+         "at 0x378 and 0x278 alone, with the processor's port instructions, which only root\n"
+         "may use.\n\n"
+         "  --port PORT  look for the board on this port alone: /dev/parportN, parportN or\n"
+         "               its base address (0xdc00); one that cannot be used is refused\n"
+         "               before the window opens (exit 3; 2 for a PORT that names none)\n"
+         "  --help       this text\n"
+         "  --version    the program's version\n";
 }
 
 std::optional<int> AnswerInfoOption(const std::vector<std::string>& args,

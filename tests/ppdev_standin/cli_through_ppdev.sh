@@ -191,7 +191,7 @@ check "killed levels: VCC and VPP off, the port released and closed" \
 refusals=(
   "eacces|/dev/parport0: Permission denied|usermod -aG lp"
   "ebusy|/dev/parport0: Device or resource busy|sudo rmmod lp"
-  "lp|/dev/parport0 is held by another driver|sudo rmmod lp"
+  "lp|/dev/parport0 is held by lp|sudo rmmod lp"
   "none|0x378: no parallel port there known to the kernel|sudo modprobe ppdev"
 )
 for entry in "${refusals[@]}"; do
