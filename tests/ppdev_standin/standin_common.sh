@@ -84,6 +84,20 @@ left_at_exit() { # LOG
   tail -n 1 "$1"
 }
 
+# Nothing open or claimed at exit, and each port's supplies off.
+left_clean() { # LOG
+  local left
+  left=$(left_at_exit "$1")
+  [[ "$left" == "exit open 0 claimed 0"* && "$left" != *" on"* ]] ||
+    { echo "  left at exit: $left" >&2; return 1; }
+}
+
+# A zelkor-sim --trace file's accesses moved from 0x378 to a card's port at 0xDC00.
+on_card_base() { # SIM_TRACE
+  sed -E 's/^([0-9]+ [WR]) 378 /\1 DC00 /; s/^([0-9]+ [WR]) 379 /\1 DC01 /;
+          s/^([0-9]+ [WR]) 37A /\1 DC02 /' "$1"
+}
+
 # No request was refused: every register access came after the claim.
 nothing_refused() { # LOG
   ! grep -E ' (EINVAL|EBADF)$' "$1" >&2

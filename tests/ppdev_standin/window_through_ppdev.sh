@@ -2,7 +2,8 @@
 # zelkor on its ppdev path under a virtual X server, as an ordinary user, through the stand-in
 # for the kernel's driver: it starts, finds the board without a word, and closes by its button,
 # by the window manager's close and by SIGTERM; each time with exit 0 and the register
-# accesses of zelkor-sim's own start-up and close.
+# accesses of zelkor-sim's own start-up and close. With the board on a card, it finds it there,
+# with no option and with --port; a --port it cannot use is refused before it opens.
 #
 # Usage: window_through_ppdev.sh ZELKOR ZELKOR_SIM STANDIN_LIBRARY SEND_WM_DELETE
 set -uo pipefail
@@ -117,6 +118,44 @@ for how in button wm-delete sigterm; do
     same_sequence "$dir/trace" "$reference/sim.trace"
   check "$how: no request refused for want of the claim" nothing_refused "$dir/driver.log"
   check "$how: VCC and VPP off, the port released and closed" released_and_closed "$dir/driver.log"
+done
+
+# The board on a card: parport0 at 0x378 with nothing on it, parport1 at 0xdc00 with the board;
+# found with no option, and with --port on the card alone, as zelkor-sim at its base.
+readonly kCardPorts="0x378:empty,0xdc00:board"
+for port in "" /dev/parport1; do
+  dir=$(case_dir "card${port//\//_}")
+  # shellcheck disable=SC2046
+  (cd "$dir" && exec "${as_user_prefix[@]}" env ZELKOR_PPDEV_PORTS="$kCardPorts" \
+    $(standin_env "$dir" normal 27c512) $(user_env "$dir") "$zelkor" ${port:+--port "$port"} \
+    >"$dir/err" 2>&1) &
+  pid=$!
+  window=$(main_window "$pid")
+  what="card${port:+ --port $port}"
+  check "$what: zelkor starts through ppdev" test -n "$window"
+  check "$what: finds the board, no box" test -z "$(boxes "$pid")"
+  [ -n "$window" ] && close_window button "$pid" "$window"
+  ended "$pid"
+  check "$what: closes with exit 0" test $? -eq 0 || sed 's/^/  /' "$dir/err"
+  check "$what: nothing left open or claimed, VCC and VPP off" left_clean "$dir/driver.log"
+  if [ -n "$port" ]; then
+    on_card_base "$reference/sim.trace" >"$dir/sim-on-card.trace"
+    check "$what: the register accesses of zelkor-sim's start-up and close, at the card" \
+      same_sequence "$dir/trace" "$dir/sim-on-card.trace"
+  fi
+done
+
+# A --port the window cannot use: refused before it opens, with its reason.
+for entry in "2|378|--port takes" "3|parport5|no parallel port parport5: the kernel lists"; do
+  IFS='|' read -r code port reason <<<"$entry"
+  dir=$(case_dir "refused-$port")
+  # shellcheck disable=SC2046
+  (cd "$dir" && exec "${as_user_prefix[@]}" env ZELKOR_PPDEV_PORTS="$kCardPorts" \
+    $(standin_env "$dir" normal 27c512) $(user_env "$dir") "$zelkor" --port "$port" \
+    >"$dir/err" 2>&1)
+  check "--port $port: exit $code" test $? -eq "$code"
+  check "--port $port: says why" grep -qF -e "$reason" "$dir/err" || sed 's/^/  /' "$dir/err"
+  check "--port $port: no register touched" test ! -s "$dir/trace"
 done
 
 finish
