@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/cli/command_outcome.h"
+#include "app/cli/ports_searched.h"
 #include "app/cli/production_run.h"
 
 namespace zelkor::cli {
@@ -139,6 +140,29 @@ TEST(JsonReport, EveryOutcomeGivesTheObjectItsNameAndExitCodeAsTheManPageLists) 
   for (const RunEnd end : {RunEnd::Quit, RunEnd::EndOfInput, RunEnd::SerialsUsedUp}) {
     const std::string name = StopName(end);
     EXPECT_NE(section.find(name), std::string::npos) << "stopped_by " << name;
+  }
+}
+
+// The ports' field names are what a script picks a port by: each key, and each way a port was
+// reached, must be in the man page as the object gives it.
+TEST(JsonReport, TheManPageNamesEveryFieldOfThePortsSearched) {
+  const std::string section = ManPageJsonSection();
+  ASSERT_FALSE(section.empty());
+  CommandReport report;
+  for (const AccessRow& row : kAccessRows) {
+    report.searched.push_back({0x378, PortWay{"/dev/parport0", row.backend}, true, false});
+  }
+  const nlohmann::json json = nlohmann::json::parse(ToJson(report).dump());
+  EXPECT_NE(section.find(".B ports\n"), std::string::npos);
+  ASSERT_EQ(json["ports"].size(), kAccessRows.size());
+  for (const nlohmann::json& port : json["ports"]) {
+    for (const auto& [key, value] : port.items()) {
+      EXPECT_NE(section.find(".B " + key + "\n"), std::string::npos) << key;
+    }
+    if (port["access"].is_string()) {
+      const std::string access = port["access"];
+      EXPECT_NE(section.find(access), std::string::npos) << access;
+    }
   }
 }
 
