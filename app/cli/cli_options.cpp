@@ -23,8 +23,8 @@ const std::map<std::string, ImageFormat> kFormats{
 
 constexpr const char* kFooter = Marked(
     "Exit codes: 0 done (and verified), 1 the chip differs, is not blank or cannot be\n"
-    "programmed, 2 bad usage or a bad image file, 3 no board found or the board is faulty,\n"
-    "4 interrupted.\n"
+    "programmed, 2 bad usage or a bad image file, 3 no board found, the board is faulty or\n"
+    "the port --port names cannot be used, 4 interrupted.\n"
     "Image files: raw (exactly the chip's size), Intel HEX (.hex .ihx .ihex .mcs) and\n"
     "S-record (.srec .s19 .s28 .s37 .mot .s), by extension or --format; bytes a HEX or\n"
     "S-record file leaves out are FF.\n"
