@@ -100,7 +100,7 @@ TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
   EXPECT_EQ(lines[2]["serial_unused"], nullptr);
   EXPECT_EQ(lines[2]["crc32"], 0x1234ABCD);
   // The failed chip's line names its number only as unused, the next chip's as given.
-  EXPECT_NE(run.results.str().find("chip 2: failed, mismatches, 1 byte differs; no serial used "
+  EXPECT_NE(run.results.str().find("chip 2: failed, did not verify, 1 byte differs; no serial used "
                                    "(258 goes to the next chip)\n"),
             std::string::npos)
       << run.results.str();

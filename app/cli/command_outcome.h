@@ -56,41 +56,56 @@ struct OutcomeRow {
   const char* name;  // in the JSON object, the log's lines and a run's stopped_by
   int exitCode;
   // The verdict's words where the terminal has told what happened already; nothing: "failed"
-  // with the name. {ports} stands for the ports the search tried.
+  // with the outcome's words. {ports} stands for the ports the search tried.
   const char* verdict;
+  // What ended it, in a few words for a person: a chip's line, a run's stop.
+  const char* said;
 };
 
 inline constexpr std::array<OutcomeRow, kCommandOutcomes> kOutcomes{{
-    {CommandOutcome::Done, "done", kExitDone, nullptr},
+    {CommandOutcome::Done, "done", kExitDone, nullptr, Marked("done")},
     {CommandOutcome::NoBoard, "no_board", kExitBoardFault,
-     Marked("no board answered at {ports}: check the cable and the board's power")},
+     Marked("looked at {ports}: check the cable and the board's power"),
+     Marked("no board answered")},
     {CommandOutcome::LatchFault, "latch_fault", kExitBoardFault,
-     Marked("the board's data latch failed its check: run diag with an empty socket")},
+     Marked("the board's data latch failed its check: run diag with an empty socket"),
+     Marked("the board's data latch failed its check")},
     {CommandOutcome::CountError, "count_error", kExitBoardFault,
-     Marked("the board's address counter failed its check: run diag with an empty socket")},
-    {CommandOutcome::NotBlank, "not_blank", kExitDiffers, nullptr},
-    {CommandOutcome::Mismatches, "mismatches", kExitDiffers, nullptr},
+     Marked("the board's address counter failed its check: run diag with an empty socket"),
+     Marked("the board's address counter failed its check")},
+    {CommandOutcome::NotBlank, "not_blank", kExitDiffers, nullptr, Marked("not blank")},
+    {CommandOutcome::Mismatches, "mismatches", kExitDiffers, nullptr, Marked("did not verify")},
     {CommandOutcome::NotProgrammable, "not_programmable", kExitDiffers,
      Marked("the chip does not take programming: verify with the same image shows what it "
-            "holds")},
-    {CommandOutcome::Refused, "refused", kExitDiffers, nullptr},
-    {CommandOutcome::Interrupted, "interrupted", kExitInterrupted, kInterruptedWords},
-    {CommandOutcome::Unstable, "unstable", kExitDiffers, nullptr},
-    {CommandOutcome::ChipsFailed, "chips_failed", kExitDiffers, nullptr},
-    {CommandOutcome::NoChips, "no_chips", kExitDiffers, nullptr},
-    {CommandOutcome::BadUsage, "bad_usage", kExitBadUsage, nullptr},
-    {CommandOutcome::BadFile, "bad_file", kExitBadUsage, nullptr},
-    {CommandOutcome::LogFailed, "log_failed", kExitBadUsage, nullptr},
-    {CommandOutcome::OutputFailed, "output_failed", kExitBadUsage, nullptr},
-    {CommandOutcome::StateNotSaved, "state_not_saved", kExitBadUsage, nullptr},
-    {CommandOutcome::TraceNotWritten, "trace_not_written", kExitBadUsage, nullptr},
+            "holds"),
+     Marked("does not take programming")},
+    {CommandOutcome::Refused, "refused", kExitDiffers, nullptr, Marked("refused")},
+    {CommandOutcome::Interrupted, "interrupted", kExitInterrupted, kInterruptedWords,
+     Marked("interrupted")},
+    {CommandOutcome::Unstable, "unstable", kExitDiffers, nullptr, Marked("bits read unstable")},
+    {CommandOutcome::ChipsFailed, "chips_failed", kExitDiffers, nullptr,
+     Marked("not every chip verified")},
+    {CommandOutcome::NoChips, "no_chips", kExitDiffers, nullptr, Marked("no chip programmed")},
+    {CommandOutcome::BadUsage, "bad_usage", kExitBadUsage, nullptr, Marked("bad command line")},
+    {CommandOutcome::BadFile, "bad_file", kExitBadUsage, nullptr, Marked("bad image file")},
+    {CommandOutcome::LogFailed, "log_failed", kExitBadUsage, nullptr,
+     Marked("the log could not take a line")},
+    {CommandOutcome::OutputFailed, "output_failed", kExitBadUsage, nullptr,
+     Marked("standard output could not take the results")},
+    {CommandOutcome::StateNotSaved, "state_not_saved", kExitBadUsage, nullptr,
+     Marked("the simulated chip was not saved")},
+    {CommandOutcome::TraceNotWritten, "trace_not_written", kExitBadUsage, nullptr,
+     Marked("the trace was not written")},
 }};
 
 // Each outcome's row is at its own place: an outcome added without its row, or a row out of
 // place, does not compile.
 constexpr bool EveryOutcomeInItsRow() {
   for (std::size_t i = 0; i < kOutcomes.size(); ++i) {
-    if (static_cast<std::size_t>(kOutcomes[i].outcome) != i || !kOutcomes[i].name) return false;
+    if (static_cast<std::size_t>(kOutcomes[i].outcome) != i || !kOutcomes[i].name ||
+        !kOutcomes[i].said) {
+      return false;
+    }
   }
   return true;
 }
@@ -102,6 +117,11 @@ constexpr const OutcomeRow& RowOf(CommandOutcome outcome) {
 
 constexpr const char* OutcomeName(CommandOutcome outcome) {
   return RowOf(outcome).name;
+}
+
+// The outcome in a few words, to be put in the user's words.
+constexpr const char* OutcomeSaid(CommandOutcome outcome) {
+  return RowOf(outcome).said;
 }
 
 constexpr int ExitCodeOf(CommandOutcome outcome) {

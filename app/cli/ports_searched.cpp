@@ -43,7 +43,7 @@ std::string PortsSearchedWords(const std::vector<SearchedPort>& ports, const Wor
   }
   std::string text = names.front();
   for (std::size_t i = 1; i < names.size(); ++i) {
-    text = i + 1 == names.size() ? words.Format("{earlier} or {last}", fmt::arg("earlier", text),
+    text = i + 1 == names.size() ? words.Format("{earlier} and {last}", fmt::arg("earlier", text),
                                                 fmt::arg("last", names[i]))
                                  : words.Format("{earlier}, {next}", fmt::arg("earlier", text),
                                                 fmt::arg("next", names[i]));

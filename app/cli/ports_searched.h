@@ -44,7 +44,7 @@ std::string PortName(const SearchedPort& port);
 // One line for each port, in the search's order.
 void PortLines(std::ostream& out, const std::vector<SearchedPort>& ports, const Words& words);
 
-// "0x378, 0x278 or 0xDC00 (/dev/parport1)": the ports searched; the two standard bases where
+// "0x378, 0x278 and 0xDC00 (/dev/parport1)": the ports searched; the two standard bases where
 // no search was made.
 std::string PortsSearchedWords(const std::vector<SearchedPort>& ports, const Words& words);
 

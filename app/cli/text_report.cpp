@@ -95,7 +95,7 @@ std::string ChipLine(const ChipDone& chip, const Words& words) {
            OverlongPulseNote(report, words);
   }
   std::string line = words.Format("chip {number}: failed, {outcome}", number,
-                                  fmt::arg("outcome", OutcomeName(report.outcome)));
+                                  fmt::arg("outcome", words.Text(OutcomeSaid(report.outcome))));
   if (report.mismatches) {
     line +=
         words.FormatPlural(", {count} byte differs", ", {count} bytes differ",

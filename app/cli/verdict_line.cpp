@@ -135,7 +135,8 @@ std::string OutcomeWords(const CommandReport& r, const Words& words) {
   if (const char* verdict = RowOf(r.outcome).verdict) {
     return words.Format(verdict, fmt::arg("ports", PortsSearchedWords(r.searched, words)));
   }
-  return words.Format("failed ({outcome})", fmt::arg("outcome", OutcomeName(r.outcome)));
+  return words.Format("failed ({outcome})",
+                      fmt::arg("outcome", words.Text(OutcomeSaid(r.outcome))));
 }
 
 // A run that did not do its work: its reason, as the program's line, said once.
@@ -193,7 +194,7 @@ std::string SummaryLine(const ProductionSummary& summary, const Words& words) {
     line += words.Format(", serials given: {serials}", fmt::arg("serials", serials));
   }
   if (const auto* outcome = std::get_if<CommandOutcome>(&summary.stoppedBy)) {
-    line += words.Format("; stopped: {why}", fmt::arg("why", OutcomeName(*outcome)));
+    line += words.Format("; stopped: {why}", fmt::arg("why", words.Text(OutcomeSaid(*outcome))));
   } else if (std::get<RunEnd>(summary.stoppedBy) == RunEnd::SerialsUsedUp) {
     line += words.Text("; stopped: serial numbers used up");
   }

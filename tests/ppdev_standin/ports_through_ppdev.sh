@@ -95,7 +95,7 @@ dir=$(case_dir named-empty)
 on_card "$dir" normal --port /dev/parport0 blank
 check "the empty port named: exit $kExitBoardFault" test $? -eq "$kExitBoardFault"
 check "the empty port named: says no board answered there" \
-  grep -qF "no board answered at 0x378 (/dev/parport0)" "$dir/err"
+  grep -qF "looked at 0x378 (/dev/parport0): check the cable" "$dir/err"
 check "the empty port named: the card not opened" test "$(opened "$dir/driver.log")" = \
   "/dev/parport0 "
 
