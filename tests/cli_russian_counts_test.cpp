@@ -188,7 +188,7 @@ TEST_F(CliRussianCountsTest, EachCountTakesTheFormItsNumberAsks) {
         "27C256 записана, но 11 байт не прошли проверку, первый по адресу 0x0100"}},
       {"1 byte differs",
        verify(1),
-       {"1 байт отличается:",
+       {"1 байт отличается:", "  0x0100: ожидалось 0x01, прочитано 0x00, не стёрты биты 0x01",
         "В основном не стёрто (1 бит читается как 0 там, где в образе 1, 0 бит читаются как 1 "
         "там, где в образе 0): …",
         "27C256 отличается от " + PathOf("one-bit-1.bin") + " в 1 байте, первый по адресу 0x0100"}},
@@ -234,7 +234,9 @@ TEST_F(CliRussianCountsTest, EachCountTakesTheFormItsNumberAsks) {
 TEST_F(CliRussianCountsTest, TheProgramsOwnLinesReadAsOne) {
   const std::string zeros = Image("zeros.bin", 0x00, 0, 0x00);
   const std::vector<CountCase> cases = {
-      {"detect", {"detect"}, {"Программатор найден по адресу 0x378"}},
+      {"detect",
+       {"detect"},
+       {"0x378: имитация, программатор ответил", "Программатор найден по адресу 0x378"}},
       {"a latch that fails its check",
        {"--fault", "latch-q0-stuck1", "write", "--chip", "27c256", zeros},
        {"Ошибка программатора 595/157",
