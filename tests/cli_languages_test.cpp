@@ -186,10 +186,13 @@ TEST_F(CliLanguagesTest, EachEndIsSaidInTheLocalesLanguageAndTheObjectStaysTheSa
        {"--weak-byte", "0x100:30", "write", "--chip", "27c256", fw},
        1,
        {{MessageKind::NotProgrammable}}},
+      // Five bytes: the count for which Russian says the window's own text.
       {"a write that fails verification",
-       {"--dead-byte", "0x10:0x01", "write", "--algorithm", "normal", "--chip", "27c256", fw},
+       {"--dead-byte", "0x10:0x01", "--dead-byte", "0x18:0x01", "--dead-byte", "0x20:0x01",
+        "--dead-byte", "0x28:0x01", "--dead-byte", "0x30:0x01", "write", "--algorithm", "normal",
+        "--chip", "27c256", fw},
        1,
-       {{MessageKind::Mismatches, 1}}},
+       {{MessageKind::Mismatches, 5}}},
       {"a refused image file", {"write", "--chip", "27c256", PathOf("notes.txt")}, 2, {}},
   };
   for (const Scenario& s : scenarios) {

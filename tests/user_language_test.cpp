@@ -166,11 +166,24 @@ std::vector<RepeatedText> TextsTheCliRepeats() {
 }
 
 // Where zelkor-cli says what the window says, the Russian catalogue holds the window's own
-// text: every row of the table, as the catalogue's form for many where the text takes a count.
-// Compared in the parent, so that a difference names the entry.
+// text: every row of the table, as the catalogue's form for many where the text takes a count
+// (the form for 5, 11 and 28547; 1 and 2 take forms of their own). Compared in the parent, so
+// that a difference names the entry.
 TEST_F(UserLanguageTest, TheRussianCatalogueSaysWhatTheWindowSays) {
-  constexpr unsigned long kMany = 5;
+  constexpr unsigned long kMany[] = {5, 11, 28547};
+  struct Asked {
+    const RepeatedText* text;
+    unsigned long count;  // for a text with a count
+  };
   const std::vector<RepeatedText> texts = TextsTheCliRepeats();
+  std::vector<Asked> asked;
+  for (const RepeatedText& text : texts) {
+    if (text.english.many == nullptr) {
+      asked.push_back({&text, 0});
+    } else {
+      for (const unsigned long count : kMany) asked.push_back({&text, count});
+    }
+  }
   const ForkedEnd end = RunForked(
       [&] {
         ::setenv("LC_ALL", kRussian, 1);
@@ -178,9 +191,9 @@ TEST_F(UserLanguageTest, TheRussianCatalogueSaysWhatTheWindowSays) {
         cli::SetUpUserLanguage();
         const cli::Words words = cli::LocaleWords();
         std::string said;
-        for (const RepeatedText& text : texts) {
-          const PluralText& english = text.english;
-          said += (english.many ? words.Plural(english.one, english.many, kMany)
+        for (const Asked& each : asked) {
+          const PluralText& english = each.text->english;
+          said += (english.many ? words.Plural(english.one, english.many, each.count)
                                 : words.Text(english.one)) +
                   '\0';
         }
@@ -193,14 +206,14 @@ TEST_F(UserLanguageTest, TheRussianCatalogueSaysWhatTheWindowSays) {
        start = zero + 1) {
     said.push_back(end.text.substr(start, zero - start));
   }
-  ASSERT_EQ(said.size(), texts.size()) << end.text;
+  ASSERT_EQ(said.size(), asked.size()) << end.text;
   for (std::size_t i = 0; i < said.size(); ++i) {
-    std::string expected = texts[i].window;
+    std::string expected = asked[i].text->window;
     // The window's line breaks are a dialog box's; on a terminal a line ends with \n alone.
     for (std::size_t cr; (cr = expected.find("\n\r")) != std::string::npos;) {
       expected.erase(cr + 1, 1);
     }
-    EXPECT_EQ(said[i], expected) << texts[i].english.one;
+    EXPECT_EQ(said[i], expected) << asked[i].text->english.one << " for " << asked[i].count;
   }
 }
 

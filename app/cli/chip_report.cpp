@@ -5,14 +5,6 @@
 
 namespace zelkor::cli {
 
-namespace {
-
-std::string Bits(std::size_t count, const Words& words) {
-  return words.FormatPlural("{count} bit", "{count} bits", count, fmt::arg("count", count));
-}
-
-}  // namespace
-
 // RAPID checks a byte before each added pulse and gives up after the last pulse without
 // another check: what it read came before that pulse, which may have done the work.
 std::string GivenUpLastCheck(const GivenUp& g, const Words& words) {
@@ -64,10 +56,13 @@ std::string NotErasedAdvice(const MismatchContext& context, const Words& words) 
 
 std::string MismatchVerdict(const MismatchBitCounts& counts, const Words& words,
                             const MismatchContext& context) {
-  const std::string notErased = words.Format("{bits} read 0 where the image has 1",
-                                             fmt::arg("bits", Bits(counts.notErased, words)));
-  const std::string unprogrammed = words.Format("{bits} read 1 where the image has 0",
-                                                fmt::arg("bits", Bits(counts.unprogrammed, words)));
+  // The count and its verb come as one text, so that a language can make them agree.
+  const std::string notErased = words.FormatPlural(
+      "{count} bit read 0 where the image has 1", "{count} bits read 0 where the image has 1",
+      counts.notErased, fmt::arg("count", counts.notErased));
+  const std::string unprogrammed = words.FormatPlural(
+      "{count} bit read 1 where the image has 0", "{count} bits read 1 where the image has 0",
+      counts.unprogrammed, fmt::arg("count", counts.unprogrammed));
   const char* sentence = Marked(
       "Not erased and not programmed alike ({not_erased}, "
       "{not_programmed}): {advice}");

@@ -67,21 +67,25 @@ std::string Done(const CommandReport& r, const Words& words) {
     case Command::Detect:
       return r.board ? BoardFound(*r.board, words) : words.Text("board found");
     case Command::Blank:
-      return words.Format("blank: {chip}, {bytes} bytes FF", fmt::arg("chip", f.chip),
-                          fmt::arg("bytes", f.bytes));
+      return words.FormatPlural("blank: {chip}, {bytes} byte FF", "blank: {chip}, {bytes} bytes FF",
+                                f.bytes, fmt::arg("chip", f.chip), fmt::arg("bytes", f.bytes));
     case Command::Read:
-      return words.Format("{chip} read into {file}: {bytes} bytes, CRC-32 {crc}",
-                          fmt::arg("chip", f.chip), fmt::arg("file", f.file),
-                          fmt::arg("bytes", f.bytes), fmt::arg("crc", f.crc));
+      return words.FormatPlural("{chip} read into {file}: {bytes} byte, CRC-32 {crc}",
+                                "{chip} read into {file}: {bytes} bytes, CRC-32 {crc}", f.bytes,
+                                fmt::arg("chip", f.chip), fmt::arg("file", f.file),
+                                fmt::arg("bytes", f.bytes), fmt::arg("crc", f.crc));
     case Command::Write:
-      return words.Format("{chip} written and verified: {bytes} bytes, CRC-32 {crc}, {seconds} s",
-                          fmt::arg("chip", f.chip), fmt::arg("bytes", f.bytes),
-                          fmt::arg("crc", f.crc), fmt::arg("seconds", f.seconds)) +
+      return words.FormatPlural(
+                 "{chip} written and verified: {bytes} byte, CRC-32 {crc}, {seconds} s",
+                 "{chip} written and verified: {bytes} bytes, CRC-32 {crc}, {seconds} s", f.bytes,
+                 fmt::arg("chip", f.chip), fmt::arg("bytes", f.bytes), fmt::arg("crc", f.crc),
+                 fmt::arg("seconds", f.seconds)) +
              OverlongPulseNote(r, words);
     case Command::Verify:
-      return words.Format("{chip} matches {file}: {bytes} bytes, CRC-32 {crc}",
-                          fmt::arg("chip", f.chip), fmt::arg("file", f.file),
-                          fmt::arg("bytes", f.bytes), fmt::arg("crc", f.crc));
+      return words.FormatPlural("{chip} matches {file}: {bytes} byte, CRC-32 {crc}",
+                                "{chip} matches {file}: {bytes} bytes, CRC-32 {crc}", f.bytes,
+                                fmt::arg("chip", f.chip), fmt::arg("file", f.file),
+                                fmt::arg("bytes", f.bytes), fmt::arg("crc", f.crc));
     case Command::Checksum:
       return ChecksumDone(r, words);
     case Command::Diag:
