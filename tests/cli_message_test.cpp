@@ -333,6 +333,19 @@ TEST_F(ImageProblemTest, RecordsInAFileNamedAsRawGetTheHintToNameTheirFormat) {
   }
 }
 
+// Every string of a JSON value, however deep.
+std::vector<std::string> TextsIn(const nlohmann::json& value) {
+  if (value.is_string()) return {value.get<std::string>()};
+  std::vector<std::string> texts;
+  if (value.is_structured()) {
+    for (const nlohmann::json& inner : value) {
+      const std::vector<std::string> more = TextsIn(inner);
+      texts.insert(texts.end(), more.begin(), more.end());
+    }
+  }
+  return texts;
+}
+
 class CliMessageRunTest : public testing::TempDirTest {
  protected:
   // In the C locale: the terminal's lines are then the English of the object's texts.
@@ -377,6 +390,9 @@ TEST_F(CliMessageRunTest, NoObjectLeavesOutWhatTheCommandSaid) {
        {"--sim", "--image", image, "write", fw},
        "refused",
        "not_blank_without_force"},
+      // The read that names the lowest byte not FF tells its count after the verdict.
+      {"a chip that is not blank", {"--sim", "--image", image, "blank"}, "not_blank", "not_blank"},
+      {"a command line refused", {"blank", "--no-such-option"}, "bad_usage", "bad_command_line"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--chip", "27c256", "--json"};
@@ -389,6 +405,10 @@ TEST_F(CliMessageRunTest, NoObjectLeavesOutWhatTheCommandSaid) {
     const std::string text = json["message"]["text"];
     EXPECT_NE(end.err.find(text), std::string::npos) << c.what << ": the terminal said\n"
                                                      << end.err;
+    // The program's name stands in front of the terminal's lines, never inside the object.
+    for (const std::string& inside : TextsIn(json)) {
+      EXPECT_EQ(inside.find("zelkor-cli:"), std::string::npos) << c.what << ": " << inside;
+    }
   }
 }
 
