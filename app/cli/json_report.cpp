@@ -186,6 +186,7 @@ Json FieldsJson(const CliMessage& m) {
   Put(fields, "line", m.line);
   Put(fields, "first", m.first);
   Put(fields, "last", m.last);
+  Put(fields, "offset", m.offset);
   if (m.format) fields["format"] = FormatOptionName(*m.format);
   if (m.fileKind) fields["file_kind"] = WordingOf(*m.fileKind).name;
   if (m.rail) fields["rail"] = *m.rail == SupplyRail::Vpp ? "vpp" : "vcc";
