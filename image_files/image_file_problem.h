@@ -19,7 +19,7 @@ enum class ImageFileProblemKind {
   NotPlainFile,    // fileKind: a named pipe, a device, a socket
   TooLarge,        // beyond kImageFileLimit
   RawSize,         // size: a raw file's bytes, not chipSize; looksLike where its text is records
-  DataBeyondChip,  // line, first..last: data past the chip's chipSize bytes
+  DataBeyondChip,  // line, first..last, fittingOffset: data past the chip's chipSize bytes
   DataBeforeChip,  // line, first..last: data the offset put before the chip's first byte
   ByteGivenAgain,  // line, first: the address given again as value, after earlier
   DataAfterEnd,    // line: more after the HEX end-of-file record
@@ -39,6 +39,8 @@ struct ImageFileProblem {
   std::uint32_t chipSize = 0;
   std::int64_t first = 0;
   std::int64_t last = 0;
+  // The offset that would place all the file's data in the chip, where one would.
+  std::optional<std::int64_t> fittingOffset;
   std::uint8_t value = 0;
   std::uint8_t earlier = 0;
   FileKind fileKind = FileKind::Plain;

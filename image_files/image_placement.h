@@ -34,9 +34,17 @@ struct ImagePlacement {
 // "K/M" with M 2 or 4 and K below M; nothing otherwise.
 std::optional<ImageLane> ParseLane(const std::string& text);
 
+// The offset, in place of the placement's, that moves data now at chip addresses
+// lowest..highest into the chip: by whole chips where that is enough, as a system's address
+// decoder sees a chip that answers at a multiple of its size; else so that the lowest byte
+// lands at the chip's first. Nothing where the data spans more than the chip.
+std::optional<std::int64_t> FittingOffset(std::uint64_t lowest, std::uint64_t highest,
+                                          std::uint32_t chipSize, const ImagePlacement& placement);
+
 // The file's records placed as the placement says, with the chip's bytes the file leaves
 // out filled in. Records that land before address 0 are refused through faults with their
-// range; those beyond the chip are the reader's to refuse. Every filter reports to faults.
+// range; data beyond the chip with the whole span of it and the offset that would fit the
+// file, read to its end for both. Every filter reports to faults.
 srecord::input::pointer PlaceInput(const srecord::input::pointer& file,
                                    const ImagePlacement& placement, std::uint32_t chipSize,
                                    LibraryFaults& faults);

@@ -121,10 +121,10 @@ TEST_F(CliCommandsTest, HexAndSRecordImagesGoThroughTheChipAndReadBackAsBinary) 
 
 TEST_F(CliCommandsTest, ABadFileIsRefusedWithItsLineAndTheBoardIsNeverTouched) {
   const std::pair<const char*, const char*> cases[] = {
-      {":020000000102FB\n:020002000304F1\n:00000001FF\n", "bad.hex: 2: checksum mismatch"},
-      {":020000000102FB\n:0200020003\n:00000001FF\n", "bad.hex: 2: "},
+      {":020000000102FB\n:020002000304F1\n:00000001FF\n", "bad.hex, line 2: checksum mismatch"},
+      {":020000000102FB\n:0200020003\n:00000001FF\n", "bad.hex, line 2: "},
       {":020000000102FB\n:020000040001F9\n:020000000102FB\n:00000001FF\n",
-       "bad.hex: 3: data at 0x10000..0x10001 lies beyond"},
+       "bad.hex, line 3: data at 0x10000..0x10001 lies beyond"},
   };
   Insert(Chip::C27C512);
   const std::vector<std::uint8_t> before = Board().Chip()->Content();

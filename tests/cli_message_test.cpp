@@ -5,6 +5,7 @@
 #include "app/cli/cli_message.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -131,6 +132,7 @@ TEST(CliMessage, TheJsonObjectCarriesTheNameTheFieldsThatMatterAndTheEnglishLine
   beyond.first = 0x8000;
   beyond.last = 0x8001;
   beyond.chipSize = 32768;
+  beyond.offset = -0x8000;
   const struct {
     CliMessage message;
     const char* json;
@@ -150,8 +152,9 @@ TEST(CliMessage, TheJsonObjectCarriesTheNameTheFieldsThatMatterAndTheEnglishLine
        R"(HEX: name its format with --format ihex"})"},
       {beyond,
        R"({"kind":"data_beyond_chip","fields":{"file":"fw.hex","chip_size":32768,"line":2,)"
-       R"("first":32768,"last":32769},"text":"fw.hex: 2: data at 0x8000..0x8001 lies beyond )"
-       R"(the chip's 32768 bytes"})"},
+       R"("first":32768,"last":32769,"offset":-32768},"text":"fw.hex, line 2: data at )"
+       R"(0x8000..0x8001 lies beyond the chip's 32768 bytes; --offset -0x8000 would place the )"
+       R"(file's data in the chip"})"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MessageJson(c.message).dump(), c.json) << MessageKindName(c.message.kind);
@@ -213,34 +216,34 @@ TEST_F(ImageProblemTest, EachRefusalBecomesItsKindWithTheLineTheImageFilesGave) 
        ImageFormat::IntelHex,
        {},
        "data_beyond_chip",
-       ": 2: data at 0x8000..0x8001 lies beyond the chip's 32768 bytes"},
+       ", line 2: data at 0x8000..0x8001 lies beyond the chip's 32768 bytes"},
       {"data placed before the chip", Write("below.hex", ":020000000102FB\n:00000001FF\n"),
        ImageFormat::IntelHex, below, "data_before_chip",
-       ": 1: data at -0x10..-0xF lies before the chip's first byte"},
+       ", line 1: data at -0x10..-0xF lies before the chip's first byte"},
       {"a byte given twice",
        Write("twice.hex", ":020000000102FB\n:010001000FEF\n:00000001FF\n"),
        ImageFormat::IntelHex,
        {},
        "byte_given_again",
-       ": 2: the byte at 0x0001 is given again, as 0F instead of 02"},
+       ", line 2: the byte at 0x0001 is given again, as 0F instead of 02"},
       {"two files run together",
        Write("two.hex", ":020000000102FB\n:00000001FF\n\n:02001000A55AEF\n:00000001FF\n"),
        ImageFormat::IntelHex,
        {},
        "data_after_end",
-       ": 4: data after the end-of-file record"},
+       ", line 4: data after the end-of-file record"},
       {"a bad checksum",
        Write("sum.hex", ":020000000102FB\n:020002000304F1\n:00000001FF\n"),
        ImageFormat::IntelHex,
        {},
        "bad_records",
-       ": 2: checksum mismatch"},
+       ", line 2: checksum mismatch"},
       {"a line that is no record",
        Write("garbage.hex", ":020000000102FB\nhello\n:00000001FF\n"),
        ImageFormat::IntelHex,
        {},
        "records_warning",
-       ": 2: ignoring garbage lines; the file is refused"},
+       ", line 2: ignoring garbage lines; the file is refused"},
       {"a file that is not there",
        PathOf("missing.bin"),
        ImageFormat::Raw,
@@ -333,6 +336,19 @@ TEST_F(ImageProblemTest, RecordsInAFileNamedAsRawGetTheHintToNameTheirFormat) {
   }
 }
 
+// Every string of a JSON value, however deep.
+std::vector<std::string> TextsIn(const nlohmann::json& value) {
+  if (value.is_string()) return {value.get<std::string>()};
+  std::vector<std::string> texts;
+  if (value.is_structured()) {
+    for (const nlohmann::json& inner : value) {
+      const std::vector<std::string> more = TextsIn(inner);
+      texts.insert(texts.end(), more.begin(), more.end());
+    }
+  }
+  return texts;
+}
+
 class CliMessageRunTest : public testing::TempDirTest {
  protected:
   // In the C locale: the terminal's lines are then the English of the object's texts.
@@ -377,6 +393,9 @@ TEST_F(CliMessageRunTest, NoObjectLeavesOutWhatTheCommandSaid) {
        {"--sim", "--image", image, "write", fw},
        "refused",
        "not_blank_without_force"},
+      // The read that names the lowest byte not FF tells its count after the verdict.
+      {"a chip that is not blank", {"--sim", "--image", image, "blank"}, "not_blank", "not_blank"},
+      {"a command line refused", {"blank", "--no-such-option"}, "bad_usage", "bad_command_line"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--chip", "27c256", "--json"};
@@ -389,6 +408,10 @@ TEST_F(CliMessageRunTest, NoObjectLeavesOutWhatTheCommandSaid) {
     const std::string text = json["message"]["text"];
     EXPECT_NE(end.err.find(text), std::string::npos) << c.what << ": the terminal said\n"
                                                      << end.err;
+    // The program's name stands in front of the terminal's lines, never inside the object.
+    for (const std::string& inside : TextsIn(json)) {
+      EXPECT_EQ(inside.find("zelkor-cli:"), std::string::npos) << c.what << ": " << inside;
+    }
   }
 }
 
@@ -412,6 +435,47 @@ TEST_F(CliMessageRunTest, AHexFileNamedTxtIsRefusedWithTheHintBeforeTheBoardIsTo
   const testing::ProcessEnd named =
       Run({"--sim", "--chip", "27c256", "write", PathOf("fw.txt"), "--format", "ihex"});
   EXPECT_EQ(named.exitCode, 0) << named.err;
+}
+
+// A file for the chip's place in a system's memory: the refusal names the first record beyond
+// the chip by its line, the whole span beyond, and the --offset that loads the file, in the
+// user's language; the object's fields are the same in both.
+TEST_F(CliMessageRunTest, AFilePlacedBeyondTheChipIsRefusedWithTheOffsetThatFitsIt) {
+  const std::string fw = PathOf("rom.hex");
+  std::ofstream(fw) << ":10800000000102030405060708090A0B0C0D0E0FF8\n"
+                       ":10900000101112131415161718191A1B1C1D1E1FE8\n:00000001FF\n";
+  const struct {
+    const char* locale;
+    const char* line;
+  } languages[] = {
+      {"C",
+       ", line 1: data at 0x8000..0x900F lies beyond the chip's 32768 bytes; --offset -0x8000 "
+       "would place the file's data in the chip\n"},
+      {"ru_RU.UTF-8",
+       ", строка 1: данные по адресам 0x8000..0x900F лежат за пределами 32768 байт микросхемы; "
+       "--offset -0x8000 поместит данные файла в микросхему\n"},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.locale);
+    const locale_t made = ::newlocale(LC_ALL_MASK, language.locale, nullptr);
+    if (made == nullptr) GTEST_SKIP() << language.locale << " is not installed";
+    ::freelocale(made);
+    testing::ChildProcess cli(
+        ZELKOR_CLI_PATH, {"--chip", "27c256", "--json", "checksum", fw},
+        {{"LC_ALL", language.locale}, {"ZELKOR_LOCALE_DIR", ZELKOR_BUILD_LOCALE_DIR}});
+    const testing::ProcessEnd end = cli.Wait(kRunLimit);
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.exitCode, 2) << end.err;
+    EXPECT_NE(end.err.find(fw + language.line), std::string::npos) << end.err;
+    const nlohmann::json fields = ObjectOf(end)["message"]["fields"];
+    EXPECT_EQ(fields["line"], 1);
+    EXPECT_EQ(fields["first"], 0x8000);
+    EXPECT_EQ(fields["last"], 0x900F);
+    EXPECT_EQ(fields["offset"], -0x8000);
+  }
+  const testing::ProcessEnd placed =
+      Run({"--chip", "27c256", "checksum", fw, "--offset", "-0x8000"});
+  EXPECT_EQ(placed.exitCode, 0) << "the offset named loads the file: " << placed.err;
 }
 
 TEST_F(CliMessageRunTest, ReadKeepsAFileThatExistsUnlessForceIsGiven) {

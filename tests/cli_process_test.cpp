@@ -82,7 +82,7 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
       {"a bad file",
        {"--sim", "--chip", "27c512", "write", PathOf("bad.hex")},
        2,
-       "bad.hex: 2: checksum mismatch"},
+       "bad.hex, line 2: checksum mismatch"},
       {"no chip named", {"--sim", "blank"}, 2, "--chip"},
       {"a simulated board option without --sim",
        {"--no-board", "--chip", "27c512", "blank"},

@@ -108,7 +108,7 @@ TEST_F(ImageFormatsTest, EachKindOfBadFileIsRefusedWithItsLine) {
       {"a record beyond the 27C256", ImageFormat::IntelHex,
        ":020000000102FB\n:02800000AABB19\n:00000001FF\n", DataBeyondChip, 2, "", 0x8000, 0x8001},
       {"a record across the end of the 27C256", ImageFormat::IntelHex,
-       ":020000000102FB\n:027FFF00AABB1B\n:00000001FF\n", DataBeyondChip, 2, "", 0x7FFF, 0x8000},
+       ":020000000102FB\n:027FFF00AABB1B\n:00000001FF\n", DataBeyondChip, 2, "", 0x8000, 0x8000},
       {"an extended address beyond the chip", ImageFormat::IntelHex,
        ":020000040001F9\n:020000000102FB\n:00000001FF\n", DataBeyondChip, 2, "", 0x10000, 0x10001},
       {"a byte given twice, differently", ImageFormat::IntelHex,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,12 +125,12 @@ TEST_F(ImagePlacementTest, DataOutsideTheChipAfterPlacementIsRefusedWithItsRange
     std::optional<std::int64_t> last;
   };
   const Case cases[] = {
-      {"moved up by 16",
+      {"moved up by 16: only the last 16 bytes lie beyond",
        full,
        ImageFormat::Raw,
        {16, {}, {}},
        ImageFileProblemKind::DataBeyondChip,
-       std::nullopt,
+       0x8000,
        0x800F},
       {"moved below 0",
        hex,
@@ -156,8 +157,97 @@ TEST_F(ImagePlacementTest, DataOutsideTheChipAfterPlacementIsRefusedWithItsRange
     EXPECT_EQ(problem->last, c.last.value_or(problem->last));
     if (c.kind == ImageFileProblemKind::DataBeyondChip) {
       EXPECT_EQ(problem->chipSize, k27C256Bytes);
-      EXPECT_GE(problem->last, std::int64_t{k27C256Bytes});
+      EXPECT_GE(problem->first, std::int64_t{k27C256Bytes});
+      EXPECT_GE(problem->last, problem->first);
     }
+  }
+}
+
+// A file for the place the chip has in a system's memory: every record beyond the chip counts
+// in the span refused, the line is the first such record's, and the offset given back loads it.
+TEST_F(ImagePlacementTest, DataBeyondTheChipIsRefusedWithItsWholeSpanAndTheOffsetThatFits) {
+  const auto write = [this](const std::string& name, const std::string& text) {
+    std::ofstream(PathOf(name), std::ios::binary) << text;
+    return PathOf(name);
+  };
+  const struct {
+    const char* what;
+    std::string path;
+    ImagePlacement placement;
+    long line;
+    std::int64_t first, last;
+    std::optional<std::int64_t> offset;
+  } cases[] = {
+      {"two records in the second 32 KiB",
+       write("high.hex",
+             ":10800000000102030405060708090A0B0C0D0E0FF8\n"
+             ":10900000101112131415161718191A1B1C1D1E1FE8\n:00000001FF\n"),
+       {},
+       1,
+       0x8000,
+       0x900F,
+       -0x8000},
+      {"a record across the chip's end, a later one beyond",
+       write("across.hex",
+             ":107FF800000102030405060708090A0B0C0D0E0F01\n"
+             ":10900000101112131415161718191A1B1C1D1E1FE8\n:00000001FF\n"),
+       {},
+       1,
+       0x8000,
+       0x900F,
+       -0x7FF8},
+      {"an offset given that goes too far",
+       write("low.hex",
+             ":10800000000102030405060708090A0B0C0D0E0FF8\n"
+             ":10900000101112131415161718191A1B1C1D1E1FE8\n:00000001FF\n"),
+       {0x10000, {}, {}},
+       1,
+       0x18000,
+       0x1900F,
+       -0x8000},
+      {"data at both ends of 64 KiB: no offset fits it",
+       write("wide.hex",
+             ":020000000102FB\n:10800000000102030405060708090A0B0C0D0E0FF8\n:00000001FF\n"),
+       {},
+       2,
+       0x8000,
+       0x800F,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto problem = Refusal(c.path, ImageFormat::IntelHex, c.placement);
+    ASSERT_TRUE(problem) << "accepted";
+    EXPECT_EQ(problem->kind, ImageFileProblemKind::DataBeyondChip);
+    EXPECT_EQ(problem->line, c.line);
+    EXPECT_EQ(problem->first, c.first);
+    EXPECT_EQ(problem->last, c.last);
+    EXPECT_EQ(problem->fittingOffset, c.offset);
+    if (c.offset) {
+      EXPECT_FALSE(Refusal(c.path, ImageFormat::IntelHex, {*c.offset, {}, {}}))
+          << "the offset given back loads the file";
+    }
+  }
+}
+
+TEST(FittingOffset, MovesByWholeChipsElseToTheFirstByteAndKeepsTheLane) {
+  ImagePlacement pair;
+  pair.lane = ImageLane{1, 2};
+  pair.offset = 0x100;
+  const struct {
+    const char* what;
+    std::uint64_t lowest, highest;
+    ImagePlacement placement;
+    std::optional<std::int64_t> offset;
+  } cases[] = {
+      {"the chip's whole second place", 0x8000, 0xFFFF, {}, -0x8000},
+      {"within the fourth", 0x18010, 0x1801F, {0x1000, {}, {}}, 0x1000 - 0x18000},
+      {"across a boundary, as wide as the chip", 0x10, 0x800F, {0x10, {}, {}}, 0},
+      {"one byte wider than the chip", 0x0, 0x8000, {}, std::nullopt},
+      {"a lane moves the file twice as far", 0x8000, 0x80FF, pair, 0x100 - 0x10000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FittingOffset(c.lowest, c.highest, k27C256Bytes, c.placement), c.offset) << c.what;
   }
 }
 

@@ -98,7 +98,10 @@ TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
   EXPECT_EQ(lines[1]["mismatches"], 1);
   EXPECT_EQ(lines[2]["serial"], 0x0102);
   EXPECT_EQ(lines[2]["serial_unused"], nullptr);
-  EXPECT_EQ(lines[2]["crc32"], 0x1234ABCD);
+  EXPECT_EQ(lines[2]["crc32"], 0x1234ABCD) << "the number stored logs and scripts read";
+  // The CRC-32 as the chip's line shows it, so that a search of the log finds that text.
+  EXPECT_EQ(lines[2]["crc32_hex"], "0x1234ABCD");
+  EXPECT_NE(run.results.str().find("CRC-32 0x1234ABCD"), std::string::npos) << run.results.str();
   // The failed chip's line names its number only as unused, the next chip's as given.
   EXPECT_NE(run.results.str().find("chip 2: failed, did not verify, 1 byte differs; no serial used "
                                    "(258 goes to the next chip)\n"),

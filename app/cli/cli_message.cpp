@@ -67,6 +67,7 @@ void ProblemFields(const ImageFileProblem& problem, CliMessage& message) {
       break;
     case ImageFileProblemKind::DataBeyondChip:
       message.chipSize = problem.chipSize;
+      if (problem.fittingOffset) message.offset = *problem.fittingOffset;
       [[fallthrough]];
     case ImageFileProblemKind::DataBeforeChip:
       message.first = problem.first;

@@ -45,7 +45,7 @@ enum class CliMessageKind {
   NotPlainFile,           // file, fileKind
   FileTooLarge,           // file, size (the limit)
   RawSize,                // file, size, chipSize
-  DataBeyondChip,         // file, line, first, last, chipSize
+  DataBeyondChip,         // file, line, first, last, chipSize, offset where one fits the file
   DataBeforeChip,         // file, line, first, last
   ByteGivenAgain,         // file, line, address, value, earlier
   DataAfterEnd,           // file, line
@@ -115,6 +115,7 @@ struct CliMessage {
   std::optional<long> line = {};
   std::optional<long long> first = {};  // a range of addresses, as the file placed them
   std::optional<long long> last = {};
+  std::optional<long long> offset = {};  // an --offset that would place the file in the chip
   std::optional<ImageFormat> format = {};
   std::optional<FileKind> fileKind = {};
   std::optional<SupplyRail> rail = {};

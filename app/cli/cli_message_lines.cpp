@@ -29,10 +29,11 @@ std::string ByteDigits(std::uint8_t value) {
   return fmt::format("{:02X}", value);
 }
 
-// "fw.hex: 12", or the file alone where no line is at fault: not words, the place.
+// "fw.hex, line 12", or the file alone where no line is at fault.
 std::string Where(const CliMessage& m, const Words& words) {
   const std::string file = words.Name(m.file.value_or(""));
-  return m.line ? file + ": " + std::to_string(*m.line) : file;
+  if (!m.line) return file;
+  return words.Format("{file}, line {line}", fmt::arg("file", file), fmt::arg("line", *m.line));
 }
 
 // The file error's words where no system call failed and the system has none.
@@ -152,13 +153,28 @@ std::string RawSize(const CliMessage& m, const Words& words) {
       fmt::arg("chip_size", m.chipSize.value_or(0)));
 }
 
+// first..last: all the file's data beyond the chip; line: where its first record beyond is.
 std::string DataBeyondChip(const CliMessage& m, const Words& words) {
   const auto chipSize = static_cast<unsigned long>(m.chipSize.value_or(0));
+  // Kept here: a named field holds only a reference to its value.
+  const std::string place = Where(m, words), firstText = SignedHex(m.first.value_or(0)),
+                    lastText = SignedHex(m.last.value_or(0));
+  const auto where = fmt::arg("where", place);
+  const auto first = fmt::arg("first", firstText);
+  const auto last = fmt::arg("last", lastText);
+  const auto size = fmt::arg("chip_size", chipSize);
+  if (!m.offset) {
+    return words.FormatPlural(
+        "{where}: data at {first}..{last} lies beyond the chip's {chip_size} byte",
+        "{where}: data at {first}..{last} lies beyond the chip's {chip_size} bytes", chipSize,
+        where, first, last, size);
+  }
   return words.FormatPlural(
-      "{where}: data at {first}..{last} lies beyond the chip's {chip_size} byte",
-      "{where}: data at {first}..{last} lies beyond the chip's {chip_size} bytes", chipSize,
-      fmt::arg("where", Where(m, words)), fmt::arg("first", SignedHex(m.first.value_or(0))),
-      fmt::arg("last", SignedHex(m.last.value_or(0))), fmt::arg("chip_size", chipSize));
+      "{where}: data at {first}..{last} lies beyond the chip's {chip_size} byte; --offset "
+      "{offset} would place the file's data in the chip",
+      "{where}: data at {first}..{last} lies beyond the chip's {chip_size} bytes; --offset "
+      "{offset} would place the file's data in the chip",
+      chipSize, where, first, last, size, fmt::arg("offset", SignedHex(*m.offset)));
 }
 
 std::string ByteGivenAgain(const CliMessage& m, const Words& words) {

@@ -400,7 +400,7 @@ ParsedCommandLine ParseCommandLine(const std::string& program, const std::vector
 
   const auto refuse = [&](const std::string& why) {
     err << program << ": " << why << '\n';
-    return ParsedCommandLine{std::nullopt, kExitBadUsage, NamedCommand(app), NamedChip(app)};
+    return ParsedCommandLine{std::nullopt, kExitBadUsage, NamedCommand(app), NamedChip(app), why};
   };
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

@@ -47,6 +47,8 @@ struct ParsedCommandLine {
   // chip that --chip names as one of the chips.
   std::optional<Command> namedCommand = {};
   std::optional<Chip> namedChip = {};
+  // Why the command line was refused, without the program's name in front; empty otherwise.
+  std::string refusal = {};
 };
 
 // args excludes the program name; help goes to out, usage errors to err, both in the words

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "app/cli/chip_report.h"
@@ -185,6 +186,7 @@ Json FieldsJson(const CliMessage& m) {
   Put(fields, "line", m.line);
   Put(fields, "first", m.first);
   Put(fields, "last", m.last);
+  Put(fields, "offset", m.offset);
   if (m.format) fields["format"] = FormatOptionName(*m.format);
   if (m.fileKind) fields["file_kind"] = WordingOf(*m.fileKind).name;
   if (m.rail) fields["rail"] = *m.rail == SupplyRail::Vpp ? "vpp" : "vcc";
@@ -205,11 +207,23 @@ Json FieldsJson(const CliMessage& m) {
   return fields;
 }
 
-// Why the command ended, else what the operations told last; a production run's own reason
-// only, each chip's being in its line.
+// The operations' message an outcome is about, where another may follow it: the read that
+// names a not-blank chip's lowest byte tells its count after the blank check's verdict.
+std::optional<MessageId> DecidingMessageKind(CommandOutcome outcome) {
+  if (outcome == CommandOutcome::NotBlank) return MessageKind::NotBlank;
+  return std::nullopt;
+}
+
+// Why the command ended, else the message the operations told that decided the outcome, else
+// what they told last; a production run's own reason only, each chip's being in its line.
 Json ReportMessageJson(const CommandReport& r) {
   if (r.reason) return MessageJson(*r.reason);
   if (r.run || r.told.empty()) return nullptr;
+  if (const auto deciding = DecidingMessageKind(r.outcome)) {
+    const auto found = std::find_if(r.told.rbegin(), r.told.rend(),
+                                    [&](const CliMessage& told) { return told.kind == *deciding; });
+    if (found != r.told.rend()) return MessageJson(*found);
+  }
   return MessageJson(r.told.back());
 }
 

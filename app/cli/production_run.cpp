@@ -4,6 +4,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "app/cli/chip_report.h"
 #include "app/cli/command_outcome.h"
 #include "app/cli/json_report.h"
 #include "line_protocol/termination.h"
@@ -53,6 +54,9 @@ nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int c
            report.mismatches ? nlohmann::ordered_json(report.mismatches->size()) : nullptr},
           {"duration_s", report.duration.count()},
           {"crc32", report.checksums ? nlohmann::ordered_json(report.checksums->crc32) : nullptr},
+          // The same number as the chip's line shows it, for a search of the log.
+          {"crc32_hex",
+           report.checksums ? nlohmann::ordered_json(Hex(report.checksums->crc32, 8)) : nullptr},
           {"overlong_pulses", pulses ? nlohmann::ordered_json(pulses->overlong) : nullptr},
           {"first_overlong", pulses ? PulseListJson(pulses->firstOverlong) : nullptr}};
 }

@@ -287,12 +287,11 @@ int RefusedCommandLine(const std::string& program, const std::vector<std::string
   std::ostringstream help, english;
   const zelkor::cli::ParsedCommandLine parsed =
       zelkor::cli::ParseCommandLine(program, args, help, english, zelkor::cli::Words::English());
-  const std::string refusal = english.str().substr(0, english.str().find('\n'));
   CommandReport named;
   named.command = parsed.namedCommand;
   if (parsed.namedChip) named.chip = zelkor::ChipName(*parsed.namedChip);
   PrintJson(RunReport(std::move(named), CommandOutcome::BadUsage,
-                      DetailMessage(CliMessageKind::BadCommandLine, refusal)));
+                      DetailMessage(CliMessageKind::BadCommandLine, parsed.refusal)));
   return zelkor::cli::ExitCodeOf(CommandOutcome::BadUsage);
 }
 
