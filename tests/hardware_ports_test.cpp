@@ -293,7 +293,14 @@ TEST_F(HardwarePortsTest, ARefusingGateSaysWhatWasTriedWithTheErrorForEachAndWha
         std::string("usermod -aG lp"), std::string("rmmod lp")}) {
     EXPECT_NE(hint.find(part), std::string::npos) << part << "\n" << hint;
   }
-  EXPECT_EQ(std::count(hint.begin(), hint.end(), '\n'), 1) << "one paragraph";
+  // A short line with the reason, a line for each port tried, then the remedies, a line each.
+  EXPECT_TRUE(hint.starts_with("zelkor: cannot reach a parallel port; tried, in order:\n  0x378: "))
+      << hint;
+  EXPECT_NE(hint.find("\n  0x278: "), std::string::npos) << hint;
+  EXPECT_NE(hint.find("\n  unload the printer driver if it holds the port: sudo rmmod lp\n"),
+            std::string::npos)
+      << hint;
+  EXPECT_TRUE(hint.ends_with("More in the PORT ACCESS section of man zelkor.\n")) << hint;
   for (const char* write : {"PPWDATA", "PPWCONTROL", "PPDATADIR", "out "}) {
     EXPECT_FALSE(Called(write)) << write;
   }
@@ -306,7 +313,7 @@ TEST_F(HardwarePortsTest, WithoutAnyKernelPortTheHintSaysSoForBothBases) {
   EXPECT_FALSE(gate.allowed);
   for (const char* part :
        {"0x378: no parallel port there known to the kernel; ioperm refused: Function not "
-        "implemented; then 0x278: no parallel port there known to the kernel"}) {
+        "implemented\n  0x278: no parallel port there known to the kernel"}) {
     EXPECT_NE(gate.refusalHint.find(part), std::string::npos) << gate.refusalHint;
   }
   EXPECT_TRUE(
@@ -409,9 +416,9 @@ TEST_F(CardMachineTest, TheGateLetsACardOnlyMachineThroughAndOtherwiseSaysWhatIt
   const GateAnswer gate = AskPlatformGate("zelkor", Words::English(), cardOnly);
   EXPECT_FALSE(gate.allowed);
   for (const std::string& part :
-       {std::string("zelkor: cannot reach a parallel port."),
+       {std::string("zelkor: cannot reach a parallel port;"),
         std::string("0x278: no parallel port there known to the kernel; ioperm refused"),
-        "then 0xDC00: " + (tree_->Dev() / "parport0").string() + " is held by lp",
+        "\n  0xDC00: " + (tree_->Dev() / "parport0").string() + " is held by lp\n",
         std::string("rmmod lp")}) {
     EXPECT_NE(gate.refusalHint.find(part), std::string::npos) << part << "\n" << gate.refusalHint;
   }
@@ -429,7 +436,7 @@ TEST_F(CardMachineTest, APortNamedThatCannotBeUsedIsRefusedWithItsReasonAndNoReg
       {"the card by its base", "0xdc00", [] {}, ""},
       {"a standard base the kernel does not list, no ioperm", "0x278", [] {},
        "zelkor: cannot use the port 0x278: 0x278: no parallel port there known to the kernel; "
-       "ioperm refused: Operation not permitted. To drive it"},
+       "ioperm refused: Operation not permitted\nTo drive a port"},
       {"no such device", "parport5", [] {},
        "zelkor: no parallel port parport5: the kernel lists /dev/parport0 (0xDC00), "
        "/dev/parport1 (0x378)\n"},
@@ -442,13 +449,13 @@ TEST_F(CardMachineTest, APortNamedThatCannotBeUsedIsRefusedWithItsReasonAndNoReg
          calls_.nodeGroups[card_] = "lp";
        },
        "zelkor: cannot use the port /dev/parport0: 0xDC00: CARD: Permission denied (only the "
-       "group lp may open it). To drive it"},
+       "group lp may open it)\nTo drive a port"},
       {"a port the printer driver holds", "/dev/parport0",
        [this] {
          calls_.claimErrors[card_] = ENXIO;
          tree_->AddHolder("parport0", "lp");
        },
-       "zelkor: cannot use the port /dev/parport0: 0xDC00: CARD is held by lp. To"},
+       "zelkor: cannot use the port /dev/parport0: 0xDC00: CARD is held by lp\nTo"},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -137,7 +137,7 @@ TEST(SharedLinesLanguage, RussianInZelkorCliWordsEnglishInTheWindowsNumbersAlike
   EXPECT_NE(said[3].find("and 11 more"), std::string::npos) << said[3];
   EXPECT_NE(said[3].find("3,000.0"), std::string::npos) << said[3];
   EXPECT_NE(said[5].find("0x378: /dev/parport0: Permission denied (only the group lp may open "
-                         "it); ioperm refused: Operation not permitted; then 0x278: "
+                         "it); ioperm refused: Operation not permitted\n  0x278: "
                          "/dev/parport1 is held by lp"),
             std::string::npos)
       << said[5];

@@ -1,16 +1,30 @@
 #include "app/shared/platform_gate.h"
 
+#include <array>
 #include <cstdio>
 
 namespace zelkor {
 
 namespace {
 
-// What each refusal ends with: how ports are usually made reachable.
-constexpr const char* kRemedies = Marked(
-    "To drive it through ppdev without root: load the driver (sudo modprobe ppdev), join the lp "
-    "group that owns /dev/parportN (sudo usermod -aG lp \"$USER\", then log out and in again), "
-    "and unload the printer driver if it holds the port (sudo rmmod lp); see the README.");
+// What each refusal ends with, one thing to do a line: how ports are usually made reachable.
+constexpr const char* kRemediesHead = Marked("To drive a port through ppdev without root:");
+constexpr std::array<const char*, 3> kRemedies{
+    Marked("load the driver: sudo modprobe ppdev"),
+    Marked("join the group that owns /dev/parportN, lp on Debian: sudo usermod -aG lp \"$USER\", "
+           "then log out and in again"),
+    Marked("unload the printer driver if it holds the port: sudo rmmod lp"),
+};
+constexpr const char* kIndent = "  ";
+
+std::string Remedies(const std::string& programName, const Words& words) {
+  std::string text = words.Text(kRemediesHead) + '\n';
+  for (const char* remedy : kRemedies) text += kIndent + words.Text(remedy) + '\n';
+  return text +
+         words.Format("More in the PORT ACCESS section of man {program}.",
+                      fmt::arg("program", programName)) +
+         '\n';
+}
 
 std::string Hex(unsigned base) {
   char text[8];
@@ -76,16 +90,13 @@ GateAnswer AskPlatformGate(const std::string& programName, const Words& words,
 
 std::string PortAccessHint(const std::string& programName, const std::vector<PortAttempt>& attempts,
                            const Words& words) {
-  std::string tried;
-  for (std::size_t i = 0; i < attempts.size(); ++i) {
-    const std::string attempt = DescribeAttempt(attempts[i], words);
-    tried = i == 0 ? attempt
-                   : words.Format("{earlier}; then {next}", fmt::arg("earlier", tried),
-                                  fmt::arg("next", attempt));
+  std::string text = words.Format("{program}: cannot reach a parallel port; tried, in order:",
+                                  fmt::arg("program", programName)) +
+                     '\n';
+  for (const PortAttempt& attempt : attempts) {
+    text += kIndent + DescribeAttempt(attempt, words) + '\n';
   }
-  return words.Format("{program}: cannot reach a parallel port. Tried {attempts}.",
-                      fmt::arg("program", programName), fmt::arg("attempts", tried)) +
-         ' ' + words.Text(kRemedies) + '\n';
+  return text + Remedies(programName, words);
 }
 
 ChosenPortAnswer AskForChosenPort(const std::string& programName, const std::string& given,
@@ -97,10 +108,10 @@ ChosenPortAnswer AskForChosenPort(const std::string& programName, const std::str
   const PlannedPort port = PortAtBase(*base, paths);
   const PortAttempt attempt = ExaminePort(port, paths);
   if (attempt.drivable) return {port, {}};
-  return {std::nullopt, words.Format("{program}: cannot use the port {port}: {attempt}.",
+  return {std::nullopt, words.Format("{program}: cannot use the port {port}: {attempt}",
                                      fmt::arg("program", programName), fmt::arg("port", given),
                                      fmt::arg("attempt", DescribeAttempt(attempt, words))) +
-                            ' ' + words.Text(kRemedies) + '\n'};
+                            '\n' + Remedies(programName, words)};
 }
 
 std::string NoSuchPortLine(const std::string& programName, const std::string& given,

@@ -27,8 +27,9 @@ struct GateAnswer {
 GateAnswer AskPlatformGate(const std::string& programName, const Words& words,
                            const HardwarePaths& paths = {});
 
-// One paragraph for standard error: every port tried with its error, whether the port
-// instructions were refused, and the usual remedies.
+// For standard error: a short line with the reason, every port tried with its error and
+// whether the port instructions were refused, a line each, then the usual remedies, a line
+// each, and where the manual says more.
 std::string PortAccessHint(const std::string& programName, const std::vector<PortAttempt>& attempts,
                            const Words& words);
 

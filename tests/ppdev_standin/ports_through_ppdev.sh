@@ -140,7 +140,7 @@ dir=$(case_dir refused-every-port)
 on_card "$dir" lp blank
 check "every port held: exit $kExitBoardFault" test $? -eq "$kExitBoardFault"
 check "every port held: the card's port named" \
-  grep -qF "then 0xDC00: /dev/parport1 is held by lp" "$dir/err" || sed 's/^/  /' "$dir/err"
+  grep -qxF "  0xDC00: /dev/parport1 is held by lp" "$dir/err" || sed 's/^/  /' "$dir/err"
 check "every port held: no register touched" test ! -s "$dir/trace"
 
 finish
