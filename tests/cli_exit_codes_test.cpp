@@ -80,6 +80,7 @@ class WatchedFeedback final : public cli::CliFeedback {
   void AnswerQuestions(ConfirmAnswer answer) override { terminal_.AnswerQuestions(answer); }
   void Finish() override { terminal_.Finish(); }
   void ChipInSocket(Chip chip) override { terminal_.ChipInSocket(chip); }
+  void Heading(const std::string& line) override { terminal_.Heading(line); }
   const std::vector<OperatorMessage>& Told() const override { return terminal_.Told(); }
 
  private:

@@ -277,5 +277,40 @@ TEST(DescriptorLines, TakesLineAfterLineAndALastOneWithoutItsLineFeed) {
   ::close(fds[0]);
 }
 
+// In a pipe or a log the chips' lines would run together: each chip starts with its heading,
+// and the prompt names the chip it asks for and the serial that chip will get.
+TEST(ProductionRun, EachChipHasItsHeadingAndThePromptNamesTheNextChipAndItsSerial) {
+  struct Case {
+    std::optional<SerialField> serial;
+    std::string said;
+  };
+  for (const Case& c : {
+           Case{SerialField{2, 0x0101, 2},
+                "insert chip 1, serial 257, and press Enter (q or end of input stops)\n"
+                "-- chip 1, serial 257 --\n"
+                "insert chip 2, serial 258, and press Enter (q or end of input stops)\n"
+                "-- chip 2, serial 258 --\n"
+                "insert chip 3, serial 258, and press Enter (q or end of input stops)\n"},
+           Case{std::nullopt,
+                "insert chip 1 and press Enter (q or end of input stops)\n"
+                "-- chip 1 --\n"
+                "insert chip 2 and press Enter (q or end of input stops)\n"
+                "-- chip 2 --\n"
+                "insert chip 3 and press Enter (q or end of input stops)\n"},
+       }) {
+    ScriptedLines input({"", "", "q"});
+    std::ostringstream said;
+    ProductionSetup setup{input, &said, c.serial};
+    setup.heading = [&said](const std::string& line) { said << line << '\n'; };
+    const std::vector<CommandReport> outcomes{Report(CommandOutcome::Done),
+                                              Report(CommandOutcome::Mismatches)};
+    RunProduction(setup, std::vector<std::uint8_t>(8, 0xFF),
+                  [&](std::span<const std::uint8_t>, int chip) {
+                    return outcomes.at(static_cast<std::size_t>(chip - 1));
+                  });
+    EXPECT_EQ(said.str(), c.said) << "the failed chip 2 gives its serial to chip 3";
+  }
+}
+
 }  // namespace
 }  // namespace zelkor::cli

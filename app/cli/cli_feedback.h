@@ -3,6 +3,7 @@
 // operator was told, for the command's report.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "line_protocol/chip_geometry.h"
@@ -19,6 +20,8 @@ class CliFeedback : public OperationFeedback {
   virtual void Finish() = 0;
   // The chip the operations are about to drive: where its passes end.
   virtual void ChipInSocket(Chip chip) = 0;
+  // A line of its own between operations, such as the heading of a production run's chip.
+  virtual void Heading(const std::string& line) = 0;
   // The operator messages told so far, in order.
   virtual const std::vector<OperatorMessage>& Told() const = 0;
 };

@@ -13,8 +13,24 @@ namespace zelkor::cli {
 
 namespace {
 
-constexpr const char* kPrompt =
-    Marked("insert the next chip and press Enter (q or end of input stops)");
+// The next chip, by its number and the serial it will get where the run gives serials.
+std::string Prompt(const Words& words, int chip, const std::optional<std::uint32_t>& serial) {
+  if (serial) {
+    return words.Format(
+        "insert chip {number}, serial {serial}, and press Enter (q or end of input stops)",
+        fmt::arg("number", chip), fmt::arg("serial", *serial));
+  }
+  return words.Format("insert chip {number} and press Enter (q or end of input stops)",
+                      fmt::arg("number", chip));
+}
+
+std::string Heading(const Words& words, int chip, const std::optional<std::uint32_t>& serial) {
+  if (serial) {
+    return words.Format("-- chip {number}, serial {serial} --", fmt::arg("number", chip),
+                        fmt::arg("serial", *serial));
+  }
+  return words.Format("-- chip {number} --", fmt::arg("number", chip));
+}
 
 // What the operator's answer to the prompt ends, if anything; a termination signal ends the
 // run wherever it lands, also while the run waits.
@@ -91,12 +107,15 @@ ProductionSummary RunProduction(const ProductionSetup& setup, std::vector<std::u
   std::optional<std::uint32_t> serial;
   if (setup.serial) serial = setup.serial->start;
   for (;;) {
-    if (setup.prompts) *setup.prompts << setup.words.Text(kPrompt) << std::endl;
+    if (setup.prompts) {
+      *setup.prompts << Prompt(setup.words, summary.chips + 1, serial) << std::endl;
+    }
     if (const auto end = EndBeforeChip(setup.operatorLines.Next(), summary)) {
       summary.stoppedBy = *end;
       break;
     }
     const int chip = ++summary.chips;
+    if (setup.heading) setup.heading(Heading(setup.words, chip, serial));
     if (serial) WriteSerial(image, *setup.serial, *serial);
     const CommandReport report = programChip(image, chip);
     const bool verified = report.outcome == CommandOutcome::Done;

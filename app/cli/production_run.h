@@ -47,7 +47,10 @@ struct ProductionSetup {
   std::function<std::chrono::system_clock::time_point()> now = [] {
     return std::chrono::system_clock::now();
   };
-  Words words = Words::English();  // the prompt's
+  // Where each chip's heading goes before its passes, so that the chips of a run in a pipe or a
+  // log stand apart; nothing, no heading.
+  std::function<void(const std::string& line)> heading = nullptr;
+  Words words = Words::English();  // what the prompt and the headings are said in
 };
 
 // Runs until the operator stops it (q or the end of input), the board fails, a termination

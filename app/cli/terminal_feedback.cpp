@@ -81,6 +81,10 @@ void TerminalFeedback::Stage(OperationStage stage) {
   if (stage == OperationStage::Closing || stage == OperationStage::DiagnosticsClosing) Finish();
 }
 
+void TerminalFeedback::Heading(const std::string& line) {
+  WriteLine(line);
+}
+
 void TerminalFeedback::Finish() {
   EndPassLine();
   ClearProgressLine();

@@ -39,6 +39,7 @@ class TerminalFeedback final : public CliFeedback {
   void WatchStages(std::function<void(OperationStage)> watch) { watchStages_ = std::move(watch); }
   void Finish() override;
   void ChipInSocket(Chip chip) override { chip_ = chip; }
+  void Heading(const std::string& line) override;
   const std::vector<OperatorMessage>& Told() const override { return told_; }
 
   void ShowStatus(const StatusReport& status) override;

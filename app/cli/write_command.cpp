@@ -124,6 +124,7 @@ void ProductionRunOf(const CliRun& run, ChipSession& session, std::vector<std::u
   }
   ProductionSetup setup{*run.operatorLines, run.prompts, run.request.serial, run.showChip};
   setup.words = run.words;
+  setup.heading = [&run](const std::string& line) { run.feedback.Heading(line); };
   if (log) setup.log = [&](const std::string& line) { return log->Append(line); };
   std::optional<CliMessage> lastChipSaid;
   // A stop waits for the chip being written, never for the operator's next one.
