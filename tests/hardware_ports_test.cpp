@@ -193,7 +193,8 @@ TEST_F(HardwarePortsTest, EachPortTakenIsHandedOverBeforeTheNextIsTried) {
     const std::string second = PpdevDeviceAt(0x278, paths).value_or("ioperm 278");
     if (!told.empty() && told.front() == 0x378) {
       for (const std::string& call : callsWhenTold.front()) {
-        EXPECT_EQ(call.find("278"), std::string::npos) << machine.what << ": " << call;
+        // By the call's own words: the test's directory may hold the digits 278 in its name.
+        EXPECT_FALSE(call.starts_with("ioperm 278")) << machine.what << ": " << call;
         EXPECT_EQ(call.find(second), std::string::npos) << machine.what << ": " << call;
       }
     }
