@@ -268,7 +268,9 @@ TEST_F(CliBoardSearchTest, APortNamedWrongOrNotThereTouchesNoRegister) {
 TEST_F(CliBoardSearchTest, NoBoardAtTheNamedPortIsSaidOfThatPortAlone) {
   const ProcessEnd end = Traced({"--base", "0xdc00", "--port", "0x378", "detect"});
   EXPECT_EQ(end.exitCode, 3);
-  EXPECT_NE(end.err.find("no programmer board answered\nzelkor-cli: looked at 0x378: check the cable"), std::string::npos)
+  EXPECT_NE(
+      end.err.find("no programmer board answered\nzelkor-cli: looked at 0x378: check the cable"),
+      std::string::npos)
       << end.err;
   for (const TracedAccess& access : ReadTrace(PathOf("trace"))) {
     EXPECT_LE(access.port - kFirstPortBase, 2u) << std::hex << access.port;

@@ -92,10 +92,9 @@ TEST_F(CliWorkbenchTest, WithNoBoardOneLineSaysSoAndTheReportCarriesIt) {
     SCOPED_TRACE(command);
     const ProcessEnd end = Run({"--sim", "--no-board", "--json", "--chip", "27c512", command});
     EXPECT_EQ(end.exitCode, 3);
-    EXPECT_EQ(end.err,
-              std::string("no programmer board answered\n") + ports +
-                  "zelkor-cli: looked at 0x378 and 0x278: check the cable and the board's "
-                  "power\n");
+    EXPECT_EQ(end.err, std::string("no programmer board answered\n") + ports +
+                           "zelkor-cli: looked at 0x378 and 0x278: check the cable and the board's "
+                           "power\n");
     const nlohmann::json object = nlohmann::json::parse(end.out);
     EXPECT_EQ(object["outcome"], "no_board");
     EXPECT_EQ(object["message"]["kind"], "board_not_found");

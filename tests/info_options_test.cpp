@@ -39,7 +39,9 @@ TEST(InfoOptions, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
     std::string pattern;
   };
   for (const Case& c : {
-           Case{ZELKOR_PROGRAM, {"--help"}, "Usage: zelkor \\[--port PORT\\] \\[--help \\| --version\\]\n[^]*"},
+           Case{ZELKOR_PROGRAM,
+                {"--help"},
+                "Usage: zelkor \\[--port PORT\\] \\[--help \\| --version\\]\n[^]*"},
            Case{ZELKOR_PROGRAM, {"-h"}, "Usage: zelkor [^]*--version[^]*"},
            Case{ZELKOR_PROGRAM, {"--version"}, VersionPattern("zelkor")},
            Case{ZELKOR_SIM_PROGRAM, {"--version"}, VersionPattern("zelkor-sim")},
