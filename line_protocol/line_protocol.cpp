@@ -233,10 +233,7 @@ bool LineProtocol::DetectProgrammer() {
     port.reached = true;
     port.answered = SyncCounter();
     if (port.answered) {
-      // The ports a search has not come to yet may be held since the start.
-      for (const std::uint16_t other : order) {
-        if (other != base) LetGo(other);
-      }
+      KeepOnly(base, order);
       found_ = true;
       EnterSafeState();
       return true;
@@ -253,7 +250,7 @@ bool LineProtocol::DetectProgrammer() {
 
 std::vector<std::uint16_t> LineProtocol::SearchOrder() const {
   if (const SearchPorts* ports = board_.Search()) return ports->Order();
-  return {kFirstPortBase, kSecondPortBase};
+  return {kStandardBases.begin(), kStandardBases.end()};
 }
 
 PortTaking LineProtocol::TakeForSearch(std::uint16_t base) {
@@ -264,6 +261,13 @@ PortTaking LineProtocol::TakeForSearch(std::uint16_t base) {
 PortWay LineProtocol::WayTo(std::uint16_t base) const {
   const SearchPorts* ports = board_.Search();
   return ports != nullptr ? ports->WayTo(base) : PortWay{};
+}
+
+// The ports a search has not come to yet may be held since the start.
+void LineProtocol::KeepOnly(std::uint16_t board, const std::vector<std::uint16_t>& order) {
+  for (const std::uint16_t other : order) {
+    if (other != board) LetGo(other);
+  }
 }
 
 void LineProtocol::LetGo(std::optional<std::uint16_t> base) {

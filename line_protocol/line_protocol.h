@@ -103,6 +103,7 @@ class LineProtocol {
   PortTaking TakeForSearch(std::uint16_t base);
   PortWay WayTo(std::uint16_t base) const;
   void LetGo(std::optional<std::uint16_t> base);
+  void KeepOnly(std::uint16_t board, const std::vector<std::uint16_t>& order);
 
   BoardLink& board_;
   OperationFeedback& feedback_;

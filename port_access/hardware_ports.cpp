@@ -12,8 +12,6 @@ namespace zelkor {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 2> kStandardBases{kFirstPortBase, kSecondPortBase};
-
 PortCalls& CallsOf(const HardwarePaths& paths) {
   return paths.calls != nullptr ? *paths.calls : SystemPortCalls();
 }

@@ -57,8 +57,9 @@ class HardwarePortSpace final : public Port, public SearchPorts {
   std::uint8_t In(std::uint16_t port) override;
 
   std::vector<std::uint16_t> Order() const override;
-  // A standard base that cannot be had is searched all the same, with nothing behind it, as the
-  // port space has always done; any other port is passed by.
+  // A standard base that cannot be had is searched all the same, its writes going nowhere, so
+  // that the search's traffic does not depend on what the machine offers; any other port that
+  // cannot be had is passed by.
   PortTaking Take(std::uint16_t base) override;
   void LetGo(std::uint16_t base) override;
   PortWay WayTo(std::uint16_t base) const override;

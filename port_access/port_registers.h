@@ -2,14 +2,18 @@
 // base, the status register after it and the control register after that.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace zelkor {
 
 inline constexpr std::uint16_t kFirstPortBase = 0x378;
 inline constexpr std::uint16_t kSecondPortBase = 0x278;
-// The two bases a parallel port has always had on a PC's own board; the processor's port
-// instructions may reach these alone.
+// The two bases of a parallel port on a PC's own board: the only ones the processor's port
+// instructions may reach, since nothing tells the program what else sits at an address the
+// kernel did not register.
+inline constexpr std::array<std::uint16_t, 2> kStandardBases{kFirstPortBase, kSecondPortBase};
+
 constexpr bool IsStandardBase(std::uint16_t base) {
   return base == kFirstPortBase || base == kSecondPortBase;
 }

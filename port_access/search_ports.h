@@ -22,7 +22,7 @@ struct PortWay {
 };
 
 enum class PortTaking {
-  kAsItWas,      // reached as before: its levels are the program's own
+  kAsItWas,      // held already: its levels are the program's own
   kTakenAnew,    // opened for this search: its levels are whatever the last program left
   kUnavailable,  // it cannot be had: the search passes it by
 };

@@ -30,7 +30,7 @@ std::optional<std::uint16_t> SimulatedPorts::TakenAtStart() const {
 
 std::vector<std::uint16_t> SimulatedPorts::Order() const {
   if (chosen_) return {*chosen_};
-  std::vector<std::uint16_t> order{kFirstPortBase, kSecondPortBase};
+  std::vector<std::uint16_t> order(kStandardBases.begin(), kStandardBases.end());
   if (OnACard()) order.push_back(boardBase_);
   return order;
 }

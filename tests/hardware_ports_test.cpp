@@ -361,7 +361,7 @@ TEST_F(CardMachineTest, ACardPortIsReachedThroughPpdevAloneAndOnlyWhileTheSearch
   EXPECT_EQ(space->Order(), (std::vector<std::uint16_t>{0x378, 0x278, 0xDC00}));
   EXPECT_EQ(space->WayTo(0x378), (PortWay{board_, PortBackend::kPpdev}));
 
-  // Nothing behind 0x278: searched all the same, as it always was, with nothing opened.
+  // Nothing behind 0x278: a standard base is searched all the same, with nothing opened.
   EXPECT_EQ(space->Take(0x278), PortTaking::kAsItWas);
   EXPECT_EQ(space->Take(0xDC00), PortTaking::kTakenAnew);
   EXPECT_EQ(space->Take(0xDC00), PortTaking::kAsItWas);

@@ -37,7 +37,7 @@ std::string PortsSearchedWords(const std::vector<SearchedPort>& ports, const Wor
     if (port.reached) names.push_back(PortName(port));
   }
   if (names.empty()) {
-    for (const std::uint16_t base : {kFirstPortBase, kSecondPortBase}) {
+    for (const std::uint16_t base : kStandardBases) {
       names.push_back(Hex(base, kBaseDigits));
     }
   }
