@@ -31,7 +31,11 @@ bool OpenOperation(OperationContext& op) {
   op.line.Board().SafePoint(AheadOfSafePoint::Setup);
   op.feedback.Stage(OperationStage::Opening);
   op.feedback.ShowStatus({StatusKind::Initialising});
-  return op.line.DetectProgrammer();
+  return op.line.DetectProgrammer() && !EndedAtOpening(op);
+}
+
+bool EndedAtOpening(const OperationContext& op) {
+  return op.openingFault == OpeningFault::EndsOperation && op.line.FirstFault().has_value();
 }
 
 void PowerUpForReading(OperationContext& op) {

@@ -15,12 +15,18 @@ namespace zelkor {
 
 inline constexpr int kStatusEverySteps = 256;
 
+// What a chip operation does when its opening's search finds the board faulty (its data latch
+// failing the safe state's load): the window goes on with its sequence and names the fault at
+// the end; the command line ends the operation there, before any verdict on the chip.
+enum class OpeningFault { GoesOn, EndsOperation };
+
 // What an operation works with: the board, the operator and the window's fields it uses.
 struct OperationContext {
   LineProtocol& line;
   OperationFeedback& feedback;
   const Chip& chipType;
   bool& lastStepChanged;
+  OpeningFault openingFault = OpeningFault::GoesOn;
 };
 
 // The access made at one sub-address, given its scan value; false stops the scan at once.
@@ -41,8 +47,12 @@ enum class ScanOutcome { Completed, AccessStopped, CountError, Interrupted };
 // ScanIndex x StepBytes within the buffer's 64 KiB: the bytes handled so far.
 std::uint16_t ScanAddress(int scanIndex, int stepBytes);
 
-// Opening, the initialising status, board search; false when no board answered.
+// Opening, the initialising status, board search; false when no board answered, or when the
+// board answered faulty and the operation ends at such a fault.
 bool OpenOperation(OperationContext& op);
+
+// True where the opening's search found the board faulty and the operation ends there.
+bool EndedAtOpening(const OperationContext& op);
 
 // Supply 5 V with its settle, chip enable low, counter synchronised, gauge range 16383.
 void PowerUpForReading(OperationContext& op);

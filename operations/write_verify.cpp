@@ -20,10 +20,11 @@ ConfirmAnswer AnswerInAdvance(OverwriteChoice choice, const OperationResult& che
 }
 
 // After the silent blank check: false ends the write before anything is programmed. A board
-// the check did not find, where it is left alone, ends it without the question.
+// the check did not find, where it is left alone, or found faulty where that ends the
+// operation, ends it without the question.
 bool OperatorAllowsWrite(OperationContext& op, const OperationResult& check,
                          OverwriteChoice choice) {
-  if (TerminationRequested() || !op.line.MayDrive()) return false;
+  if (TerminationRequested() || !op.line.MayDrive() || EndedAtOpening(op)) return false;
   if (check.blank) return true;
   if (choice == OverwriteChoice::Ask) {
     return op.feedback.Ask(Question::OverwriteNotBlank) == ConfirmAnswer::Yes;
@@ -169,7 +170,8 @@ OperationResult WriteChip(OperationContext& op, const WriteRequest& request) {
   }
   CloseOperation(op);
   op.feedback.Stage(OperationStage::LongStretch);
-  if (op.line.MayDrive()) op.line.EnterSafeState();
+  // A fault that ended the opening left the board powered down by the failed latch load.
+  if (op.line.MayDrive() && !EndedAtOpening(op)) op.line.EnterSafeState();
   if (programming) op.feedback.Stage(OperationStage::SafeAgain);
   // A counter that failed the silent check is a faulty board, whatever came after it.
   if (check.outcome == Outcome::CountError) outcome = Outcome::CountError;

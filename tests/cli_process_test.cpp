@@ -104,7 +104,7 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
        {"--sim", "--fault", "latch-q3-stuck0", "--chip", "27c512", "write", fw},
        3,
        "board fault: the data latch"},
-      // Only the safe state's latch load fails: the scan itself reads a blank chip.
+      // Only the safe state's latch load fails, at the opening: the command ends there.
       {"a faulty latch met by the safe state of a blank check",
        {"--sim", "--fault", "latch-q3-stuck1", "--chip", "27c512", "blank"},
        3,
@@ -121,6 +121,37 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
     // Standard error is a file here: pass starts and ends only, never a redrawn line.
     EXPECT_EQ(run.err.find('\r'), std::string::npos) << c.what;
     EXPECT_EQ(run.err.find("\x1b["), std::string::npos) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(PathOf("out.bin")));
+}
+
+// The opening's search loads the latch for the safe state: a board that fails it is faulty,
+// and what the chip then seemed to hold would be read through the faulty board.
+TEST_F(CliProcessTest, ABoardFaultFoundAtTheOpeningEndsTheCommandBeforeAnyWordOnTheChip) {
+  const std::string fw = PathOf("fw.hex");
+  const std::vector<std::vector<std::string>> commands = {
+      {"blank"},           {"read", PathOf("out.bin")}, {"verify", fw},
+      {"write", fw},       {"--force", "write", fw},    {"checksum"},
+      {"--json", "blank"},
+  };
+  // Each found at the opening: the read-back selector misreads 0, or the latch holds a bit.
+  for (const char* fault : {"readback-y1-stuck1", "latch-q3-stuck1"}) {
+    for (const std::vector<std::string>& command : commands) {
+      std::vector<std::string> args = {"--sim", "--fault", fault, "--chip", "27c512"};
+      args.insert(args.end(), command.begin(), command.end());
+      const Finished run = Run(args);
+      const std::string what = fault + (" " + command.back());
+      EXPECT_EQ(run.exitCode, cli::kExitBoardFault) << what << "\n" << run.err;
+      EXPECT_NE(run.err.find("board fault: the data latch"), std::string::npos) << what;
+      // No pass over the chip, no question, no content and no verdict on it.
+      for (const char* said : {"blank check", "reading", "the chip is blank", "write over it",
+                               "CRC-32", "bytes other than FF", "differs", "matches"}) {
+        EXPECT_EQ(run.err.find(said), std::string::npos) << what << ": " << said << "\n" << run.err;
+      }
+      if (command.front() != "--json") {
+        EXPECT_EQ(run.out, "") << what;
+      }
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("out.bin")));
 }

@@ -9,7 +9,7 @@ ChipSession::ChipSession(const CliRun& run, Chip chip)
       stopsHeld_(std::in_place, StopHeldLine(run.program, run.words)),
       chipType_(chip),
       line_(run.board, run.feedback, chipType_, UnfoundBoard::LeftAlone),
-      op_{line_, run.feedback, chipType_, lastStepChanged_},
+      op_{line_, run.feedback, chipType_, lastStepChanged_, OpeningFault::EndsOperation},
       buffer_(std::make_unique<ImageBytes>()),
       board_(line_, run.timing, run.realBoard ? HostTuning::Tuned : HostTuning::LeftAlone,
              SafeStateAtEnd::AfterTermination) {
