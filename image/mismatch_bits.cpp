@@ -16,6 +16,8 @@ MismatchBitCounts CountMismatchBits(std::span<const ChipMismatch> mismatches) {
     counts.notErased += static_cast<std::size_t>(std::popcount(NotErasedBits(m.expected, m.read)));
     counts.unprogrammed +=
         static_cast<std::size_t>(std::popcount(UnprogrammedBits(m.expected, m.read)));
+    ++counts.bytes;
+    if (m.read == 0xFF) ++counts.readErased;
   }
   return counts;
 }

@@ -31,6 +31,8 @@ enum class MismatchKind { NotErased, Unprogrammed, Both };
 struct MismatchBitCounts {
   std::size_t notErased = 0;     // bits, over all mismatching bytes
   std::size_t unprogrammed = 0;  // bits, over all mismatching bytes
+  std::size_t bytes = 0;         // mismatching bytes
+  std::size_t readErased = 0;    // mismatching bytes that read FF: not a bit of them programmed
   // The kind with more bits; Both when they are even.
   MismatchKind Dominant() const;
 };

@@ -51,5 +51,43 @@ TEST(ChipReport, TheAdviceFitsTheKindOfBitsAndWhatTheChipWentThrough) {
   }
 }
 
+// Bytes that read FF where the image has data, with no bit of them programmed: a write cut
+// short leaves a chip so, and only the full write finishes it. Some bits programmed are a
+// weak cell's; after a write of this run, the write itself reached every byte.
+TEST(ChipReport, BytesThatReadFfAfterAnUnknownPastAreAWriteToFinishNotCellsToReplace) {
+  const std::optional<WriteAlgorithm> verified, rapid = WriteAlgorithm::Rapid;
+  const struct {
+    const char* what;
+    std::vector<ChipMismatch> mismatches;
+    std::optional<WriteAlgorithm> writtenWith;
+    const char* says;
+    const char* never;
+  } cases[] = {
+      {"verify, every byte FF",
+       {{0x10, 0x00, 0xFF}, {0x11, 0x7E, 0xFF}},
+       verified,
+       "Never programmed (2 bytes read FF where the image has data): a write cut short leaves "
+       "this; write --force with the same image writes the chip whole",
+       "weak or dead"},
+      {"verify, one byte FF", {{0x10, 0x00, 0xFF}}, verified, "1 byte reads FF", "weak or dead"},
+      {"verify, one byte with a bit programmed",
+       {{0x10, 0x00, 0xFF}, {0x11, 0x00, 0x01}},
+       verified,
+       "weak or dead cells",
+       "Never programmed"},
+      {"the write's own verify, every byte FF",
+       {{0x10, 0x00, 0xFF}},
+       rapid,
+       "weak or dead cells",
+       "Never programmed"},
+  };
+  for (const auto& c : cases) {
+    const std::string verdict =
+        MismatchVerdict(CountMismatchBits(c.mismatches), Words::English(), {c.writtenWith});
+    EXPECT_NE(verdict.find(c.says), std::string::npos) << c.what << ": " << verdict;
+    EXPECT_EQ(verdict.find(c.never), std::string::npos) << c.what << ": " << verdict;
+  }
+}
+
 }  // namespace
 }  // namespace zelkor::cli

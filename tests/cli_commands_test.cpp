@@ -169,7 +169,7 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
   SaveImage(files_, Path("fw.hex"), ImageFormat::IntelHex, Firmware(65536));
   EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.hex")), cli::kExitDiffers);
   EXPECT_NE(err_.str().find("write over it? -- no\n"), std::string::npos) << err_.str();
-  EXPECT_NE(err_.str().find("the byte at 0x0123 reads 0x5A; --force writes it anyway"),
+  EXPECT_NE(err_.str().find("its blank check stopped at 0x0123, which reads 0x5A"),
             std::string::npos)
       << err_.str();
   EXPECT_EQ(Board().Chip()->Content(), content) << "nothing programmed";

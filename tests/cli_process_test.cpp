@@ -78,7 +78,7 @@ TEST_F(CliProcessTest, EachOutcomeHasItsExitCode) {
       {"not blank, no --force",
        {"--sim", "--image", PathOf("used.bin"), "--chip", "27c512", "write", fw},
        1,
-       "the byte at 0x0042 reads 0x00; --force writes it anyway"},
+       "its blank check stopped at 0x0042, which reads 0x00"},
       {"a bad file",
        {"--sim", "--chip", "27c512", "write", PathOf("bad.hex")},
        2,

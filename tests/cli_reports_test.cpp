@@ -158,15 +158,56 @@ TEST_F(CliReportsTest, AByteGivenUpAfterItsLastPulseIsReportedAsUncheckedAndVeri
   EXPECT_EQ(json["outcome"], "not_programmable");
   EXPECT_EQ(json["given_up"]["address"], 0x10);
   EXPECT_EQ(json["given_up"]["pulses"], 9);
-  EXPECT_NE(end.err.find("still 0xFF at check 9; the last pulse was not checked"),
+  EXPECT_NE(end.err.find("the byte at 0x0010 should hold 0x71, and still read 0xFF after 8 "
+                         "pulses; one more went unchecked"),
             std::string::npos)
       << end.err;
   EXPECT_NE(end.err.find("verify with the same image"), std::string::npos) << end.err;
-  EXPECT_EQ(end.err.find("after 9 more pulses"), std::string::npos) << end.err;
+  EXPECT_EQ(end.err.find("after 9 pulses"), std::string::npos) << end.err;
 
   const ProcessEnd verify =
       Run({"--sim", "--state", state, "--chip", "27c256", "verify", PathOf("fw.bin")});
   EXPECT_EQ(verify.exitCode, 0) << "the last pulse did the work:\n" << verify.out << verify.err;
+}
+
+// The blank check stops at a byte its scan met; the whole chip's read then names the lowest
+// address not FF, and a byte that read otherwise the second time has unstable bits.
+TEST_F(CliReportsTest, BlankNamesTheLowestByteNotFfAndABytesBitsThatChangedBetweenItsReads) {
+  std::vector<std::uint8_t> data(k27C256Size, 0xFF);
+  data[0x4000] = 0xE1;
+  data[0x0100] = 0x12;
+  SaveImage(files_, PathOf("data.bin"), ImageFormat::Raw, data);
+  const struct {
+    const char* what;
+    std::vector<std::string> chip;
+    std::string verdict;
+    nlohmann::json firstNonBlank;
+    nlohmann::json unstable;
+  } cases[] = {
+      {"data at two addresses",
+       {"--image", PathOf("data.bin")},
+       "not blank: first byte not FF at 0x0100 (0x12)\n",
+       {{"address", 0x0100}, {"value", 0x12}},
+       nullptr},
+      {"a blank chip with an unstable bit",
+       {"--flaky-byte", "0x2345:0x10"},
+       "not blank, though the whole chip read FF after the blank check: unstable bits, which "
+       "read --passes 5 shows\n",
+       nullptr,
+       1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--sim", "--chip", "27c256"};
+    args.insert(args.end(), c.chip.begin(), c.chip.end());
+    args.insert(args.end(), {"--json", "blank"});
+    const ProcessEnd end = Run(args);
+    EXPECT_EQ(end.exitCode, 1) << c.what << "\n" << end.err;
+    EXPECT_TRUE(end.err.ends_with(c.verdict)) << c.what << "\n" << end.err;
+    const nlohmann::json json = ObjectOf(end);
+    EXPECT_EQ(json["outcome"], "not_blank") << c.what;
+    EXPECT_EQ(json["first_non_blank"], c.firstNonBlank) << c.what;
+    EXPECT_EQ(json["counts"]["unstable"], c.unstable) << c.what;
+  }
 }
 
 TEST_F(CliReportsTest, TheAdviceAfterAWriteFitsItsCauseAndItsAlgorithm) {

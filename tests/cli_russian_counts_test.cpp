@@ -153,6 +153,11 @@ TEST_F(CliRussianCountsTest, EachCountTakesTheFormItsNumberAsks) {
         chip[1],
         Image("ones.bin", 0xFF, 0, 0xFF)};
   };
+  // A blank chip compared with a file whose count bytes are 0: bytes no write reached.
+  auto neverProgrammed = [&](std::size_t count) {
+    const std::string file = Image("data-" + std::to_string(count) + ".bin", 0xFF, count, 0x00);
+    return std::vector<std::string>{"verify", chip[0], chip[1], file};
+  };
   const std::string advice =
       "слабые или мёртвые ячейки, которые длинные импульсы NORMAL не запрограммировали; запишите "
       "микросхему ещё раз с --force и замените её, если биты останутся в 1.";
@@ -215,7 +220,8 @@ TEST_F(CliRussianCountsTest, EachCountTakesTheFormItsNumberAsks) {
       {"1 address needs erasure",
        erasure(1),
        {"zelkor-cli: 27C256 нужно стереть для этого образа: в 1 адресе бит в 0 нужно вернуть в 1, "
-        "а это делает только ультрафиолет; ничего не записано",
+        "а это делает только ультрафиолет; ничего не записано. Если микросхему только что "
+        "стёрли, такие биты нестабильны: read --passes 5 их покажет",
         "zelkor-cli: Не записано: 1 адрес требует стирания, первый — 0x0100"}},
       {"2 addresses need erasure",
        erasure(2),
@@ -223,8 +229,22 @@ TEST_F(CliRussianCountsTest, EachCountTakesTheFormItsNumberAsks) {
       {"5 addresses need erasure",
        erasure(5),
        {"zelkor-cli: 27C256 нужно стереть для этого образа: в 5 адресах биты в 0 нужно вернуть в "
-        "1, а это делает только ультрафиолет; ничего не записано",
+        "1, а это делает только ультрафиолет; ничего не записано. Если микросхему только что "
+        "стёрли, такие биты нестабильны: read --passes 5 их покажет",
         "zelkor-cli: Не записано: 5 адресов требуют стирания, первый — 0x0100"}},
+      {"1 byte never programmed",
+       neverProgrammed(1),
+       {"Не запрограммировано (1 байт читается как FF, хотя в образе там данные): так бывает "
+        "после прерванной записи; write --force с тем же образом запишет микросхему целиком, а "
+        "если байт останется FF, замените микросхему."}},
+      {"2 bytes never programmed",
+       neverProgrammed(2),
+       {"Не запрограммировано (2 байта читаются как FF, хотя в образе там данные): …"}},
+      {"5 bytes never programmed",
+       neverProgrammed(5),
+       {"Не запрограммировано (5 байт читаются как FF, хотя в образе там данные): так бывает "
+        "после прерванной записи; write --force с тем же образом запишет микросхему целиком, а "
+        "если байты останутся FF, замените микросхему."}},
   };
   for (const CountCase& c : cases) ExpectLines(c);
 }
@@ -244,11 +264,25 @@ TEST_F(CliRussianCountsTest, TheProgramsOwnLinesReadAsOne) {
       {"RAPID gives up on a byte",
        {"--weak-byte", "0x100:30", "write", "--chip", "27c256", zeros},
        {"ПЗУ не программируется!",
-        "zelkor-cli: RAPID не смог записать байт по адресу 0x0100: ожидалось 0x00, всё ещё 0xFF "
-        "при проверке № 9; последний импульс не проверялся (при этой проверке не "
-        "запрограммированы биты 0xFF, не стёрты биты 0x00); zelkor-cli verify с тем же образом "
-        "покажет, записан ли байт",
-        "zelkor-cli: Не записано: RAPID не смог записать байт по адресу 0x0100"}},
+        "zelkor-cli: Байт по адресу 0x0100 должен быть 0x00, а после 8 импульсов всё ещё читался "
+        "как 0xFF; ещё один импульс остался без проверки",
+        "zelkor-cli: Запись на этом остановилась: байты, идущие после него в порядке счётчика, "
+        "получили по одному импульсу без проверки; zelkor-cli verify с тем же образом назовёт "
+        "каждый отличающийся байт",
+        "zelkor-cli: 27C256 забракована: запрограммирована вся, кроме байта по адресу 0x0100, и "
+        "уже не чистая; запишите её снова с --force --algorithm normal, а если этот байт "
+        "останется неверным, замените микросхему"}},
+      {"a write refused by its blank check",
+       {"--image", Image("one-byte.bin", 0xFF, 1, 0x00), "write", "--chip", "27c256", zeros},
+       {"zelkor-cli: 27C256 не чистая: проверка чистоты остановилась на адресе 0x0100, там "
+        "читается 0x00. Сотрите микросхему ультрафиолетом или дайте --force, если образу не "
+        "нужно возвращать в 1 ни одного бита, стоящего в 0; если микросхему только что стёрли, "
+        "read --passes 5 покажет, нестабилен ли этот байт"}},
+      {"a blank check whose byte then read FF",
+       {"--flaky-byte", "0x2345:0x10", "blank", "--chip", "27c256"},
+       {"1 байт читался по-разному в разных проходах:",
+        "ПЗУ не чистая, хотя после проверки чистоты вся микросхема прочиталась как FF: "
+        "нестабильные биты, их покажет read --passes 5"}},
   };
   for (const CountCase& c : cases) ExpectLines(c);
 }

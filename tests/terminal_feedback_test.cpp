@@ -48,8 +48,8 @@ TEST_F(TerminalFeedbackTest, WithoutATerminalOnlyTheStartAndEndOfEachPassAreWrit
   feedback.BufferChanged(BufferEvent::WrittenToChip);  // no buffer line on a terminal
   feedback.Stage(OperationStage::Closing);
   EXPECT_EQ(err_.str(),
-            "phase 2, verify and restore 0000\n"
-            "phase 2, verify and restore FFFF  100%  0:06 elapsed\n"
+            "phase 2, checking and extra pulses 0000\n"
+            "phase 2, checking and extra pulses FFFF  100%  0:06 elapsed\n"
             "verifying 0000\n"
             "verifying FFFF  100%  0:06 elapsed\n"
             "the chip was written without errors\n");

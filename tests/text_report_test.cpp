@@ -51,6 +51,17 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
   givenUp.givenUp = GivenUp{0x0201, 0x34, 0xFF, 9};
   givenUp.reason = CliMessage{CliMessageKind::RapidGaveUp};
   givenUp.reason->address = 0x0201;
+  givenUp.reason->expected = 0x34;
+  givenUp.reason->value = 0xFF;
+  givenUp.reason->pulses = 9;
+
+  // A signal after the first pulse leaves a chip partly written; before it, the chip as it was.
+  CommandReport cutShort = Write(CommandOutcome::Interrupted);
+  cutShort.pulses = PulsesGiven{0, 5400, 0};
+  cutShort.reason = CliMessage{CliMessageKind::Interrupted};
+  CommandReport stoppedBeforePulses = Write(CommandOutcome::Interrupted);
+  stoppedBeforePulses.pulses = PulsesGiven{};
+  stoppedBeforePulses.reason = CliMessage{CliMessageKind::Interrupted};
 
   CommandReport notBlank = Write(CommandOutcome::Refused);
   notBlank.firstNonBlank = 0x0123;
@@ -67,6 +78,15 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
   std::vector<ErasureNeeded>& need = needsErasure.needErasure.emplace();
   for (std::uint32_t a = 0; a < kMismatchesListed + 1; ++a) need.push_back({a, 0x00, 0x81});
 
+  // The blank check met 0x2345 reading 0xEF; the whole chip's read found it FF, and 0x0100
+  // lowest.
+  CommandReport notBlankUnstable;
+  notBlankUnstable.command = Command::Blank;
+  notBlankUnstable.outcome = CommandOutcome::NotBlank;
+  notBlankUnstable.firstNonBlank = 0x0100;
+  notBlankUnstable.firstNonBlankValue = 0x12;
+  notBlankUnstable.unstable = std::vector<UnstableByte>{{0x2345, 0x10, {0xEF, 0xFF}}};
+
   const struct {
     const char* what;
     const CommandReport& report;
@@ -81,14 +101,35 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
            MismatchVerdict(CountMismatchBits(*differs.mismatches), Words::English(),
                            {WriteAlgorithm::Rapid}) +
            "\n27C256 written, but 1 byte did not verify, first at 0x0010\n"},
-      {"a byte RAPID gave up on: the whole account in place of the short one", givenUp,
-       "zelkor-cli: RAPID gave up on the byte at 0x0201: expected 0x34, still 0xFF at check 9; "
-       "the last pulse was not checked (then not programmed 0xCB, not erased 0x00); "
-       "zelkor-cli verify with the same image tells whether the chip took it\n"
-       "zelkor-cli: not written: RAPID gave up on the byte at 0x0201\n"},
-      {"a chip that is not blank, refused by the write's blank check", notBlank,
-       "zelkor-cli: the 27C256 is not blank: the byte at 0x0123 reads 0x5A; --force writes it "
-       "anyway\n"},
+      {"a byte RAPID gave up on: the byte, what the stop left unchecked, and a chip that is no "
+       "longer blank",
+       givenUp,
+       "zelkor-cli: the byte at 0x0201 should hold 0x34, and still read 0xFF after 8 pulses; one "
+       "more went unchecked\n"
+       "zelkor-cli: the write stopped there: the bytes after it in the counter's order had one "
+       "pulse and no check; zelkor-cli verify with the same image names every byte that "
+       "differs\n"
+       "zelkor-cli: 27C256 failed: programmed except the byte at 0x0201, so no longer blank; "
+       "write it again with --force --algorithm normal, and replace it if that byte stays "
+       "wrong\n"},
+      {"a chip that is not blank, refused by the write's blank check: the byte it met, and "
+       "what each way on needs",
+       notBlank,
+       "zelkor-cli: the 27C256 is not blank: its blank check stopped at 0x0123, which reads "
+       "0x5A. Erase it with ultraviolet light, or give --force if the image needs no bit at 0 "
+       "set back to 1; on a chip just erased, read --passes 5 shows whether that byte is "
+       "unstable\n"},
+      {"a write a signal stopped after its first pulse", cutShort,
+       "zelkor-cli: interrupted while programming; the board is left in its safe state, and the "
+       "27C256 is partly written: write --force with the same image writes it whole\n"},
+      {"a chip not blank whose byte the blank check met read otherwise the second time",
+       notBlankUnstable,
+       "1 byte read differently between the passes:\n"
+       "  0x2345: unstable bits 0x10, read 0xEF 0xFF\n"
+       "not blank: first byte not FF at 0x0100 (0x12); and unstable bits, which read --passes 5 "
+       "shows\n"},
+      {"a write a signal stopped before its first pulse", stoppedBeforePulses,
+       "zelkor-cli: interrupted; the board is left in its safe state\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(OnOneStream(c.report), c.text) << c.what;
 
@@ -97,7 +138,8 @@ TEST(TextReport, EachPartComesInTheOrderTheCommandMetItOnOneStream) {
   const std::string erasure = OnOneStream(needsErasure);
   EXPECT_EQ(erasure.rfind("zelkor-cli: the 27C256 needs erasure for this image: 17 addresses "
                           "need a bit at 0 set back to 1, which only ultraviolet light does; "
-                          "nothing was written\n"
+                          "nothing was written. On a chip just erased, such bits are unstable "
+                          "instead: read --passes 5 shows them\n"
                           "  0x0000: reads 0x00, image 0x81, not erased 0x81\n",
                           0),
             0u)

@@ -5,13 +5,6 @@
 
 namespace zelkor::cli {
 
-// RAPID checks a byte before each added pulse and gives up after the last pulse without
-// another check: what it read came before that pulse, which may have done the work.
-std::string GivenUpLastCheck(const GivenUp& g, const Words& words) {
-  return words.Format("still {value} at check {check}; the last pulse was not checked",
-                      fmt::arg("value", Hex(g.read, 2)), fmt::arg("check", g.pulses));
-}
-
 std::string Hex(unsigned value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%0*X", digits, value);
@@ -52,10 +45,26 @@ std::string NotErasedAdvice(const MismatchContext& context, const Words& words) 
       "them.");
 }
 
+// Every differing byte reads FF on a chip of unknown past: what a write cut short leaves,
+// and a full write finishes, since a byte it did reach may read right and still be weak.
+std::string NeverProgrammedVerdict(const MismatchBitCounts& counts, const Words& words) {
+  return words.FormatPlural(
+      "Never programmed ({count} byte reads FF where the image has data): a write cut short "
+      "leaves this; write --force with the same image writes the chip whole, and replace it if "
+      "the byte stays FF.",
+      "Never programmed ({count} bytes read FF where the image has data): a write cut short "
+      "leaves this; write --force with the same image writes the chip whole, and replace it if "
+      "they stay FF.",
+      counts.bytes, fmt::arg("count", counts.bytes));
+}
+
 }  // namespace
 
 std::string MismatchVerdict(const MismatchBitCounts& counts, const Words& words,
                             const MismatchContext& context) {
+  if (!context.writtenWith && counts.bytes > 0 && counts.readErased == counts.bytes) {
+    return NeverProgrammedVerdict(counts, words);
+  }
   // The count and its verb come as one text, so that a language can make them agree.
   const std::string notErased = words.FormatPlural(
       "{count} bit read 0 where the image has 1", "{count} bits read 0 where the image has 1",

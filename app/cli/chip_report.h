@@ -37,10 +37,6 @@ void PrintMismatches(std::ostream& out, std::vector<ChipMismatch> mismatches, co
 std::string MismatchVerdict(const MismatchBitCounts& counts, const Words& words,
                             const MismatchContext& context = {});
 
-// What RAPID last read of the byte it gave up on: "still 0x7F at check 25; the last pulse was
-// not checked".
-std::string GivenUpLastCheck(const GivenUp& givenUp, const Words& words);
-
 // "0x1234" with digits hexadecimal digits.
 std::string Hex(unsigned value, int digits);
 

@@ -35,15 +35,26 @@ void Detect(const CliRun& run, CommandReport& report) {
 
 // The blank check stops at the first byte its scan meets, in the order of the board's
 // counter, not of the chip's addresses: the whole chip is read to name its lowest address
-// that is not FF. Where the read does not finish, the byte the check met stands.
+// that is not FF. Where the read does not finish, the byte the check met stands. Where the
+// read finds that byte changed, its bits are unstable, and the two reads say so.
 void FindLowestNotBlank(ChipSession& session, CommandReport& report) {
+  const std::uint32_t met = *report.firstNonBlank;
+  const std::uint8_t metValue = *report.firstNonBlankValue;
   const OperationResult read = session.ReadWholeChip();
   if (read.outcome != Outcome::Done) return;
   const std::span<const std::uint8_t> bytes = session.ChipBytes();
+  if (bytes[met] != metValue) {
+    report.unstable = {
+        {met, static_cast<std::uint8_t>(bytes[met] ^ metValue), {metValue, bytes[met]}}};
+  }
+  report.bytesNotErased = read.bytesNotErased;
   const auto lowest = std::find_if(bytes.begin(), bytes.end(),
                                    [](std::uint8_t byte) { return byte != kErasedByte; });
-  if (lowest == bytes.end()) return;
-  report.bytesNotErased = read.bytesNotErased;
+  if (lowest == bytes.end()) {
+    report.firstNonBlank.reset();
+    report.firstNonBlankValue.reset();
+    return;
+  }
   report.firstNonBlank = static_cast<std::uint32_t>(lowest - bytes.begin());
   report.firstNonBlankValue = *lowest;
 }

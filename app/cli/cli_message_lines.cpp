@@ -2,6 +2,7 @@
 // the same in every language; the words around them come from the catalogue.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "app/cli/chip_report.h"
@@ -82,24 +83,37 @@ std::string FormatName(ImageFormat format) {
   return format == ImageFormat::SRecord ? "Motorola S-record" : "Intel HEX";
 }
 
+// The blank check stops at the first byte other than FF in the order of the board's counter,
+// which need not be the chip's lowest such address: the line names the byte as met there.
 std::string NotBlankWithoutForce(const CliMessage& m, const Words& words) {
   const std::string chipName = m.chip.value_or("EPROM");
   const auto chip = fmt::arg("chip", chipName);
   if (!m.address) {
-    return words.Format("the {chip} is not blank; --force writes it anyway", chip);
+    return words.Format(
+        "the {chip} is not blank. Erase it with ultraviolet light, or give --force if the image "
+        "needs no bit at 0 set back to 1",
+        chip);
   }
   return words.Format(
-      "the {chip} is not blank: the byte at {address} reads {value}; --force writes it anyway",
+      "the {chip} is not blank: its blank check stopped at {address}, which reads {value}. Erase "
+      "it with ultraviolet light, or give --force if the image needs no bit at 0 set back to 1; "
+      "on a chip just erased, read --passes 5 shows whether that byte is unstable",
       chip, fmt::arg("address", Hex(*m.address, 4)),
       fmt::arg("value", Hex(m.value.value_or(0), 2)));
 }
 
+// RAPID checks a byte before each added pulse and gives up after the last one without another
+// check: what it read came before that pulse.
 std::string RapidGaveUp(const CliMessage& m, const Words& words) {
-  const GivenUp byte{m.address.value_or(0), m.expected.value_or(0), m.value.value_or(0),
-                     m.pulses.value_or(0)};
-  return words.Format("RAPID gave up on the byte at {address}, {last_check}",
-                      fmt::arg("address", Hex(byte.address, 4)),
-                      fmt::arg("last_check", GivenUpLastCheck(byte, words)));
+  const auto checked = static_cast<unsigned long>(std::max(m.pulses.value_or(0) - 1, 0));
+  return words.FormatPlural(
+      "the byte at {address} should hold {expected}, and still read {read} after {checked} "
+      "pulse; one more went unchecked",
+      "the byte at {address} should hold {expected}, and still read {read} after {checked} "
+      "pulses; one more went unchecked",
+      checked, fmt::arg("address", Hex(m.address.value_or(0), 4)),
+      fmt::arg("expected", Hex(m.expected.value_or(0), 2)),
+      fmt::arg("read", Hex(m.value.value_or(0), 2)), fmt::arg("checked", checked));
 }
 
 std::string SerialOverData(const CliMessage& m, const Words& words) {
@@ -118,9 +132,11 @@ std::string NeedsErasure(const CliMessage& m, const Words& words) {
   const auto count = static_cast<unsigned long>(m.count.value_or(0));
   return words.FormatPlural(
       "the {chip} needs erasure for this image: {count} address needs a bit at 0 set back "
-      "to 1, which only ultraviolet light does; nothing was written",
+      "to 1, which only ultraviolet light does; nothing was written. On a chip just erased, "
+      "such bits are unstable instead: read --passes 5 shows them",
       "the {chip} needs erasure for this image: {count} addresses need a bit at 0 set back "
-      "to 1, which only ultraviolet light does; nothing was written",
+      "to 1, which only ultraviolet light does; nothing was written. On a chip just erased, "
+      "such bits are unstable instead: read --passes 5 shows them",
       count, fmt::arg("chip", m.chip.value_or("EPROM")), fmt::arg("count", count));
 }
 

@@ -22,16 +22,14 @@ void PulseLine(const PulseFigures& pulses, const TextStreams& s) {
   }
 }
 
-void GivenUpLine(const GivenUp& g, const TextStreams& s) {
+// The byte RAPID gave up on, then what the stop left unchecked and how to see it.
+void GivenUpLines(const CommandReport& r, const TextStreams& s) {
+  if (r.reason) s.faults << s.program << ": " << CliText(*r.reason, s.words) << '\n';
   s.faults << s.program << ": "
            << s.words.Format(
-                  "RAPID gave up on the byte at {address}: expected {expected}, {last_check} (then "
-                  "not programmed {not_programmed}, not erased {not_erased}); {program} verify "
-                  "with the same image tells whether the chip took it",
-                  fmt::arg("address", Hex(g.address, 4)), fmt::arg("expected", Hex(g.expected, 2)),
-                  fmt::arg("last_check", GivenUpLastCheck(g, s.words)),
-                  fmt::arg("not_programmed", Hex(UnprogrammedBits(g.expected, g.read), 2)),
-                  fmt::arg("not_erased", Hex(NotErasedBits(g.expected, g.read), 2)),
+                  "the write stopped there: the bytes after it in the counter's order had one "
+                  "pulse and no check; {program} verify with the same image names every byte "
+                  "that differs",
                   fmt::arg("program", s.program))
            << '\n';
 }
@@ -53,7 +51,7 @@ void ErasureLines(std::ostream& out, const std::vector<ErasureNeeded>& need, con
 // run's verdict is its summary: its own failure is said here, a chip's reason in the chip's
 // line. A refusal for erasure says why above its list of bytes.
 void FaultLines(const CommandReport& r, const TextStreams& s) {
-  if (r.givenUp) GivenUpLine(*r.givenUp, s);
+  if (r.givenUp) GivenUpLines(r, s);
   const auto reasonLine = [&s](const CliMessage& why) {
     s.faults << s.program << ": " << CliText(why, s.words) << '\n';
   };

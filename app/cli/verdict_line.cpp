@@ -94,10 +94,20 @@ std::string Done(const CommandReport& r, const Words& words) {
   return {};
 }
 
+// The lowest address not FF where the whole chip's read found one; a byte that read other
+// than FF once and FF the next time has unstable bits, and the chip is no blank one to write.
 std::string NotBlank(const CommandReport& r, const Words& words) {
-  return words.Format("not blank: first byte not FF at {address} ({value})",
-                      fmt::arg("address", Hex(r.firstNonBlank.value_or(0), 4)),
-                      fmt::arg("value", Hex(r.firstNonBlankValue.value_or(0), 2)));
+  const bool unstable = r.unstable && !r.unstable->empty();
+  if (!r.firstNonBlank) {
+    return words.Text(
+        "not blank, though the whole chip read FF after the blank check: unstable bits, which "
+        "read --passes 5 shows");
+  }
+  std::string line = words.Format("not blank: first byte not FF at {address} ({value})",
+                                  fmt::arg("address", Hex(*r.firstNonBlank, 4)),
+                                  fmt::arg("value", Hex(r.firstNonBlankValue.value_or(0), 2)));
+  if (unstable) line += words.Text("; and unstable bits, which read --passes 5 shows");
+  return line;
 }
 
 std::string Differs(const CommandReport& r, const Words& words) {
@@ -143,12 +153,26 @@ std::string OutcomeWords(const CommandReport& r, const Words& words) {
                       fmt::arg("outcome", words.Text(OutcomeSaid(r.outcome))));
 }
 
+// A single write a signal stopped after its first pulse.
+bool PartlyWritten(const CommandReport& r) {
+  if (r.outcome != CommandOutcome::Interrupted || !r.pulses) return false;
+  return r.pulses->normal + r.pulses->rapidPhase1 + r.pulses->rapidPhase2 > 0;
+}
+
 // A run that did not do its work: its reason, as the program's line, said once.
 std::string Failed(const CommandReport& r, const std::string& program, const Words& words) {
   std::string why;
   if (r.givenUp) {
-    why = words.Format("not written: RAPID gave up on the byte at {address}",
-                       fmt::arg("address", Hex(r.givenUp->address, 4)));
+    const std::string chip = ChipName(r, words);
+    why = words.Format(
+        "{chip} failed: programmed except the byte at {address}, so no longer blank; write it "
+        "again with --force --algorithm normal, and replace it if that byte stays wrong",
+        fmt::arg("chip", chip), fmt::arg("address", Hex(r.givenUp->address, 4)));
+  } else if (PartlyWritten(r)) {
+    why = words.Format(
+        "interrupted while programming; the board is left in its safe state, and the {chip} "
+        "is partly written: write --force with the same image writes it whole",
+        fmt::arg("chip", ChipName(r, words)));
   } else if (r.reason && !ReasonTold(r)) {
     why = CliText(*r.reason, words);
   } else {

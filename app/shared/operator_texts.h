@@ -133,7 +133,7 @@ inline constexpr std::array<PassRow, kPasses> kPassRows{{
     {Pass::Programming, "Пишем адрес ", Marked("programming {address}")},
     {Pass::RapidPhase1, "Фаза 1, программирование ", Marked("phase 1, programming {address}")},
     {Pass::RapidPhase2, "Фаза 2, проверка и восстановление ",
-     Marked("phase 2, verify and restore {address}")},
+     Marked("phase 2, checking and extra pulses {address}")},
     {Pass::Verify, "Проверка адреса ", Marked("verifying {address}")},
     {Pass::CounterTest, "", Marked("counter test {address}")},
     {Pass::LatchTest, "", Marked("latch test {address}")},
