@@ -123,27 +123,39 @@ void CheckAlphabet(const std::string& help, bool russian) {
   }
 }
 
+ProcessEnd Help(const char* command, const std::map<std::string, std::string>& env) {
+  std::vector<std::string> args;
+  if (*command != '\0') args.push_back(command);
+  args.push_back("--help");
+  ChildProcess cli(ZELKOR_CLI_PATH, args, env);
+  return cli.Wait(kRunLimit);
+}
+
+void CheckHelp(const ProcessEnd& end, const std::string& help, bool russian) {
+  ASSERT_TRUE(end.finished);
+  EXPECT_EQ(end.exitCode, 0);
+  EXPECT_EQ(end.err, "");
+  CheckAlphabet(help, russian);
+  for (const char* word : kEnglishParserWords) {
+    EXPECT_EQ(help.find(word), std::string::npos) << word << " in\n" << help;
+  }
+  for (const char* word : kRussianParserWords) {
+    EXPECT_EQ(help.find(word), std::string::npos) << word << " in\n" << help;
+  }
+  CheckOneColumn(help);
+}
+
+std::string Trace(const char* language, const char* command) {
+  return std::string(language) + ": zelkor-cli " + command + (*command != '\0' ? " " : "") +
+         "--help";
+}
+
 TEST(CliHelp, EveryHelpIsInItsReadersLanguageWithOneColumnOfDescriptions) {
   for (const Language& language : kLanguages) {
     for (const char* command : kCommands) {
-      std::vector<std::string> args;
-      if (*command != '\0') args.push_back(command);
-      args.push_back("--help");
-      SCOPED_TRACE(std::string(language.what) + ": zelkor-cli " + command + (*command ? " " : "") +
-                   "--help");
-      ChildProcess cli(ZELKOR_CLI_PATH, args, language.env);
-      const ProcessEnd end = cli.Wait(kRunLimit);
-      ASSERT_TRUE(end.finished);
-      EXPECT_EQ(end.exitCode, 0);
-      EXPECT_EQ(end.err, "");
-      CheckAlphabet(end.out, language.russian);
-      for (const char* word : kEnglishParserWords) {
-        EXPECT_EQ(end.out.find(word), std::string::npos) << word << " in\n" << end.out;
-      }
-      for (const char* word : kRussianParserWords) {
-        EXPECT_EQ(end.out.find(word), std::string::npos) << word << " in\n" << end.out;
-      }
-      CheckOneColumn(end.out);
+      SCOPED_TRACE(Trace(language.what, command));
+      const ProcessEnd end = Help(command, language.env);
+      CheckHelp(end, end.out, language.russian);
     }
   }
 }
