@@ -85,13 +85,15 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The help's lists: a line two spaces in names an option, an argument or a command, and its
 // description follows after two spaces or more; a line further in goes on with a description.
-// Each one's column in characters, or none where the line has no description after its name.
+// Their descriptions start in one column, counted in characters, and no line of the help is
+// longer than kLineWidth, so that on a terminal that wide no line breaks out of its column.
 void CheckOneColumn(const std::string& help) {
   static const std::regex entry(R"(^  (\S+( \S+)*)( {2,})\S.*)");
   static const std::regex continued(R"(^( {3,})\S.*)");
   std::size_t column = 0;
   int entries = 0;
   for (const std::string& line : Lines(help)) {
+    EXPECT_LE(Characters(line), kLineWidth) << line;
     std::smatch parts;
     std::size_t starts = 0;
     if (std::regex_match(line, parts, entry)) {
@@ -105,7 +107,6 @@ void CheckOneColumn(const std::string& help) {
     }
     if (column == 0) column = starts;
     EXPECT_EQ(starts, column) << line;
-    EXPECT_LE(Characters(line), kLineWidth) << line;
   }
   EXPECT_GT(entries, 1) << help;
 }

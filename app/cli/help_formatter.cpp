@@ -101,7 +101,9 @@ class WordsFormatter final : public CLI::Formatter {
       }
     }
     std::ostringstream out;
-    if (!app->get_description().empty()) out << app->get_description() << '\n';
+    for (const std::string& line : Wrapped(app->get_description(), kLineWidth)) {
+      if (!line.empty()) out << line << '\n';
+    }
     out << make_usage(app, std::move(name));
     for (const Section& section : sections) {
       out << '\n' << section.heading << ":\n";
