@@ -188,7 +188,7 @@ std::vector<CLI::Option*> AddBoardOptions(CLI::App& app, SimOptions& o) {
           ->option_text("ADDR[:BITS][@N]"),
       AddTroubleOption(app, "--flaky-byte", o,
                        "the bits of MASK in the chip's byte at ADDR read at random\n"
-                       "(from a fixed seed, so that every run reads the same)\n"
+                       "(from a fixed seed, so that every run reads the same).\n"
                        "ADDR is a chip address, e.g. 0x1234; @N after any of these three\n"
                        "gives the trouble to the Nth chip of a production run alone")
           ->option_text("ADDR:MASK[@N]"),

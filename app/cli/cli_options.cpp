@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/cli/command_outcome.h"
+#include "app/cli/help_formatter.h"
 #include "app/cli/words.h"
 #include "app/shared/program_info.h"
 #include "image/ascii_case.h"
@@ -41,7 +42,8 @@ constexpr int kMaxPasses = 100;
 // zelkor-sim's own board options, which mean something only on the simulated board. Their
 // descriptions are the simulated board's, said here in the user's words.
 void AddSimOptions(CLI::App& app, CliRequest& request, bool& emptySocket, const Words& words) {
-  const std::string group = words.Text("Simulated board (as zelkor-sim)");
+  const std::string group =
+      words.Text("Simulated board (as zelkor-sim; the other options here need --sim)");
   CLI::Option* sim =
       app.add_flag("--sim", request.sim,
                    words.Text("drive a simulated board instead of the parallel port"))
@@ -50,10 +52,8 @@ void AddSimOptions(CLI::App& app, CliRequest& request, bool& emptySocket, const 
   for (CLI::Option* option : options) {
     option->description(words.Text(option->get_description().c_str()));
   }
-  // A flag has no value to show; without a text of its own CLI11 puts its "Needs" there.
   options.push_back(app.add_flag("--empty-socket", emptySocket,
-                                 words.Text("no chip in the socket, as diag wants"))
-                        ->option_text(" "));
+                                 words.Text("no chip in the socket, as diag wants")));
   for (CLI::Option* option : options) option->needs(sim)->group(group);
 }
 
@@ -240,14 +240,10 @@ std::string ParseRefusal(const CLI::App& app, const CLI::ParseError& error, cons
                       fmt::arg("detail", error.what()));
 }
 
-// The help's own headings and marks in the user's words; subcommands share the formatter.
+// The help in the user's words; the commands share the program's formatter and take its group
+// for their own --help flag.
 void SayHelpInWords(CLI::App& app, const Words& words) {
-  const auto formatter = app.get_formatter();
-  for (const char* label :
-       {Marked("Usage"), Marked("OPTIONS"), Marked("SUBCOMMAND"), Marked("Positionals"),
-        Marked("REQUIRED"), Marked("Needs"), Marked("Excludes"), Marked("TEXT")}) {
-    formatter->label(label, words.Text(label));
-  }
+  app.formatter(HelpFormatter(words));
   app.option_defaults()->group(words.Text("Options"));
   app.set_help_flag("-h,--help", words.Text("print this help message and exit"));
 }
@@ -256,7 +252,8 @@ void AddCommands(CLI::App& app, CliRequest& request, OptionValues& values, const
   const auto command = [&](const char* name, const char* help) {
     const Command which = kCommands.at(name);
     CLI::App* sub = app.add_subcommand(name, words.Text(help));
-    sub->group(words.Text("Subcommands"));
+    sub->group(words.Text("Commands"));
+    sub->get_help_ptr()->group(words.Text("Options"));
     sub->callback([&request, which] { request.command = which; });
     return sub;
   };
