@@ -51,9 +51,10 @@ void AddSimOptions(CLI::App& app, CliRequest& request, bool& emptySocket, const 
     option->description(words.Text(option->get_description().c_str()));
   }
   // A flag has no value to show; without a text of its own CLI11 puts its "Needs" there.
-  options.push_back(app.add_flag("--empty-socket", emptySocket,
-                                 words.Text("no chip in the socket, as diag wants"))
-                        ->option_text(" "));
+  options.push_back(
+      app.add_flag("--empty-socket", emptySocket,
+                   words.Text("no chip in the socket: it reads FF throughout, as a real empty one"))
+          ->option_text(" "));
   for (CLI::Option* option : options) option->needs(sim)->group(group);
 }
 
