@@ -240,7 +240,7 @@ TEST(CliDiagnosticsTest, AnInterruptNamesTheCheckItStoppedAndWhatWasNotRun) {
             (std::vector<std::string>{"passed", "passed", "interrupted", "not_run"}));
   EXPECT_EQ(LastLine(end.err),
             "zelkor-cli: diagnostics: address counter passed; data latch passed: every value "
-            "from 00 to FE read back; the voltage check interrupted; not run: the delay test; "
+            "from 00 to FE read back; the voltage check was interrupted; not run: the delay test; "
             "the board is left in its safe state");
 }
 

@@ -24,7 +24,8 @@ std::optional<std::string> Finding(const DiagnosticsFindings& f, BoardCheck chec
   const CheckResult result = f[check];
   if (result == CheckResult::NotRun) return std::nullopt;
   if (result == CheckResult::Interrupted) {
-    return words.Format("{check} interrupted", fmt::arg("check", words.Text(CheckWords(check))));
+    return words.Format("{check} was interrupted",
+                        fmt::arg("check", words.Text(CheckWords(check))));
   }
   switch (check) {
     case BoardCheck::AddressCounter:

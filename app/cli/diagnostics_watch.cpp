@@ -62,13 +62,9 @@ void DiagnosticsWatch::Progress(const PassProgress& progress) {
   shown_.Progress(progress);
 }
 
-// A check's fault message ends it as well: nothing follows it but the power-down.
+// The delay test's end is its own message; the faults are read from all that was told.
 void DiagnosticsWatch::Tell(const OperatorMessage& message) {
-  if (message.kind == MessageKind::CountError) {
-    findings_[BoardCheck::AddressCounter] = CheckResult::Failed;
-  } else if (message.kind == MessageKind::DelayTestDone) {
-    EndUnderWay();
-  }
+  if (message.kind == MessageKind::DelayTestDone) EndUnderWay();
   shown_.Tell(message);
 }
 
