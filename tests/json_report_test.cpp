@@ -166,5 +166,28 @@ TEST(JsonReport, TheManPageNamesEveryFieldOfThePortsSearched) {
   }
 }
 
+// diag's object: each check's key and each result a script may meet are in the man page.
+TEST(JsonReport, TheManPageNamesEveryFieldAndResultOfTheDiagnostics) {
+  const std::string section = ManPageJsonSection();
+  ASSERT_FALSE(section.empty());
+  EXPECT_NE(section.find(".B diagnostics\n"), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(ToJson(CommandReport{}).dump())["diagnostics"], nullptr)
+      << "null where the command is not diag";
+  for (const CheckResult result : {CheckResult::NotRun, CheckResult::Passed, CheckResult::Failed,
+                                   CheckResult::Shown, CheckResult::Interrupted}) {
+    CommandReport report;
+    report.diagnostics.emplace().results.fill(result);
+    const nlohmann::json json = nlohmann::json::parse(ToJson(report).dump());
+    ASSERT_TRUE(json["diagnostics"].is_object());
+    EXPECT_EQ(json["diagnostics"].size(), kBoardChecks + 2);
+    for (const auto& [key, value] : json["diagnostics"].items()) {
+      EXPECT_NE(section.find(key), std::string::npos) << key;
+      if (value.is_string()) {
+        EXPECT_NE(section.find(value.get<std::string>()), std::string::npos) << value;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelkor::cli

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -170,6 +173,65 @@ TEST_F(TerminalFeedbackTest, EachMessageIsOneLineOfItsOwn) {
   EXPECT_NE(CliText({MessageKind::Mismatches, 7}, Words::English()).find('7'), std::string::npos);
   EXPECT_NE(CliText(VoltageMessage(SupplyRail::Vpp, kVolts12), Words::English()).find("12.75"),
             std::string::npos);
+}
+
+// An operator who takes a minute over each message.
+class SlowOperator final : public OperatorLines {
+ public:
+  explicit SlowOperator(std::chrono::steady_clock::time_point& now) : now_(now) {}
+  std::optional<std::string> Next() override {
+    now_ += 61s;
+    return std::string();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point& now_;
+};
+
+// The voltage check's time is the operator's: a clock or a share of it would only count how
+// long the operator took to measure.
+TEST_F(TerminalFeedbackTest, NoClockRunsWhileTheOperatorIsAskedForEachVoltageLevel) {
+  const OperatorMessage levels[] = {
+      VoltageMessage(SupplyRail::Vcc, kVolts0), VoltageMessage(SupplyRail::Vcc, kVolts5),
+      VoltageMessage(SupplyRail::Vcc, kVolts6), VoltageMessage(SupplyRail::Vpp, kVolts0),
+      VoltageMessage(SupplyRail::Vpp, kVolts5), VoltageMessage(SupplyRail::Vpp, kVolts12),
+  };
+  const int steps = static_cast<int>(std::size(levels));
+  for (const bool terminal : {false, true}) {
+    err_.str("");
+    TerminalFeedback feedback = Make(terminal);
+    SlowOperator slow(now_);
+    feedback.AcknowledgeMessagesWith(slow, terminal);
+    // As the voltage check reports it: each level is set and told, then counted.
+    feedback.ShowStatus({StatusKind::VoltageCheck});
+    feedback.Progress({Pass::VoltageCheck, 0, steps});
+    int shown = 0;
+    for (const OperatorMessage& level : levels) {
+      feedback.Tell(level);
+      feedback.Progress({Pass::VoltageCheck, ++shown, steps});
+    }
+    feedback.Stage(OperationStage::SafeAgain);
+    const std::string out = err_.str();
+    for (const char* clock : {"elapsed", "left", "%"}) {
+      EXPECT_EQ(out.find(clock), std::string::npos) << "terminal " << terminal << ":\n" << out;
+    }
+    EXPECT_TRUE(out.starts_with("voltage check\nsupply voltage VCC is now 0 V\n")) << out;
+    EXPECT_NE(out.find("programming voltage VPP is now 12.75 V\n"), std::string::npos) << out;
+  }
+}
+
+// The board cannot see its socket: the prompt before the tests asks the operator to empty it.
+TEST_F(TerminalFeedbackTest, TheFirstPromptOfTheDiagnosticsAsksForAnEmptySocket) {
+  TerminalFeedback feedback = Make(true);
+  SlowOperator slow(now_);
+  feedback.AcknowledgeMessagesWith(slow, true);
+  feedback.Tell({MessageKind::EmptySocketWarning});
+  EXPECT_EQ(err_.str(),
+            "make sure the programmer's socket is empty before the test starts\n"
+            "(Enter once the socket is empty: the test puts 12.75 V on it; Ctrl+C stops) ");
+  err_.str("");
+  feedback.Tell(VoltageMessage(SupplyRail::Vcc, kVolts0));
+  EXPECT_EQ(err_.str(), "supply voltage VCC is now 0 V\n(Enter) ");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/cli/chip_session.h"
 #include "app/cli/command_support.h"
+#include "app/cli/diagnostics_watch.h"
 #include "app/cli/write_command.h"
 #include "image_files/image_file.h"
 #include "image_files/image_formats.h"
@@ -212,9 +213,15 @@ void Checksum(const CliRun& run, CommandReport& report) {
   ReadAndReportChip(run, session, report);
 }
 
+// The self test runs as the window runs it; what each of its checks came to is noted on the
+// way, for the verdict and the JSON object.
 void Diag(const CliRun& run, CommandReport& report) {
   ChipSession session(run, run.request.chip.value_or(Chip::C27C512));
-  const Outcome outcome = RunDiagnostics(session.Op()).outcome;
+  OperationContext& op = session.Op();
+  DiagnosticsWatch watch(run.feedback);
+  OperationContext watched{op.line, watch, op.chipType, op.lastStepChanged};
+  const Outcome outcome = RunDiagnostics(watched).outcome;
+  report.diagnostics = watch.Findings();
   if (outcome != Outcome::Done) Failed(run, report, outcome);
 }
 

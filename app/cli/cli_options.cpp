@@ -52,8 +52,9 @@ void AddSimOptions(CLI::App& app, CliRequest& request, bool& emptySocket, const 
   for (CLI::Option* option : options) {
     option->description(words.Text(option->get_description().c_str()));
   }
-  options.push_back(app.add_flag("--empty-socket", emptySocket,
-                                 words.Text("no chip in the socket, as diag wants")));
+  options.push_back(app.add_flag(
+      "--empty-socket", emptySocket,
+      words.Text("no chip in the socket: it reads FF throughout, as a real empty one")));
   for (CLI::Option* option : options) option->needs(sim)->group(group);
 }
 

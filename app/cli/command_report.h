@@ -12,6 +12,7 @@
 #include "app/cli/cli_message.h"
 #include "app/cli/cli_options.h"
 #include "app/cli/command_outcome.h"
+#include "app/cli/diagnostics_findings.h"
 #include "app/cli/run_summary.h"
 #include "image/mismatch_bits.h"
 #include "image/unstable_bits.h"
@@ -77,9 +78,10 @@ struct CommandReport {
   std::optional<std::vector<ErasureNeeded>> needErasure;  // write --force that was refused
   std::optional<std::vector<UnstableByte>> unstable;      // read --passes
   std::optional<ChipChecksums> checksums;
-  std::optional<GivenUp> givenUp;        // write, when RAPID gave up on a byte
-  std::optional<ProductionSummary> run;  // write --repeat
-  std::optional<BoardPort> board;        // detect: where the board answered
+  std::optional<GivenUp> givenUp;                  // write, when RAPID gave up on a byte
+  std::optional<ProductionSummary> run;            // write --repeat
+  std::optional<BoardPort> board;                  // detect: where the board answered
+  std::optional<DiagnosticsFindings> diagnostics;  // diag: what each check came to
   // The ports the command's last board search tried, in its order; none where it made none.
   std::vector<SearchedPort> searched;
   // What the run found of the runs before it and could not keep of its own, each said on the

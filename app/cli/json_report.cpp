@@ -241,6 +241,17 @@ Json PortsJson(const std::vector<SearchedPort>& ports) {
   return list;
 }
 
+// Each check's result, then how far the two automatic checks came.
+Json DiagnosticsJson(const DiagnosticsFindings& findings) {
+  Json json = Json::object();
+  for (std::size_t i = 0; i < kBoardChecks; ++i) {
+    json[CheckName(static_cast<BoardCheck>(i))] = ResultName(findings.results[i]);
+  }
+  json["counter_cycles"] = findings.counterCycles;
+  json["latch_passes"] = findings.latchPasses;
+  return json;
+}
+
 Json NeedErasureJson(const std::vector<ErasureNeeded>& need) {
   Json addresses = Json::array();
   for (const ErasureNeeded& n : FirstListed(need)) addresses.push_back(n.address);
@@ -270,6 +281,7 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"given_up", nullptr},
                {"run", r.run ? SummaryJson(*r.run) : Json(nullptr)},
                {"board", nullptr},
+               {"diagnostics", r.diagnostics ? DiagnosticsJson(*r.diagnostics) : Json(nullptr)},
                {"ports", PortsJson(r.searched)},
                {"run_records", Json::array()}};
   for (const CliMessage& note : r.runRecords) json["run_records"].push_back(MessageJson(note));

@@ -11,6 +11,20 @@ namespace {
 
 constexpr const char* kEraseToLineEnd = "\x1b[K";
 constexpr const char* kPressEnter = Marked("(Enter) ");
+// The board cannot see its socket: the operator is the one who empties it.
+constexpr const char* kEnterOnceEmpty =
+    Marked("(Enter once the socket is empty: the test puts 12.75 V on it; Ctrl+C stops) ");
+
+// A pass whose every step waits for the operator: the board holds each voltage level until
+// Enter. Its time is the operator's, so it shows neither times nor a percentage, only its
+// status and then its messages.
+bool PacedByOperator(Pass pass) {
+  return pass == Pass::VoltageCheck;
+}
+
+const char* PromptAfter(const OperatorMessage& message) {
+  return message.kind == MessageKind::EmptySocketWarning ? kEnterOnceEmpty : kPressEnter;
+}
 
 std::string MinutesSeconds(std::chrono::steady_clock::duration span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
@@ -46,6 +60,11 @@ void TerminalFeedback::Progress(const PassProgress& progress) {
   if (newPass) StartPass(progress.pass);
   step_ = progress.step;
   steps_ = progress.steps;
+  if (PacedByOperator(progress.pass)) {
+    if (newPass) WriteLine(status_);
+    if (step_ >= steps_) pass_.reset();
+    return;
+  }
   if (step_ >= steps_) ShowLastAddress();
   if (progressLine_) {
     Redraw();
@@ -61,7 +80,7 @@ void TerminalFeedback::Tell(const OperatorMessage& message) {
   told_.push_back(message);
   WriteLine(CliText(message, words_));
   if (!acknowledge_) return;
-  if (promptEnter_) err_ << words_.Text(kPressEnter) << std::flush;
+  if (promptEnter_) err_ << words_.Text(PromptAfter(message)) << std::flush;
   acknowledge_->Next();
 }
 

@@ -5,6 +5,7 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/cli_message.h"
 #include "app/cli/command_outcome.h"
+#include "app/cli/diagnostics_verdict.h"
 #include "app/cli/ports_searched.h"
 #include "app/shared/pulse_report.h"
 
@@ -195,6 +196,7 @@ bool ReasonTold(const CommandReport& r) {
 
 std::string VerdictLine(const CommandReport& r, const std::string& program, const Words& words) {
   if (r.run) return SummaryLine(*r.run, words);
+  if (auto diagnostics = DiagnosticsVerdict(r, program, words)) return *diagnostics;
   const CommandOutcome outcome = r.outcome;
   if (outcome == CommandOutcome::Done) return Done(r, words);
   if (outcome == CommandOutcome::NotBlank && r.command == Command::Blank) return NotBlank(r, words);
