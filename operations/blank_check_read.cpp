@@ -1,8 +1,23 @@
 #include "operations/blank_check_read.h"
 
 #include <memory>
+#include <optional>
 
 namespace zelkor {
+
+namespace {
+
+std::optional<NonBlankByte> FirstNonBlankInScanOrder(const Chip& chip, const ImageBytes& content) {
+  for (int scanIndex = 0; scanIndex < kScanSteps; ++scanIndex) {
+    for (const SubAddress& sub : SubAddresses(chip)) {
+      const std::uint16_t offset = ScrambleAddress(ScanValue(scanIndex, sub));
+      if (content[offset] != kErasedByte) return NonBlankByte{offset, content[offset]};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode) {
   const bool interactive = mode == BlankCheckMode::Interactive;
@@ -27,6 +42,20 @@ OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode) {
   }
   CloseOperation(op);
   PowerDownAfterReading(op);
+  result.outcome = FinalOutcome(op, result.outcome);
+  return result;
+}
+
+OperationResult BlankCheckOfRead(OperationContext& op, const ImageBytes& content) {
+  op.line.ForgetFaults();
+  OperationResult result;
+  // The search leaves a board it finds at its safe levels, and one it does not find alone.
+  if (OpenOperation(op)) {
+    result.firstNonBlank = FirstNonBlankInScanOrder(op.chipType, content);
+    result.blank = !result.firstNonBlank;
+    result.outcome = result.blank ? Outcome::Done : Outcome::NotBlank;
+  }
+  CloseOperation(op);
   result.outcome = FinalOutcome(op, result.outcome);
   return result;
 }

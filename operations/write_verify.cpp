@@ -155,7 +155,8 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
 
 OperationResult WriteChip(OperationContext& op, const WriteRequest& request) {
   op.line.ForgetFaults();
-  const OperationResult check = BlankCheck(op, BlankCheckMode::Silent);
+  const OperationResult check = request.chipAsRead ? BlankCheckOfRead(op, *request.chipAsRead)
+                                                   : BlankCheck(op, BlankCheckMode::Silent);
   OperationResult result;
   result.blank = check.blank;
   result.firstNonBlank = check.firstNonBlank;

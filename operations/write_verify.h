@@ -1,6 +1,7 @@
-// The write: a silent blank check, the operator's word before a chip that is not blank is
-// overwritten, the programming passes of the chosen algorithm at 6 V, and a verify pass at
-// 5 V that counts every byte that does not read back as its image byte.
+// The write: a silent blank check (or the verdict of a read made just before it), the operator's
+// word before a chip that is not blank is overwritten, the programming passes of the chosen
+// algorithm at 6 V, and a verify pass at 5 V that counts every byte that does not read back as its
+// image byte.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,15 @@ struct WriteRequest {
   const ImageBytes& image;
   WriteAlgorithm algorithm = WriteAlgorithm::Rapid;
   OverwriteChoice overwrite = OverwriteChoice::Ask;
+  // The chip as a read made just before this write found it, whole and counted right, in the
+  // buffer's layout: the blank verdict comes from it, and the write reads the chip no second
+  // time before its first pulse. Null: the write's own silent blank check reads the chip.
+  const ImageBytes* chipAsRead = nullptr;
 };
 
-// Runs its own silent blank check first. The result carries that check's verdict and first
-// byte other than FF, the pulses of each pass and every byte the verify pass found different.
+// Runs its own silent blank check first, or takes its verdict from the read it is given. The
+// result carries that verdict and first byte other than FF, the pulses of each pass and every
+// byte the verify pass found different.
 OperationResult WriteChip(OperationContext& op, const WriteRequest& request);
 
 }  // namespace zelkor

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,66 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
       << err_.str();
   EXPECT_NE(err_.str().find("write over it? -- yes (--force)\n"), std::string::npos) << err_.str();
   EXPECT_EQ(Board().Chip()->Content(), patch);
+}
+
+// --force reads the chip whole before it writes, and that read is the write's blank check: at
+// 5 V the chip is read before the first pulse as a read alone reads it, and not scanned again.
+// A chip with data that the image only clears further is written over; a board that fails the
+// read's checks gets no pulse.
+TEST_F(CliCommandsTest, ForceReadsTheChipOnceBeforeItsFirstPulse) {
+  const std::vector<std::uint8_t> image = Firmware(65536);
+  SaveImage(files_, Path("fw.bin"), ImageFormat::Raw, image);
+  // An earlier write of the image's last bytes, which the counter meets last: a blank check
+  // reads nearly the whole chip before it meets them.
+  std::vector<std::uint8_t> earlier(65536, 0xFF);
+  for (std::uint32_t a = 0xFFC0; a < 0x10000; ++a) earlier[a] = image[a];
+  // A scan reads each byte's status twice; the counter's synchronisation a few more.
+  constexpr long kNotAScan = 64;
+  const auto reads = [](const std::vector<sim::ChipEvent>& events, std::size_t from,
+                        std::size_t to) {
+    return std::count_if(events.begin() + static_cast<long>(from),
+                         events.begin() + static_cast<long>(to), [](const sim::ChipEvent& e) {
+                           return e.kind == sim::ChipEvent::Kind::Read && e.vcc == 5.0;
+                         });
+  };
+  const std::vector<std::uint8_t>* contents[] = {&earlier, nullptr};
+  for (const std::vector<std::uint8_t>* content : contents) {
+    SCOPED_TRACE(content ? "not blank" : "blank");
+    Attach(std::make_unique<sim::ProgrammerBoard>());
+    Insert(Chip::C27C512, content ? *content : std::vector<std::uint8_t>{});
+    ASSERT_EQ(Run(Command::Read, Chip::C27C512, Path("chip.bin"), true), cli::kExitDone);
+    const std::size_t readEnd = Board().Chip()->Events().size();
+    const long oneRead = reads(Board().Chip()->Events(), 0, readEnd);
+    ASSERT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.bin"), true), cli::kExitDone)
+        << err_.str();
+    const auto& events = Board().Chip()->Events();
+    const auto firstPulse =
+        std::find_if(events.begin() + static_cast<long>(readEnd), events.end(),
+                     [](const sim::ChipEvent& e) { return e.kind == sim::ChipEvent::Kind::Pulse; });
+    ASSERT_NE(firstPulse, events.end());
+    const long beforePulse =
+        reads(events, readEnd, static_cast<std::size_t>(firstPulse - events.begin()));
+    EXPECT_GE(beforePulse, oneRead);
+    EXPECT_LT(beforePulse - oneRead, kNotAScan)
+        << "read " << beforePulse << ", a read alone " << oneRead;
+    EXPECT_EQ(Board().Chip()->Content(), image);
+  }
+  // Nothing answers; the counter never comes round; it comes round early.
+  sim::BoardFaults stuck, short_;
+  stuck.counter = sim::CounterFault::FeedbackStuck;
+  short_.counter = sim::CounterFault::ShortCycle;
+  const sim::BoardFaults* boards[] = {nullptr, &stuck, &short_};
+  for (const sim::BoardFaults* faults : boards) {
+    SCOPED_TRACE(faults == nullptr ? "no board" : faults == &stuck ? "stuck" : "short cycle");
+    Attach(faults ? std::make_unique<sim::ProgrammerBoard>(kFirstPortBase, 0, *faults) : nullptr);
+    if (faults) Insert(Chip::C27C512, earlier);
+    EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.bin"), true), cli::kExitBoardFault)
+        << err_.str();
+    if (faults) {
+      EXPECT_TRUE(Board().Chip()->Pulses().empty());
+      EXPECT_EQ(Board().Chip()->Content(), earlier);
+    }
+  }
 }
 
 TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {

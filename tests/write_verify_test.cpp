@@ -358,6 +358,73 @@ TEST_F(FewBytesTest, ADeadByteStopsRapidAfterNineAddedPulsesWhileNormalOnlyCount
   EXPECT_EQ(feedback_.bufferStatus, ", записаны в ПЗУ");
 }
 
+// A read made just before the write stands for its silent blank check: the same verdict and
+// first byte other than FF, and the chip read no more than the write's own board search reads
+// it. A board gone since the read is never written over, whatever the read held.
+TEST_F(WriteTest, AReadGivenInAdvanceStandsForTheSilentCheckWithoutReadingAgain) {
+  FillPattern();
+  std::vector<std::uint8_t> blank(65536, 0xFF), data(65536, 0xFF);
+  // Met in this order by the counter, which the verdict keeps.
+  for (const std::uint32_t a : {0x0123u, 0xC000u}) data[a] = image_[a];
+  for (const auto* content : {&blank, &data}) {
+    // What the board search alone reads of the chip: its counter synchronisation reads it.
+    Attach(std::make_unique<ProgrammerBoard>());
+    Insert(Chip::C27C512, *content);
+    ASSERT_TRUE(line_.DetectProgrammer());
+    const std::size_t searchReads = Count(Board().Chip()->Events(), ChipEvent::Kind::Read);
+    OperationResult silent;
+    for (const bool given : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (content == &blank ? "blank " : "data ") << given);
+      Attach(std::make_unique<ProgrammerBoard>());
+      Insert(Chip::C27C512, *content);
+      marks_.clear();
+      feedback_.events.clear();
+      ImageBytes asRead;
+      std::copy(content->begin(), content->end(), asRead.begin());
+      WriteRequest request{image_, WriteAlgorithm::Rapid, OverwriteChoice::Always};
+      if (given) request.chipAsRead = &asRead;
+      result_ = WriteChip(op_, request);
+      ASSERT_EQ(result_.outcome, Outcome::Done);
+      EXPECT_EQ(Board().Chip()->Content(), ChipPartOfImage());
+      EXPECT_EQ(feedback_.Of("status").front(), "Инициализация...") << "the search";
+      const std::size_t readsBefore =
+          Count(EventsBetween("", "Готов after the blank check"), ChipEvent::Kind::Read);
+      if (!given) {
+        EXPECT_GT(readsBefore, searchReads);
+        silent = result_;
+        continue;
+      }
+      EXPECT_EQ(readsBefore, searchReads);
+      EXPECT_EQ(result_.blank, silent.blank);
+      ASSERT_EQ(result_.firstNonBlank.has_value(), silent.firstNonBlank.has_value());
+      if (silent.firstNonBlank) {
+        EXPECT_EQ(result_.firstNonBlank->bufferOffset, silent.firstNonBlank->bufferOffset);
+        EXPECT_EQ(result_.firstNonBlank->bufferOffset, 0xC000);
+        EXPECT_EQ(result_.firstNonBlank->value, silent.firstNonBlank->value);
+      }
+    }
+  }
+  feedback_.onEvent = nullptr;
+  for (const UnfoundBoard unfound : {UnfoundBoard::Driven, UnfoundBoard::LeftAlone}) {
+    Attach(nullptr);
+    LineProtocol line(link_, told_, chipType_, unfound);
+    OperationContext op{line, told_, chipType_, lastStepChanged_};
+    ImageBytes asRead;
+    asRead.fill(0xFF);
+    asRead[0x0123] = 0x00;
+    feedback_.events.clear();
+    WriteRequest request{image_, WriteAlgorithm::Rapid, OverwriteChoice::Always};
+    request.chipAsRead = &asRead;
+    const OperationResult result = WriteChip(op, request);
+    EXPECT_EQ(result.outcome, Outcome::NoBoard);
+    EXPECT_FALSE(result.blank);
+    EXPECT_EQ(result.pulses.rapidPhase1, 0);
+    for (const std::string& answered : feedback_.Of("answered")) {
+      EXPECT_TRUE(answered.ends_with("-- no")) << answered;
+    }
+  }
+}
+
 TEST_F(WriteTest, EveryByteWrongIsCountedPerByte) {
   // An empty socket: every byte reads back as the floating bus, 0xFF.
   for (const auto& [chip, count] : {std::pair{Chip::C27C512, "65536"}, {Chip::C27C256, "32768"}}) {

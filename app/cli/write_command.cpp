@@ -71,14 +71,21 @@ void ReportNotBlank(CommandReport& report) {
 
 // The check of --force, the blank check, the programming and the verify pass on the chip in
 // the socket. The board is searched for by the write's own blank check, as in the window; a
-// board it does not find ends the write there (the read of --force searches first).
+// board it does not find ends the write there. --force reads the whole chip first, after a
+// search of its own, and that read, complete and counted right, is the write's blank check:
+// the chip is scanned once before the first pulse.
 void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std::uint8_t> image,
                    CommandReport& report) {
-  if (run.request.force && !ImageOnlyClearsBits(run, session, image, report)) return;
+  std::unique_ptr<ImageBytes> asRead;
+  if (run.request.force) {
+    if (!ImageOnlyClearsBits(run, session, image, report)) return;
+    asRead = std::make_unique<ImageBytes>(session.Buffer());
+  }
   std::copy(image.begin(), image.end(), session.ChipBytes().begin());
   // --force overwrites a chip that answered with data, never a board that did not.
-  const WriteRequest request{session.Buffer(), run.request.algorithm,
-                             run.request.force ? OverwriteChoice::Always : OverwriteChoice::Never};
+  WriteRequest request{session.Buffer(), run.request.algorithm,
+                       run.request.force ? OverwriteChoice::Always : OverwriteChoice::Never};
+  request.chipAsRead = asRead.get();
   const OperationResult result = WriteChip(session.Op(), request);
   run.feedback.Finish();
   report.pulses =
