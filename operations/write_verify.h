@@ -29,6 +29,9 @@ struct WriteRequest {
   // buffer's layout: the blank verdict comes from it, and the write reads the chip no second
   // time before its first pulse. Null: the write's own silent blank check reads the chip.
   const ImageBytes* chipAsRead = nullptr;
+  // With chipAsRead: a patch. Only the bytes where the image differs from the chip get pulses,
+  // in every programming pass; the verify pass still checks every byte.
+  bool onlyChangedBytes = false;
 };
 
 // Runs its own silent blank check first, or takes its verdict from the read it is given. The

@@ -358,6 +358,47 @@ TEST_F(FewBytesTest, ADeadByteStopsRapidAfterNineAddedPulsesWhileNormalOnlyCount
   EXPECT_EQ(feedback_.bufferStatus, ", записаны в ПЗУ");
 }
 
+// A patch over a chip that holds an earlier write: every programming pass pulses only the
+// bytes where the image differs from the chip as read, and the verify pass reads every byte,
+// so a byte the read did not see as it is now still fails the write.
+TEST_F(FewBytesTest, APatchPulsesOnlyTheBytesThatDifferAndVerifiesEveryByte) {
+  ASSERT_EQ(Write(WriteAlgorithm::Rapid), Outcome::Done);
+  const ImageBytes earlier = image_;
+  image_[0x0100] = 0x10;  // 0x12 with one more bit cleared
+  for (const WriteAlgorithm algorithm : {WriteAlgorithm::Rapid, WriteAlgorithm::Normal}) {
+    for (const bool staleRead : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(algorithm) << " " << staleRead);
+      Attach(std::make_unique<ProgrammerBoard>());
+      Insert(Chip::C27C512, {earlier.begin(), earlier.end()});
+      // A byte that left the earlier image since the read: the patch does not touch it.
+      if (staleRead) Board().Chip()->Content()[0xF00F] = 0x01;
+      marks_.clear();
+      WriteRequest request{image_, algorithm, OverwriteChoice::Always};
+      request.chipAsRead = &earlier;
+      request.onlyChangedBytes = true;
+      result_ = WriteChip(op_, request);
+      const auto pulses = Board().Chip()->Pulses();
+      ASSERT_EQ(pulses.size(), 1u);
+      EXPECT_EQ(pulses[0].address, 0x0100u);
+      const bool rapid = algorithm == WriteAlgorithm::Rapid;
+      EXPECT_EQ(result_.pulses.rapidPhase1, rapid ? 1 : 0);
+      EXPECT_EQ(result_.pulses.rapidPhase2, 0);
+      EXPECT_EQ(result_.pulses.normal, rapid ? 0 : 1);
+      const auto verify = EventsBetween("Проверка адреса ", "Готов");
+      EXPECT_EQ(Count(verify, ChipEvent::Kind::Read), 2u * 65536) << "every byte verified";
+      if (staleRead) {
+        EXPECT_EQ(result_.outcome, Outcome::Mismatches);
+        ASSERT_EQ(result_.mismatches.size(), 1u);
+        EXPECT_EQ(result_.mismatches[0].bufferOffset, 0xF00F);
+        EXPECT_EQ(result_.mismatches[0].read, 0x01);
+      } else {
+        EXPECT_EQ(result_.outcome, Outcome::Done);
+        EXPECT_EQ(Board().Chip()->Content(), ChipPartOfImage());
+      }
+    }
+  }
+}
+
 // A read made just before the write stands for its silent blank check: the same verdict and
 // first byte other than FF, and the chip read no more than the write's own board search reads
 // it. A board gone since the read is never written over, whatever the read held.

@@ -78,6 +78,7 @@ struct CommandReport {
   std::optional<std::vector<UnstableByte>> unstable;      // read --passes
   std::optional<ChipChecksums> checksums;
   std::optional<GivenUp> givenUp;        // write, when RAPID gave up on a byte
+  std::optional<int> patched;            // write --patch: the bytes that differed from the image
   std::optional<ProductionSummary> run;  // write --repeat
   std::optional<BoardPort> board;        // detect: where the board answered
   // The ports the command's last board search tried, in its order; none where it made none.

@@ -100,7 +100,8 @@ Json CountsJson(const CommandReport& r) {
                  {"not_erased_bits", nullptr},
                  {"not_programmed_bits", nullptr},
                  {"need_erasure", nullptr},
-                 {"unstable", nullptr}};
+                 {"unstable", nullptr},
+                 {"patched", OrNull(r.patched)}};
   if (r.mismatches) {
     const MismatchBitCounts bits = CountMismatchBits(*r.mismatches);
     counts["mismatches"] = r.mismatches->size();

@@ -6,6 +6,7 @@
 #include "app/cli/command_outcome.h"
 #include "app/cli/ports_searched.h"
 #include "app/cli/verdict_line.h"
+#include "app/cli/write_details.h"
 #include "app/shared/pulse_report.h"
 
 namespace zelkor::cli {
@@ -116,6 +117,7 @@ void WriteText(const CommandReport& r, const TextStreams& s) {
   if (r.command == Command::Detect) PortLines(s.results, r.searched, s.words);
   if (r.pulseWidths) PulseLine(*r.pulseWidths, s);
   if (r.checksums) PrintChecksums(s.results, *r.checksums, s.words);
+  WriteDetailLines(s.results, r, s.words);
   FaultLines(r, s);
   if (r.mismatches && !r.mismatches->empty()) {
     PrintMismatches(s.results, *r.mismatches, s.words, {r.algorithm});
