@@ -80,7 +80,7 @@ ScanOutcome PulsePass(OperationContext& op, const WriteRequest& request, const P
 }
 
 // Verifies each byte phase 1 pulsed, at the programming supply, and adds short pulses until it
-// reads back.
+// reads back; a byte that needed more than a sound cell does is noted as marginal.
 ScanOutcome RapidRestorePass(OperationContext& op, const WriteRequest& request,
                              OperationResult& result, PulseAudit& audit) {
   return RunAddressScan(
@@ -95,7 +95,12 @@ ScanOutcome RapidRestorePass(OperationContext& op, const WriteRequest& request,
                  result.givenUp = GivenUpByte{ScrambleAddress(value), byte, read, added};
                  return false;
                }
-               if (op.line.VerifyByte(byte, read)) return true;
+               if (op.line.VerifyByte(byte, read)) {
+                 if (added > kMarginalAbovePulses) {
+                   result.marginal.push_back({ScrambleAddress(value), added});
+                 }
+                 return true;
+               }
                Pulse(op, audit, value, kRapidPulseUnits);
                ++result.pulses.rapidPhase2;
              }

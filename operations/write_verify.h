@@ -14,6 +14,10 @@ namespace zelkor {
 // Phase 2 declares a byte unprogrammable at this attempt, after nine verifications.
 inline constexpr int kRapidGiveUpAttempt = 10;
 
+// A byte that needed more added pulses than this in phase 2 is marginal. A sound cell takes
+// its image byte from phase 1's single pulse; one or two more are the spread of a sound chip.
+inline constexpr int kMarginalAbovePulses = 2;
+
 enum class WriteAlgorithm { Normal, Rapid };
 
 // What the write does with a chip its silent blank check did not find blank. Always answers
@@ -35,8 +39,8 @@ struct WriteRequest {
 };
 
 // Runs its own silent blank check first, or takes its verdict from the read it is given. The
-// result carries that verdict and first byte other than FF, the pulses of each pass and every
-// byte the verify pass found different.
+// result carries that verdict and first byte other than FF, the pulses of each pass, the
+// marginal bytes of RAPID's phase 2 and every byte the verify pass found different.
 OperationResult WriteChip(OperationContext& op, const WriteRequest& request);
 
 }  // namespace zelkor

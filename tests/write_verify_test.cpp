@@ -358,6 +358,45 @@ TEST_F(FewBytesTest, ADeadByteStopsRapidAfterNineAddedPulsesWhileNormalOnlyCount
   EXPECT_EQ(feedback_.bufferStatus, ", записаны в ПЗУ");
 }
 
+// RAPID's phase 2 notes a byte that needed more than two added pulses, with the pulses; one
+// or two added pulses are a sound chip's spread, and a byte given up on is not marginal.
+TEST_F(FewBytesTest, ABytePhaseTwoPulsedMoreThanTwiceIsMarginal) {
+  struct Case {
+    unsigned pulsesNeeded;  // in all, phase 1's included
+    Outcome outcome;
+    std::vector<int> marginalPulses;  // at kWeak
+  };
+  const Case cases[] = {
+      {1, Outcome::Done, {}},  {2, Outcome::Done, {}},  {3, Outcome::Done, {}},
+      {4, Outcome::Done, {3}}, {9, Outcome::Done, {8}}, {10, Outcome::NotProgrammable, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pulsesNeeded);
+    Attach(std::make_unique<ProgrammerBoard>());
+    Insert(Chip::C27C512);
+    Board().Chip()->SetWeakByte(kWeak, c.pulsesNeeded);
+    ASSERT_EQ(Write(WriteAlgorithm::Rapid), c.outcome);
+    std::vector<int> found;
+    for (const MarginalByte& m : result_.marginal) {
+      EXPECT_EQ(m.bufferOffset, kWeak);
+      found.push_back(m.pulses);
+    }
+    EXPECT_EQ(found, c.marginalPulses);
+  }
+  // Two of them, each with its own pulses.
+  Attach(std::make_unique<ProgrammerBoard>());
+  Insert(Chip::C27C512);
+  Board().Chip()->SetWeakByte(kWeak, 5);
+  Board().Chip()->SetWeakByte(0xF00F, 6);
+  ASSERT_EQ(Write(WriteAlgorithm::Rapid), Outcome::Done);
+  ASSERT_EQ(result_.marginal.size(), 2u);
+  EXPECT_EQ(result_.pulses.rapidPhase2, 4 + 5);
+  EXPECT_EQ(result_.marginal[0].bufferOffset + result_.marginal[1].bufferOffset, kWeak + 0xF00F);
+  for (const MarginalByte& m : result_.marginal) {
+    EXPECT_EQ(m.pulses, m.bufferOffset == kWeak ? 4 : 5);
+  }
+}
+
 // A patch over a chip that holds an earlier write: every programming pass pulses only the
 // bytes where the image differs from the chip as read, and the verify pass reads every byte,
 // so a byte the read did not see as it is now still fails the write.

@@ -90,10 +90,10 @@ std::string ChipLine(const ChipDone& chip, const Words& words) {
     if (chip.serial) {
       return words.Format("chip {number}, serial {serial}: verified, CRC-32 {crc}", number,
                           fmt::arg("serial", *chip.serial), fmt::arg("crc", crc)) +
-             OverlongPulseNote(report, words);
+             OverlongPulseNote(report, words) + MarginalNote(report, words);
     }
     return words.Format("chip {number}: verified, CRC-32 {crc}", number, fmt::arg("crc", crc)) +
-           OverlongPulseNote(report, words);
+           OverlongPulseNote(report, words) + MarginalNote(report, words);
   }
   std::string line = words.Format("chip {number}: failed, {outcome}", number,
                                   fmt::arg("outcome", words.Text(OutcomeSaid(report.outcome))));

@@ -48,6 +48,16 @@ void ReportWritten(ChipSession& session, std::span<const std::uint8_t> image,
   report.mismatches = mismatches;
 }
 
+// The bytes RAPID's phase 2 wrote only after more pulses than a sound cell needs.
+void ReportMarginal(ChipSession& session, const OperationResult& result, CommandReport& report) {
+  std::vector<Marginal>& marginal = report.marginal.emplace();
+  for (const MarginalByte& m : result.marginal) {
+    marginal.push_back({session.ChipAddress(m.bufferOffset), m.pulses});
+  }
+  std::sort(marginal.begin(), marginal.end(),
+            [](const Marginal& a, const Marginal& b) { return a.address < b.address; });
+}
+
 // The bytes a patch programs: those where the chip as read differs from the image.
 int BytesToPatch(std::span<const std::uint8_t> chip, std::span<const std::uint8_t> image) {
   int count = 0;
@@ -106,14 +116,17 @@ void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std:
     report.firstNonBlank = session.ChipAddress(first->bufferOffset);
     report.firstNonBlankValue = first->value;
   }
+  const bool rapid = run.request.algorithm == WriteAlgorithm::Rapid;
   switch (result.outcome) {
     case Outcome::Done:
     case Outcome::Mismatches:
       ReportWritten(session, image, result, report);
+      if (rapid) ReportMarginal(session, result, report);
       if (run.request.patch) report.patched = toPatch;
       break;
     case Outcome::NotProgrammable:
       if (result.givenUp) ReportGivenUp(session, *result.givenUp, report);
+      if (rapid) ReportMarginal(session, result, report);
       break;
     case Outcome::Refused:  // not blank, and --force not given
       ReportNotBlank(report);
