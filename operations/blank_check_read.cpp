@@ -49,13 +49,16 @@ OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode) {
 OperationResult BlankCheckOfRead(OperationContext& op, const ImageBytes& content) {
   op.line.ForgetFaults();
   OperationResult result;
-  // The search leaves a board it finds at its safe levels, and one it does not find alone.
   if (OpenOperation(op)) {
     result.firstNonBlank = FirstNonBlankInScanOrder(op.chipType, content);
     result.blank = !result.firstNonBlank;
     result.outcome = result.blank ? Outcome::Done : Outcome::NotBlank;
+    // The chip's outputs off, as the check's scan leaves them, so that the programming that
+    // may follow starts from the levels it always starts from.
+    op.line.SetChipOutputs(false);
   }
   CloseOperation(op);
+  PowerDownAfterReading(op);
   result.outcome = FinalOutcome(op, result.outcome);
   return result;
 }
