@@ -1,8 +1,23 @@
 #include "operations/blank_check_read.h"
 
 #include <memory>
+#include <optional>
 
 namespace zelkor {
+
+namespace {
+
+std::optional<NonBlankByte> FirstNonBlankInScanOrder(const Chip& chip, const ImageBytes& content) {
+  for (int scanIndex = 0; scanIndex < kScanSteps; ++scanIndex) {
+    for (const SubAddress& sub : SubAddresses(chip)) {
+      const std::uint16_t offset = ScrambleAddress(ScanValue(scanIndex, sub));
+      if (content[offset] != kErasedByte) return NonBlankByte{offset, content[offset]};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode) {
   const bool interactive = mode == BlankCheckMode::Interactive;
@@ -24,6 +39,23 @@ OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode) {
       result.blank = true;
     }
     result.outcome = result.firstNonBlank ? Outcome::NotBlank : OutcomeOf(scanned);
+  }
+  CloseOperation(op);
+  PowerDownAfterReading(op);
+  result.outcome = FinalOutcome(op, result.outcome);
+  return result;
+}
+
+OperationResult BlankCheckOfRead(OperationContext& op, const ImageBytes& content) {
+  op.line.ForgetFaults();
+  OperationResult result;
+  if (OpenOperation(op)) {
+    result.firstNonBlank = FirstNonBlankInScanOrder(op.chipType, content);
+    result.blank = !result.firstNonBlank;
+    result.outcome = result.blank ? Outcome::Done : Outcome::NotBlank;
+    // The chip's outputs off, as the check's scan leaves them, so that the programming that
+    // may follow starts from the levels it always starts from.
+    op.line.SetChipOutputs(false);
   }
   CloseOperation(op);
   PowerDownAfterReading(op);

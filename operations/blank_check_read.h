@@ -16,6 +16,11 @@ enum class BlankCheckMode { Interactive, Silent };
 // fault met anywhere, even after a blank scan, is its outcome.
 OperationResult BlankCheck(OperationContext& op, BlankCheckMode mode);
 
+// The silent check's verdict on a chip that a read has just read whole and counted right, with
+// no scan of its own: the board is searched for again, as the check's opening does, and the
+// first byte other than 0xFF is the one the check's scan order meets first in content.
+OperationResult BlankCheckOfRead(OperationContext& op, const ImageBytes& content);
+
 // Replaces the chip's range of the buffer only when the whole scan has passed its counting
 // check, so a failed read never leaves data the operator did not choose.
 OperationResult ReadChip(OperationContext& op, ImageBytes& buffer);

@@ -44,6 +44,13 @@ struct GivenUpByte {
   int pulses;
 };
 
+// A byte RAPID's phase 2 brought to its image byte only after more added pulses than a sound
+// cell needs: the chip may not keep it.
+struct MarginalByte {
+  std::uint16_t bufferOffset;
+  int pulses;  // the short pulses phase 2 added before the byte read back right
+};
+
 // Programming pulses given, by the pass that gave them.
 struct PulseCounts {
   int normal = 0;
@@ -64,6 +71,7 @@ struct OperationResult {
   int mismatchCount = 0;
   std::vector<ByteMismatch> mismatches;  // in the order the verify pass met them
   std::optional<GivenUpByte> givenUp;    // NotProgrammable: the byte that resisted
+  std::vector<MarginalByte> marginal;    // RAPID: in the order phase 2 met them
 };
 
 }  // namespace zelkor

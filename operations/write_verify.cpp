@@ -12,6 +12,15 @@ std::uint8_t ImageByte(const ImageBytes& image, std::uint16_t scanValue) {
   return image[ScrambleAddress(scanValue)];
 }
 
+// Whether the byte at the scan value gets pulses: never one the image leaves erased, and in a
+// patch never one the chip already holds.
+bool ToProgram(const WriteRequest& request, std::uint16_t scanValue) {
+  const std::uint8_t byte = ImageByte(request.image, scanValue);
+  if (byte == kErasedByte) return false;
+  return !request.onlyChangedBytes || !request.chipAsRead ||
+         ImageByte(*request.chipAsRead, scanValue) != byte;
+}
+
 // The answer given in advance to the question before a chip that is not blank is written over.
 ConfirmAnswer AnswerInAdvance(OverwriteChoice choice, const OperationResult& check) {
   const bool chipAnsweredWithData = check.firstNonBlank.has_value();
@@ -51,19 +60,19 @@ void Pulse(OperationContext& op, PulseAudit& audit, std::uint16_t value, std::ui
   if (widthNs) audit.Record(ScrambleAddress(value) - ChipBufferOffset(op.chipType), *widthNs);
 }
 
-// One pass that loads each byte other than 0xFF into the latch and gives it one pulse.
+// One pass that loads each byte to program into the latch and gives it one pulse.
 struct PulsePassKind {
   Pass pass;
   std::uint16_t width;
   bool closingStatusLine;
 };
 
-ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const PulsePassKind& kind,
+ScanOutcome PulsePass(OperationContext& op, const WriteRequest& request, const PulsePassKind& kind,
                       int& pulses, PulseAudit& audit) {
   return RunAddressScan(op,
                         {kind.pass, true, false, kind.closingStatusLine, [&](std::uint16_t value) {
-                           const std::uint8_t byte = ImageByte(image, value);
-                           if (byte == kErasedByte) return true;
+                           if (!ToProgram(request, value)) return true;
+                           const std::uint8_t byte = ImageByte(request.image, value);
                            if (!op.line.LoadDataLatch(byte)) return false;
                            Pulse(op, audit, value, kind.width);
                            ++pulses;
@@ -71,24 +80,30 @@ ScanOutcome PulsePass(OperationContext& op, const ImageBytes& image, const Pulse
                          }});
 }
 
-// Verifies each byte at the programming supply and adds short pulses until it reads back.
-ScanOutcome RapidRestorePass(OperationContext& op, const ImageBytes& image,
-                             std::optional<GivenUpByte>& givenUp, int& pulses, PulseAudit& audit) {
+// Verifies each byte phase 1 pulsed, at the programming supply, and adds short pulses until it
+// reads back; a byte that needed more than a sound cell does is noted as marginal.
+ScanOutcome RapidRestorePass(OperationContext& op, const WriteRequest& request,
+                             OperationResult& result, PulseAudit& audit) {
   return RunAddressScan(
       op, {Pass::RapidPhase2, true, false, true, [&](std::uint16_t value) {
-             const std::uint8_t byte = ImageByte(image, value);
-             if (byte == kErasedByte) return true;
+             if (!ToProgram(request, value)) return true;
+             const std::uint8_t byte = ImageByte(request.image, value);
              if (!op.line.LoadDataLatch(byte)) return false;
              std::uint8_t read = byte;
-             for (int attempt = 1;; ++attempt) {
-               if (attempt == kRapidGiveUpAttempt) {
+             for (int added = 0;; ++added) {
+               if (added + 1 == kRapidGiveUpAttempt) {
                  op.feedback.Tell({MessageKind::NotProgrammable});
-                 givenUp = GivenUpByte{ScrambleAddress(value), byte, read, attempt - 1};
+                 result.givenUp = GivenUpByte{ScrambleAddress(value), byte, read, added};
                  return false;
                }
-               if (op.line.VerifyByte(byte, read)) return true;
+               if (op.line.VerifyByte(byte, read)) {
+                 if (added > kMarginalAbovePulses) {
+                   result.marginal.push_back({ScrambleAddress(value), added});
+                 }
+                 return true;
+               }
                Pulse(op, audit, value, kRapidPulseUnits);
-               ++pulses;
+               ++result.pulses.rapidPhase2;
              }
            }});
 }
@@ -128,18 +143,15 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
   ScanOutcome outcome;
   if (request.algorithm == WriteAlgorithm::Normal) {
     PulseAudit audit(kNormalPulseUnits);
-    outcome = PulsePass(op, request.image, {Pass::Programming, kNormalPulseUnits, true},
+    outcome = PulsePass(op, request, {Pass::Programming, kNormalPulseUnits, true},
                         result.pulses.normal, audit);
     NoteAudit(op, audit, result);
   } else {
     PulseAudit audit(kRapidPulseUnits);
-    outcome = PulsePass(op, request.image, {Pass::RapidPhase1, kRapidPulseUnits, false},
+    outcome = PulsePass(op, request, {Pass::RapidPhase1, kRapidPulseUnits, false},
                         result.pulses.rapidPhase1, audit);
     // Phase 1's last step brought the counter round: phase 2 starts where it started.
-    if (outcome == ScanOutcome::Completed) {
-      outcome =
-          RapidRestorePass(op, request.image, result.givenUp, result.pulses.rapidPhase2, audit);
-    }
+    if (outcome == ScanOutcome::Completed) outcome = RapidRestorePass(op, request, result, audit);
     NoteAudit(op, audit, result);
   }
   if (outcome != ScanOutcome::Completed) return Stopped(outcome, result.givenUp);
@@ -156,7 +168,8 @@ Outcome ProgramAndVerify(OperationContext& op, const WriteRequest& request,
 
 OperationResult WriteChip(OperationContext& op, const WriteRequest& request) {
   op.line.ForgetFaults();
-  const OperationResult check = BlankCheck(op, BlankCheckMode::Silent);
+  const OperationResult check = request.chipAsRead ? BlankCheckOfRead(op, *request.chipAsRead)
+                                                   : BlankCheck(op, BlankCheckMode::Silent);
   OperationResult result;
   result.blank = check.blank;
   result.firstNonBlank = check.firstNonBlank;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -49,13 +50,14 @@ class CliCommandsTest : public BoardFixture {
   }
 
   int Run(Command command, Chip chip, const std::string& file = {}, bool force = false,
-          WriteAlgorithm algorithm = WriteAlgorithm::Rapid) {
+          WriteAlgorithm algorithm = WriteAlgorithm::Rapid, bool patch = false) {
     CliRequest request;
     request.command = command;
     request.chip = chip;
     request.file = file;
     request.force = force;
     request.algorithm = algorithm;
+    request.patch = patch;
     out_.str("");
     err_.str("");
     cli::TerminalFeedback feedback(err_, false);
@@ -197,6 +199,159 @@ TEST_F(CliCommandsTest, AChipThatIsNotBlankIsRefusedByNameAndWrittenOnlyWithForc
       << err_.str();
   EXPECT_NE(err_.str().find("write over it? -- yes (--force)\n"), std::string::npos) << err_.str();
   EXPECT_EQ(Board().Chip()->Content(), patch);
+}
+
+// --force reads the chip whole before it writes, and that read is the write's blank check: at
+// 5 V the chip is read before the first pulse as a read alone reads it, and not scanned again.
+// A chip with data that the image only clears further is written over; a board that fails the
+// read's checks gets no pulse.
+TEST_F(CliCommandsTest, ForceReadsTheChipOnceBeforeItsFirstPulse) {
+  const std::vector<std::uint8_t> image = Firmware(65536);
+  SaveImage(files_, Path("fw.bin"), ImageFormat::Raw, image);
+  // An earlier write of the image's last bytes, which the counter meets last: a blank check
+  // reads nearly the whole chip before it meets them.
+  std::vector<std::uint8_t> earlier(65536, 0xFF);
+  for (std::uint32_t a = 0xFFC0; a < 0x10000; ++a) earlier[a] = image[a];
+  // A scan reads each byte's status twice; the counter's synchronisation a few more.
+  constexpr long kNotAScan = 64;
+  const auto reads = [](const std::vector<sim::ChipEvent>& events, std::size_t from,
+                        std::size_t to) {
+    return std::count_if(events.begin() + static_cast<long>(from),
+                         events.begin() + static_cast<long>(to), [](const sim::ChipEvent& e) {
+                           return e.kind == sim::ChipEvent::Kind::Read && e.vcc == 5.0;
+                         });
+  };
+  const std::vector<std::uint8_t>* contents[] = {&earlier, nullptr};
+  for (const std::vector<std::uint8_t>* content : contents) {
+    SCOPED_TRACE(content ? "not blank" : "blank");
+    Attach(std::make_unique<sim::ProgrammerBoard>());
+    Insert(Chip::C27C512, content ? *content : std::vector<std::uint8_t>{});
+    ASSERT_EQ(Run(Command::Read, Chip::C27C512, Path("chip.bin"), true), cli::kExitDone);
+    const std::size_t readEnd = Board().Chip()->Events().size();
+    const long oneRead = reads(Board().Chip()->Events(), 0, readEnd);
+    ASSERT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.bin"), true), cli::kExitDone)
+        << err_.str();
+    const auto& events = Board().Chip()->Events();
+    const auto firstPulse =
+        std::find_if(events.begin() + static_cast<long>(readEnd), events.end(),
+                     [](const sim::ChipEvent& e) { return e.kind == sim::ChipEvent::Kind::Pulse; });
+    ASSERT_NE(firstPulse, events.end());
+    const long beforePulse =
+        reads(events, readEnd, static_cast<std::size_t>(firstPulse - events.begin()));
+    EXPECT_GE(beforePulse, oneRead);
+    EXPECT_LT(beforePulse - oneRead, kNotAScan)
+        << "read " << beforePulse << ", a read alone " << oneRead;
+    EXPECT_EQ(Board().Chip()->Content(), image);
+  }
+  // Nothing answers; the counter never comes round; it comes round early.
+  sim::BoardFaults stuck, short_;
+  stuck.counter = sim::CounterFault::FeedbackStuck;
+  short_.counter = sim::CounterFault::ShortCycle;
+  const sim::BoardFaults* boards[] = {nullptr, &stuck, &short_};
+  for (const sim::BoardFaults* faults : boards) {
+    SCOPED_TRACE(faults == nullptr ? "no board" : faults == &stuck ? "stuck" : "short cycle");
+    Attach(faults ? std::make_unique<sim::ProgrammerBoard>(kFirstPortBase, 0, *faults) : nullptr);
+    if (faults) Insert(Chip::C27C512, earlier);
+    EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path("fw.bin"), true), cli::kExitBoardFault)
+        << err_.str();
+    if (faults) {
+      EXPECT_TRUE(Board().Chip()->Pulses().empty());
+      EXPECT_EQ(Board().Chip()->Content(), earlier);
+    }
+  }
+}
+
+// --patch over a chip that holds an earlier write: only the bytes where the image differs get
+// pulses, every byte is verified, and an image that needs erasure is refused as with --force.
+TEST_F(CliCommandsTest, APatchPulsesOnlyTheBytesThatDiffer) {
+  const std::vector<std::uint8_t> earlier = Firmware(65536);
+  std::vector<std::uint8_t> changed = earlier, erasure = earlier;
+  changed[0x0123] &= 0x0F;  // only clears bits
+  ASSERT_NE(changed[0x0123], earlier[0x0123]);
+  erasure[0x0123] |= 0x01;  // needs a bit at 0 back at 1
+  ASSERT_NE(erasure[0x0123], earlier[0x0123]);
+  SaveImage(files_, Path("changed.bin"), ImageFormat::Raw, changed);
+  SaveImage(files_, Path("erasure.bin"), ImageFormat::Raw, erasure);
+  SaveImage(files_, Path("same.bin"), ImageFormat::Raw, earlier);
+  struct Case {
+    const char* file;
+    WriteAlgorithm algorithm;
+    int exitCode;
+    int patched;              // -1: none reported
+    std::vector<int> pulses;  // normal, rapid_phase1, rapid_phase2
+    const std::vector<std::uint8_t>* after;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"changed.bin",
+       WriteAlgorithm::Rapid,
+       cli::kExitDone,
+       1,
+       {0, 1, 0},
+       &changed,
+       "--patch: 1 byte programmed; the others held the image already\n"},
+      {"changed.bin",
+       WriteAlgorithm::Normal,
+       cli::kExitDone,
+       1,
+       {1, 0, 0},
+       &changed,
+       "--patch: 1 byte programmed; the others held the image already\n"},
+      {"same.bin",
+       WriteAlgorithm::Rapid,
+       cli::kExitDone,
+       0,
+       {0, 0, 0},
+       &earlier,
+       "--patch: 0 bytes programmed; the others held the image already\n"},
+      {"erasure.bin",
+       WriteAlgorithm::Rapid,
+       cli::kExitDiffers,
+       -1,
+       {},
+       &earlier,
+       "  0x0123: reads 0x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.file << " " << static_cast<int>(c.algorithm));
+    Attach(std::make_unique<sim::ProgrammerBoard>());
+    Insert(Chip::C27C512, earlier);
+    EXPECT_EQ(Run(Command::Write, Chip::C27C512, Path(c.file), false, c.algorithm, true),
+              c.exitCode)
+        << err_.str();
+    EXPECT_EQ(Board().Chip()->Content(), *c.after);
+    EXPECT_NE((out_.str() + err_.str()).find(c.line), std::string::npos)
+        << out_.str() << err_.str();
+    const nlohmann::ordered_json json = cli::ToJson(report_);
+    if (c.patched < 0) {
+      EXPECT_TRUE(json["counts"]["patched"].is_null());
+      EXPECT_TRUE(Board().Chip()->Pulses().empty());
+      EXPECT_EQ(json["counts"]["need_erasure"], 1);
+      continue;
+    }
+    EXPECT_EQ(json["counts"]["patched"], c.patched);
+    const std::vector<int> pulses{json["pulses"]["normal"], json["pulses"]["rapid_phase1"],
+                                  json["pulses"]["rapid_phase2"]};
+    EXPECT_EQ(pulses, c.pulses);
+    // The verify pass reads every byte at 5 V after the last pulse: two status reads a byte.
+    const auto& events = Board().Chip()->Events();
+    const auto lastPulse =
+        std::find_if(events.rbegin(), events.rend(),
+                     [](const sim::ChipEvent& e) { return e.kind == sim::ChipEvent::Kind::Pulse; });
+    const auto verifyReads = std::count_if(lastPulse.base(), events.end(), [](const auto& e) {
+      return e.kind == sim::ChipEvent::Kind::Read && e.vcc == 5.0;
+    });
+    EXPECT_GE(verifyReads, 2 * 65536);
+  }
+  // A stopped patch advises nothing that would patch again.
+  Attach(std::make_unique<sim::ProgrammerBoard>());
+  Insert(Chip::C27C512, earlier);
+  RequestTermination();
+  EXPECT_EQ(
+      Run(Command::Write, Chip::C27C512, Path("changed.bin"), false, WriteAlgorithm::Rapid, true),
+      cli::kExitInterrupted);
+  ClearTerminationRequest();
+  EXPECT_EQ((out_.str() + err_.str()).find("--patch"), std::string::npos) << err_.str();
 }
 
 TEST_F(CliCommandsTest, DifferencesAreCountedAndTheFirstSixteenListed) {

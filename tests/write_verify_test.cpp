@@ -358,6 +358,153 @@ TEST_F(FewBytesTest, ADeadByteStopsRapidAfterNineAddedPulsesWhileNormalOnlyCount
   EXPECT_EQ(feedback_.bufferStatus, ", записаны в ПЗУ");
 }
 
+// RAPID's phase 2 notes a byte that needed more than two added pulses, with the pulses; one
+// or two added pulses are a sound chip's spread, and a byte given up on is not marginal.
+TEST_F(FewBytesTest, ABytePhaseTwoPulsedMoreThanTwiceIsMarginal) {
+  struct Case {
+    unsigned pulsesNeeded;  // in all, phase 1's included
+    Outcome outcome;
+    std::vector<int> marginalPulses;  // at kWeak
+  };
+  const Case cases[] = {
+      {1, Outcome::Done, {}},  {2, Outcome::Done, {}},  {3, Outcome::Done, {}},
+      {4, Outcome::Done, {3}}, {9, Outcome::Done, {8}}, {10, Outcome::NotProgrammable, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pulsesNeeded);
+    Attach(std::make_unique<ProgrammerBoard>());
+    Insert(Chip::C27C512);
+    Board().Chip()->SetWeakByte(kWeak, c.pulsesNeeded);
+    ASSERT_EQ(Write(WriteAlgorithm::Rapid), c.outcome);
+    std::vector<int> found;
+    for (const MarginalByte& m : result_.marginal) {
+      EXPECT_EQ(m.bufferOffset, kWeak);
+      found.push_back(m.pulses);
+    }
+    EXPECT_EQ(found, c.marginalPulses);
+  }
+  // Two of them, each with its own pulses.
+  Attach(std::make_unique<ProgrammerBoard>());
+  Insert(Chip::C27C512);
+  Board().Chip()->SetWeakByte(kWeak, 5);
+  Board().Chip()->SetWeakByte(0xF00F, 6);
+  ASSERT_EQ(Write(WriteAlgorithm::Rapid), Outcome::Done);
+  ASSERT_EQ(result_.marginal.size(), 2u);
+  EXPECT_EQ(result_.pulses.rapidPhase2, 4 + 5);
+  EXPECT_EQ(result_.marginal[0].bufferOffset + result_.marginal[1].bufferOffset, kWeak + 0xF00F);
+  for (const MarginalByte& m : result_.marginal) {
+    EXPECT_EQ(m.pulses, m.bufferOffset == kWeak ? 4 : 5);
+  }
+}
+
+// A patch over a chip that holds an earlier write: every programming pass pulses only the
+// bytes where the image differs from the chip as read, and the verify pass reads every byte,
+// so a byte the read did not see as it is now still fails the write.
+TEST_F(FewBytesTest, APatchPulsesOnlyTheBytesThatDifferAndVerifiesEveryByte) {
+  ASSERT_EQ(Write(WriteAlgorithm::Rapid), Outcome::Done);
+  const ImageBytes earlier = image_;
+  image_[0x0100] = 0x10;  // 0x12 with one more bit cleared
+  for (const WriteAlgorithm algorithm : {WriteAlgorithm::Rapid, WriteAlgorithm::Normal}) {
+    for (const bool staleRead : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(algorithm) << " " << staleRead);
+      Attach(std::make_unique<ProgrammerBoard>());
+      Insert(Chip::C27C512, {earlier.begin(), earlier.end()});
+      // A byte that left the earlier image since the read: the patch does not touch it.
+      if (staleRead) Board().Chip()->Content()[0xF00F] = 0x01;
+      marks_.clear();
+      WriteRequest request{image_, algorithm, OverwriteChoice::Always};
+      request.chipAsRead = &earlier;
+      request.onlyChangedBytes = true;
+      result_ = WriteChip(op_, request);
+      const auto pulses = Board().Chip()->Pulses();
+      ASSERT_EQ(pulses.size(), 1u);
+      EXPECT_EQ(pulses[0].address, 0x0100u);
+      const bool rapid = algorithm == WriteAlgorithm::Rapid;
+      EXPECT_EQ(result_.pulses.rapidPhase1, rapid ? 1 : 0);
+      EXPECT_EQ(result_.pulses.rapidPhase2, 0);
+      EXPECT_EQ(result_.pulses.normal, rapid ? 0 : 1);
+      const auto verify = EventsBetween("Проверка адреса ", "Готов");
+      EXPECT_EQ(Count(verify, ChipEvent::Kind::Read), 2u * 65536) << "every byte verified";
+      if (staleRead) {
+        EXPECT_EQ(result_.outcome, Outcome::Mismatches);
+        ASSERT_EQ(result_.mismatches.size(), 1u);
+        EXPECT_EQ(result_.mismatches[0].bufferOffset, 0xF00F);
+        EXPECT_EQ(result_.mismatches[0].read, 0x01);
+      } else {
+        EXPECT_EQ(result_.outcome, Outcome::Done);
+        EXPECT_EQ(Board().Chip()->Content(), ChipPartOfImage());
+      }
+    }
+  }
+}
+
+// A read made just before the write stands for its silent blank check: the same verdict and
+// first byte other than FF, and the chip read no more than the write's own board search reads
+// it. A board gone since the read is never written over, whatever the read held.
+TEST_F(WriteTest, AReadGivenInAdvanceStandsForTheSilentCheckWithoutReadingAgain) {
+  FillPattern();
+  std::vector<std::uint8_t> blank(65536, 0xFF), data(65536, 0xFF);
+  // Met in this order by the counter, which the verdict keeps.
+  for (const std::uint32_t a : {0x0123u, 0xC000u}) data[a] = image_[a];
+  for (const auto* content : {&blank, &data}) {
+    // What the board search alone reads of the chip: its counter synchronisation reads it.
+    Attach(std::make_unique<ProgrammerBoard>());
+    Insert(Chip::C27C512, *content);
+    ASSERT_TRUE(line_.DetectProgrammer());
+    const std::size_t searchReads = Count(Board().Chip()->Events(), ChipEvent::Kind::Read);
+    OperationResult silent;
+    for (const bool given : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (content == &blank ? "blank " : "data ") << given);
+      Attach(std::make_unique<ProgrammerBoard>());
+      Insert(Chip::C27C512, *content);
+      marks_.clear();
+      feedback_.events.clear();
+      ImageBytes asRead;
+      std::copy(content->begin(), content->end(), asRead.begin());
+      WriteRequest request{image_, WriteAlgorithm::Rapid, OverwriteChoice::Always};
+      if (given) request.chipAsRead = &asRead;
+      result_ = WriteChip(op_, request);
+      ASSERT_EQ(result_.outcome, Outcome::Done);
+      EXPECT_EQ(Board().Chip()->Content(), ChipPartOfImage());
+      EXPECT_EQ(feedback_.Of("status").front(), "Инициализация...") << "the search";
+      const std::size_t readsBefore =
+          Count(EventsBetween("", "Готов after the blank check"), ChipEvent::Kind::Read);
+      if (!given) {
+        EXPECT_GT(readsBefore, searchReads);
+        silent = result_;
+        continue;
+      }
+      EXPECT_EQ(readsBefore, searchReads);
+      EXPECT_EQ(result_.blank, silent.blank);
+      ASSERT_EQ(result_.firstNonBlank.has_value(), silent.firstNonBlank.has_value());
+      if (silent.firstNonBlank) {
+        EXPECT_EQ(result_.firstNonBlank->bufferOffset, silent.firstNonBlank->bufferOffset);
+        EXPECT_EQ(result_.firstNonBlank->bufferOffset, 0xC000);
+        EXPECT_EQ(result_.firstNonBlank->value, silent.firstNonBlank->value);
+      }
+    }
+  }
+  feedback_.onEvent = nullptr;
+  for (const UnfoundBoard unfound : {UnfoundBoard::Driven, UnfoundBoard::LeftAlone}) {
+    Attach(nullptr);
+    LineProtocol line(link_, told_, chipType_, unfound);
+    OperationContext op{line, told_, chipType_, lastStepChanged_};
+    ImageBytes asRead;
+    asRead.fill(0xFF);
+    asRead[0x0123] = 0x00;
+    feedback_.events.clear();
+    WriteRequest request{image_, WriteAlgorithm::Rapid, OverwriteChoice::Always};
+    request.chipAsRead = &asRead;
+    const OperationResult result = WriteChip(op, request);
+    EXPECT_EQ(result.outcome, Outcome::NoBoard);
+    EXPECT_FALSE(result.blank);
+    EXPECT_EQ(result.pulses.rapidPhase1, 0);
+    for (const std::string& answered : feedback_.Of("answered")) {
+      EXPECT_TRUE(answered.ends_with("-- no")) << answered;
+    }
+  }
+}
+
 TEST_F(WriteTest, EveryByteWrongIsCountedPerByte) {
   // An empty socket: every byte reads back as the floating bus, 0xFF.
   for (const auto& [chip, count] : {std::pair{Chip::C27C512, "65536"}, {Chip::C27C256, "32768"}}) {

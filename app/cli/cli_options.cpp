@@ -72,6 +72,7 @@ bool NeedsFile(const CliRequest& request) {
 struct OptionValues {
   std::string chip, algorithm = "rapid", format, offset, fill, lane, serial, passes, port;
   bool force = false;
+  bool patch = false;
 };
 
 // A value that is none of the names, in the user's words; CLI11 puts the option's name first.
@@ -116,6 +117,10 @@ void AddWriteOptions(CLI::App& app, OptionValues& v, const Words& words) {
       ->option_text("rapid|normal");
   app.add_flag("--force", v.force,
                words.Text("write a chip that is not blank, and answer yes to every question"));
+  app.add_flag("--patch", v.patch,
+               words.Text("over a chip that holds a complete earlier write, program only the "
+                          "bytes that differ from FILE (no --force needed); every byte is "
+                          "verified"));
 }
 
 void AddPlacementOptions(CLI::App& app, OptionValues& v, const Words& words) {
@@ -335,6 +340,7 @@ std::string FillRequest(const OptionValues& values, bool emptySocket, CliRequest
   if (!values.chip.empty()) request.chip = kChips.at(AsciiLower(values.chip));
   request.algorithm = kAlgorithms.at(AsciiLower(values.algorithm));
   request.force = values.force;
+  request.patch = values.patch;
   if (!values.format.empty()) request.format = kFormats.at(AsciiLower(values.format));
   if (std::string bad = ReadPasses(values.passes, request.passes, words); !bad.empty()) {
     return bad;

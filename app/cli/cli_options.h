@@ -26,6 +26,8 @@ struct CliRequest {
   std::optional<Chip> chip;
   WriteAlgorithm algorithm = WriteAlgorithm::Rapid;
   bool force = false;
+  // write: over a chip holding a complete earlier write, program only the bytes that differ
+  bool patch = false;
   std::optional<ImageFormat> format;  // by the file's extension when not given
   ImagePlacement placement;           // write, verify and the checksum of a file
   bool json = false;                  // one JSON object on standard output at the end

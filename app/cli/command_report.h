@@ -48,6 +48,13 @@ struct ErasureNeeded {
   std::uint8_t image;
 };
 
+// A byte RAPID's phase 2 wrote only after more added pulses than a sound cell needs, by chip
+// address.
+struct Marginal {
+  std::uint32_t address;
+  int pulses;
+};
+
 // Where the board answered: the port's base and the kernel's device for it, if any.
 struct BoardPort {
   std::uint16_t base = 0;
@@ -78,9 +85,13 @@ struct CommandReport {
   std::optional<std::vector<ErasureNeeded>> needErasure;  // write --force that was refused
   std::optional<std::vector<UnstableByte>> unstable;      // read --passes
   std::optional<ChipChecksums> checksums;
-  std::optional<GivenUp> givenUp;                  // write, when RAPID gave up on a byte
-  std::optional<ProductionSummary> run;            // write --repeat
-  std::optional<BoardPort> board;                  // detect: where the board answered
+  std::optional<GivenUp> givenUp;  // write, when RAPID gave up on a byte
+  // write with RAPID: the bytes phase 2 wrote only after more than kMarginalAbovePulses added
+  // pulses, in address order
+  std::optional<std::vector<Marginal>> marginal;
+  std::optional<int> patched;            // write --patch: the bytes that differed from the image
+  std::optional<ProductionSummary> run;  // write --repeat
+  std::optional<BoardPort> board;        // detect: where the board answered
   std::optional<DiagnosticsFindings> diagnostics;  // diag: what each check came to
   // The ports the command's last board search tried, in its order; none where it made none.
   std::vector<SearchedPort> searched;

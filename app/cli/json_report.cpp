@@ -9,6 +9,7 @@
 #include "app/cli/command_outcome.h"
 #include "app/cli/file_kind_words.h"
 #include "app/cli/ports_searched.h"
+#include "app/cli/write_details.h"
 #include "line_protocol/line_protocol.h"
 
 namespace zelkor::cli {
@@ -100,7 +101,9 @@ Json CountsJson(const CommandReport& r) {
                  {"not_erased_bits", nullptr},
                  {"not_programmed_bits", nullptr},
                  {"need_erasure", nullptr},
-                 {"unstable", nullptr}};
+                 {"unstable", nullptr},
+                 {"patched", OrNull(r.patched)},
+                 {"marginal", nullptr}};
   if (r.mismatches) {
     const MismatchBitCounts bits = CountMismatchBits(*r.mismatches);
     counts["mismatches"] = r.mismatches->size();
@@ -109,6 +112,7 @@ Json CountsJson(const CommandReport& r) {
   }
   if (r.needErasure) counts["need_erasure"] = r.needErasure->size();
   if (r.unstable) counts["unstable"] = r.unstable->size();
+  if (r.marginal) counts["marginal"] = r.marginal->size();
   return counts;
 }
 
@@ -279,6 +283,7 @@ nlohmann::ordered_json ToJson(const CommandReport& r) {
                {"pulses", nullptr},
                {"pulse_widths", r.pulseWidths ? PulseWidthsJson(*r.pulseWidths) : Json(nullptr)},
                {"given_up", nullptr},
+               {"marginal", r.marginal ? MarginalJson(*r.marginal) : Json(nullptr)},
                {"run", r.run ? SummaryJson(*r.run) : Json(nullptr)},
                {"board", nullptr},
                {"diagnostics", r.diagnostics ? DiagnosticsJson(*r.diagnostics) : Json(nullptr)},

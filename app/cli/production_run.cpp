@@ -7,6 +7,7 @@
 #include "app/cli/chip_report.h"
 #include "app/cli/command_outcome.h"
 #include "app/cli/json_report.h"
+#include "app/cli/write_details.h"
 #include "line_protocol/termination.h"
 
 namespace zelkor::cli {
@@ -74,7 +75,10 @@ nlohmann::ordered_json LogLine(std::chrono::system_clock::time_point when, int c
           {"crc32_hex",
            report.checksums ? nlohmann::ordered_json(Hex(report.checksums->crc32, 8)) : nullptr},
           {"overlong_pulses", pulses ? nlohmann::ordered_json(pulses->overlong) : nullptr},
-          {"first_overlong", pulses ? PulseListJson(pulses->firstOverlong) : nullptr}};
+          {"first_overlong", pulses ? PulseListJson(pulses->firstOverlong) : nullptr},
+          // Bytes that RAPID wrote only after more pulses than a sound cell needs.
+          {"marginal", report.marginal ? nlohmann::ordered_json(report.marginal->size()) : nullptr},
+          {"first_marginal", report.marginal ? MarginalJson(*report.marginal) : nullptr}};
 }
 
 // The chip shown on the results, and its line in the log; what ends the run when either fails.

@@ -91,7 +91,7 @@ ConfirmAnswer TerminalFeedback::Ask(Question question) {
 
 void TerminalFeedback::AnsweredInAdvance(Question question, ConfirmAnswer answer) {
   WriteLine(CliText(question, words_) + " -- " +
-            (answer == ConfirmAnswer::Yes ? words_.Text("yes (--force)") : words_.Text("no")));
+            (answer == ConfirmAnswer::Yes ? words_.Text(yesWords_) : words_.Text("no")));
 }
 
 // An operation's end ends the output of its last pass, even one that stopped half way.

@@ -29,6 +29,8 @@ class TerminalFeedback final : public CliFeedback {
       Clock clock = [] { return std::chrono::steady_clock::now(); });
 
   void AnswerQuestions(ConfirmAnswer answer) override { answer_ = answer; }
+  // The option that says yes in advance is --patch, not --force: each yes names it.
+  void YesFromPatch() { yesWords_ = Marked("yes (--patch)"); }
   // Each message then waits for the operator's line, as the window's box waits to be closed
   // (the diagnostics hold a level while their message is up); prompt asks for Enter.
   void AcknowledgeMessagesWith(OperatorLines& lines, bool prompt) {
@@ -68,6 +70,7 @@ class TerminalFeedback final : public CliFeedback {
   bool progressLine_;
   Clock clock_;
   ConfirmAnswer answer_ = ConfirmAnswer::No;
+  const char* yesWords_ = Marked("yes (--force)");
   OperatorLines* acknowledge_ = nullptr;
   bool promptEnter_ = false;
   std::vector<OperatorMessage> told_;

@@ -6,6 +6,7 @@
 #include "app/cli/command_outcome.h"
 #include "app/cli/ports_searched.h"
 #include "app/cli/verdict_line.h"
+#include "app/cli/write_details.h"
 #include "app/shared/pulse_report.h"
 
 namespace zelkor::cli {
@@ -87,10 +88,10 @@ std::string ChipLine(const ChipDone& chip, const Words& words) {
     if (chip.serial) {
       return words.Format("chip {number}, serial {serial}: verified, CRC-32 {crc}", number,
                           fmt::arg("serial", *chip.serial), fmt::arg("crc", crc)) +
-             OverlongPulseNote(report, words);
+             OverlongPulseNote(report, words) + MarginalNote(report, words);
     }
     return words.Format("chip {number}: verified, CRC-32 {crc}", number, fmt::arg("crc", crc)) +
-           OverlongPulseNote(report, words);
+           OverlongPulseNote(report, words) + MarginalNote(report, words);
   }
   std::string line = words.Format("chip {number}: failed, {outcome}", number,
                                   fmt::arg("outcome", words.Text(OutcomeSaid(report.outcome))));
@@ -114,6 +115,7 @@ void WriteText(const CommandReport& r, const TextStreams& s) {
   if (r.command == Command::Detect) PortLines(s.results, r.searched, s.words);
   if (r.pulseWidths) PulseLine(*r.pulseWidths, s);
   if (r.checksums) PrintChecksums(s.results, *r.checksums, s.words);
+  WriteDetailLines(s.results, r, s.words);
   FaultLines(r, s);
   if (r.mismatches && !r.mismatches->empty()) {
     PrintMismatches(s.results, *r.mismatches, s.words, {r.algorithm});

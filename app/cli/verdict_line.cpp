@@ -7,6 +7,7 @@
 #include "app/cli/command_outcome.h"
 #include "app/cli/diagnostics_verdict.h"
 #include "app/cli/ports_searched.h"
+#include "app/cli/write_details.h"
 #include "app/shared/pulse_report.h"
 
 namespace zelkor::cli {
@@ -81,7 +82,7 @@ std::string Done(const CommandReport& r, const Words& words) {
                  "{chip} written and verified: {bytes} bytes, CRC-32 {crc}, {seconds} s", f.bytes,
                  fmt::arg("chip", f.chip), fmt::arg("bytes", f.bytes), fmt::arg("crc", f.crc),
                  fmt::arg("seconds", f.seconds)) +
-             OverlongPulseNote(r, words);
+             OverlongPulseNote(r, words) + MarginalNote(r, words);
     case Command::Verify:
       return words.FormatPlural("{chip} matches {file}: {bytes} byte, CRC-32 {crc}",
                                 "{chip} matches {file}: {bytes} bytes, CRC-32 {crc}", f.bytes,

@@ -15,8 +15,8 @@ namespace zelkor::cli {
 
 namespace {
 
-// --force on a chip that holds data: programming only clears bits, so an image that needs a
-// 0 back at 1 anywhere cannot be written over it. False, with the refusal made, then.
+// --force or --patch on a chip that holds data: programming only clears bits, so an image that
+// needs a 0 back at 1 anywhere cannot be written over it. False, with the refusal made, then.
 bool ImageOnlyClearsBits(const CliRun& run, ChipSession& session,
                          std::span<const std::uint8_t> image, CommandReport& report) {
   const OperationResult read = session.ReadWholeChip();
@@ -48,6 +48,23 @@ void ReportWritten(ChipSession& session, std::span<const std::uint8_t> image,
   report.mismatches = mismatches;
 }
 
+// The bytes RAPID's phase 2 wrote only after more pulses than a sound cell needs.
+void ReportMarginal(ChipSession& session, const OperationResult& result, CommandReport& report) {
+  std::vector<Marginal>& marginal = report.marginal.emplace();
+  for (const MarginalByte& m : result.marginal) {
+    marginal.push_back({session.ChipAddress(m.bufferOffset), m.pulses});
+  }
+  std::sort(marginal.begin(), marginal.end(),
+            [](const Marginal& a, const Marginal& b) { return a.address < b.address; });
+}
+
+// The bytes a patch programs: those where the chip as read differs from the image.
+int BytesToPatch(std::span<const std::uint8_t> chip, std::span<const std::uint8_t> image) {
+  int count = 0;
+  for (std::size_t a = 0; a < image.size(); ++a) count += chip[a] != image[a];
+  return count;
+}
+
 // The byte RAPID gave up on, and its short account for the report's message.
 void ReportGivenUp(ChipSession& session, const GivenUpByte& byte, CommandReport& report) {
   const GivenUp& g = report.givenUp.emplace(
@@ -69,16 +86,26 @@ void ReportNotBlank(CommandReport& report) {
   report.reason = std::move(message);
 }
 
-// The check of --force, the blank check, the programming and the verify pass on the chip in
-// the socket. The board is searched for by the write's own blank check, as in the window; a
-// board it does not find ends the write there (the read of --force searches first).
+// The check of --force or --patch, the blank check, the programming and the verify pass on
+// the chip in the socket. The board is searched for by the write's own blank check, as in the
+// window; a board it does not find ends the write there. --force and --patch read the whole
+// chip first, after a search of their own, and that read, complete and counted right, is the
+// write's blank check: the chip is scanned once before the first pulse.
 void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std::uint8_t> image,
                    CommandReport& report) {
-  if (run.request.force && !ImageOnlyClearsBits(run, session, image, report)) return;
+  const bool overwrite = run.request.force || run.request.patch;
+  std::unique_ptr<ImageBytes> asRead;
+  if (overwrite) {
+    if (!ImageOnlyClearsBits(run, session, image, report)) return;
+    asRead = std::make_unique<ImageBytes>(session.Buffer());
+  }
+  const int toPatch = run.request.patch ? BytesToPatch(session.ChipBytes(), image) : 0;
   std::copy(image.begin(), image.end(), session.ChipBytes().begin());
-  // --force overwrites a chip that answered with data, never a board that did not.
-  const WriteRequest request{session.Buffer(), run.request.algorithm,
-                             run.request.force ? OverwriteChoice::Always : OverwriteChoice::Never};
+  // --force and --patch overwrite a chip that answered with data, never a board that did not.
+  WriteRequest request{session.Buffer(), run.request.algorithm,
+                       overwrite ? OverwriteChoice::Always : OverwriteChoice::Never};
+  request.chipAsRead = asRead.get();
+  request.onlyChangedBytes = run.request.patch;
   const OperationResult result = WriteChip(session.Op(), request);
   run.feedback.Finish();
   report.pulses =
@@ -89,13 +116,17 @@ void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std:
     report.firstNonBlank = session.ChipAddress(first->bufferOffset);
     report.firstNonBlankValue = first->value;
   }
+  const bool rapid = run.request.algorithm == WriteAlgorithm::Rapid;
   switch (result.outcome) {
     case Outcome::Done:
     case Outcome::Mismatches:
       ReportWritten(session, image, result, report);
+      if (rapid) ReportMarginal(session, result, report);
+      if (run.request.patch) report.patched = toPatch;
       break;
     case Outcome::NotProgrammable:
       if (result.givenUp) ReportGivenUp(session, *result.givenUp, report);
+      if (rapid) ReportMarginal(session, result, report);
       break;
     case Outcome::Refused:  // not blank, and --force not given
       ReportNotBlank(report);

@@ -132,6 +132,7 @@ CommandReport RunOnBoard(const std::string& program, const CliRequest& request,
                                          zelkor::cli::LocaleWords());
   feedback.WatchStages(std::move(watchStages));
   if (request.force) feedback.AnswerQuestions(zelkor::ConfirmAnswer::Yes);
+  if (request.patch && !request.force) feedback.YesFromPatch();
   zelkor::cli::DescriptorLines operatorLines(STDIN_FILENO);
   const bool atTerminal = ::isatty(STDIN_FILENO) == 1;
   if (request.command == zelkor::cli::Command::Diag) {
