@@ -114,6 +114,29 @@ TEST(ProductionRun, AFailedChipUsesUpNoSerialNumber) {
             "chips: 3, verified: 2, failed: 1, serials given: 257..258");
 }
 
+// RAPID's first phase gave every byte its pulse before it gave up on one: the operator must
+// not put that chip back with the blank ones.
+TEST(ProductionRun, AChipRapidGaveUpOnIsSaidToBeNoLongerBlank) {
+  CommandReport givenUp = Report(CommandOutcome::NotProgrammable);
+  givenUp.givenUp = GivenUp{0x1234, 0x37, 0xFF, 9};
+  CliMessage& why = givenUp.reason.emplace(CliMessage{CliMessageKind::RapidGaveUp});
+  why.address = 0x1234;
+  why.expected = 0x37;
+  why.value = 0xFF;
+  why.pulses = 9;
+  ScriptedRun run({"", ""}, {givenUp, Report(CommandOutcome::Mismatches)}, std::nullopt);
+  EXPECT_NE(run.results.str().find(
+                "chip 1: failed, does not take programming (the byte at 0x1234 should hold "
+                "0x37, and still read 0xFF after 8 pulses; one more went unchecked); no longer "
+                "blank\n"),
+            std::string::npos)
+      << run.results.str();
+  // A chip that did not verify says which bytes differ; nothing claims its state beyond that.
+  EXPECT_EQ(run.results.str().find("chip 2: failed, did not verify; no longer blank"),
+            std::string::npos)
+      << run.results.str();
+}
+
 // A chip that verified after a pulse far beyond its datasheet is still a verified chip, with
 // its serial number, but its line and its log line name the pulse.
 TEST(ProductionRun, AChipWithAnOverlongPulseSaysSoInItsLineAndItsLogLine) {

@@ -101,6 +101,8 @@ std::string ChipLine(const ChipDone& chip, const Words& words) {
                            report.mismatches->size(), fmt::arg("count", report.mismatches->size()));
   }
   if (report.reason) line += " (" + CliText(*report.reason, words) + ")";
+  // Phase 1 reached every byte: the chip goes with the rejects, never back with the blank ones.
+  if (report.givenUp) line += words.Text("; no longer blank");
   if (chip.serial) {
     line += words.Format("; no serial used ({serial} goes to the next chip)",
                          fmt::arg("serial", *chip.serial));
