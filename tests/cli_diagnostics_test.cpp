@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "cli_locale.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {
@@ -23,20 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::chrono::seconds kRunLimit{120};
-
-std::map<std::string, std::string> Environment(const char* lang) {
-  return {{"LANG", lang},
-          {"LANGUAGE", ""},
-          {"LC_ALL", ""},
-          {"LC_MESSAGES", ""},
-          {"ZELKOR_LOCALE_DIR", ZELKOR_BUILD_LOCALE_DIR}};
-}
-
-std::string LastLine(const std::string& text) {
-  const std::size_t end = text.size() - (text.ends_with('\n') ? 1 : 0);
-  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
-}
 
 struct DiagRun {
   ProcessEnd end;
@@ -48,7 +35,7 @@ DiagRun Diag(const std::vector<std::string>& board, const char* lang = "C") {
   std::vector<std::string> args{"--sim", "--json"};
   args.insert(args.end(), board.begin(), board.end());
   args.push_back("diag");
-  ChildProcess cli(ZELKOR_CLI_PATH, args, Environment(lang));
+  ChildProcess cli(ZELKOR_CLI_PATH, args, LocaleEnvironment(lang));
   DiagRun run{cli.Wait(kRunLimit), {}, {}};
   run.object = nlohmann::json::parse(run.end.out, nullptr, false);
   run.verdict = LastLine(run.end.err);
@@ -183,7 +170,7 @@ TEST(CliDiagnosticsTest, TheVerdictSaysWhatEachCheckCameToAndWhereToLookOnTheBoa
 TEST(CliDiagnosticsTest, TheOtherCommandsStillSendABoardFaultToDiag) {
   ChildProcess cli(ZELKOR_CLI_PATH,
                    {"--sim", "--fault", "counter-short-cycle", "--chip", "27c512", "blank"},
-                   Environment("C"));
+                   LocaleEnvironment("C"));
   const ProcessEnd end = cli.Wait(kRunLimit);
   EXPECT_EQ(end.exitCode, 3) << end.err;
   EXPECT_EQ(LastLine(end.err),
@@ -221,7 +208,7 @@ class InputPipe {
 
 TEST(CliDiagnosticsTest, AnInterruptNamesTheCheckItStoppedAndWhatWasNotRun) {
   InputPipe input;
-  ChildProcess cli(ZELKOR_CLI_PATH, {"--sim", "--json", "diag"}, Environment("C"),
+  ChildProcess cli(ZELKOR_CLI_PATH, {"--sim", "--json", "diag"}, LocaleEnvironment("C"),
                    {ChildStreams::Input::Descriptor, input.ReadEnd()});
   // Enter for the empty socket and for the first level: the second level waits for its own.
   input.Send("\n\n");
@@ -255,7 +242,7 @@ TEST_F(CliEmptySocketTest, TheSimulatedSocketReadsAsARealEmptyOne) {
   std::ofstream(state, std::ios::binary).write(content.data(), content.size());
   const auto run = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"--sim", "--json"});
-    ChildProcess cli(ZELKOR_CLI_PATH, args, Environment("C"));
+    ChildProcess cli(ZELKOR_CLI_PATH, args, LocaleEnvironment("C"));
     const ProcessEnd end = cli.Wait(kRunLimit);
     return nlohmann::json::parse(end.out, nullptr, false);
   };

@@ -17,6 +17,7 @@
 #include "app/cli/operator_words.h"
 #include "app/model/window_texts.h"
 #include "child_process.h"
+#include "cli_locale.h"
 #include "fifo_reader.h"
 #include "temp_dir_test.h"
 
@@ -51,12 +52,6 @@ bool HasCyrillic(const std::string& text) {
 std::string WithoutSeconds(const std::string& verdict) {
   static const std::regex seconds(R"([0-9]+\.[0-9] s$)");
   return std::regex_replace(verdict, seconds, "s");
-}
-
-std::string LastLine(const std::string& text) {
-  const std::size_t end = text.size() - (text.ends_with('\n') ? 1 : 0);
-  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
 }
 
 struct LocaleRun {

@@ -11,26 +11,13 @@
 #include <vector>
 
 #include "child_process.h"
+#include "cli_locale.h"
 #include "temp_dir_test.h"
 
 namespace zelkor::testing {
 namespace {
 
 constexpr std::chrono::seconds kRunLimit{120};
-
-std::map<std::string, std::string> Environment(const char* lang) {
-  return {{"LANG", lang},
-          {"LANGUAGE", ""},
-          {"LC_ALL", ""},
-          {"LC_MESSAGES", ""},
-          {"ZELKOR_LOCALE_DIR", ZELKOR_BUILD_LOCALE_DIR}};
-}
-
-std::string LastLine(const std::string& text) {
-  const std::size_t end = text.size() - (text.ends_with('\n') ? 1 : 0);
-  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
-}
 
 class CliMarginalPatchTest : public TempDirTest {
  protected:
@@ -46,7 +33,7 @@ class CliMarginalPatchTest : public TempDirTest {
   ProcessEnd Run(const std::vector<std::string>& args, const char* lang = "C") {
     std::vector<std::string> all{"--sim", "--chip", "27c256"};
     all.insert(all.end(), args.begin(), args.end());
-    ChildProcess cli(ZELKOR_CLI_PATH, all, Environment(lang));
+    ChildProcess cli(ZELKOR_CLI_PATH, all, LocaleEnvironment(lang));
     return cli.Wait(kRunLimit);
   }
 };
@@ -114,7 +101,7 @@ TEST_F(CliMarginalPatchTest, AProductionRunNamesAChipsMarginalBytesInItsLineAndT
                      {"-c", "printf '\\n\\n' | '" ZELKOR_CLI_PATH "' --sim --chip 27c256 "
                             "--weak-byte 0x0100:4@2 write '" +
                                 PathOf("fw.bin") + "' --repeat --log '" + log + "'"},
-                     Environment("C"));
+                     LocaleEnvironment("C"));
   const ProcessEnd end = shell.Wait(kRunLimit);
   EXPECT_EQ(end.exitCode, 0) << end.err;
   std::ifstream in(log);
