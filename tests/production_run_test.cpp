@@ -132,7 +132,7 @@ TEST(ProductionRun, AChipRapidGaveUpOnIsSaidToBeNoLongerBlank) {
             std::string::npos)
       << run.results.str();
   // A chip that did not verify says which bytes differ; nothing claims its state beyond that.
-  EXPECT_EQ(run.results.str().find("chip 2: failed, did not verify; no longer blank"),
+  EXPECT_NE(run.results.str().find("chip 2: failed, did not verify, 1 byte differs\n"),
             std::string::npos)
       << run.results.str();
 }

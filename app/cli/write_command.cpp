@@ -9,6 +9,7 @@
 #include "app/cli/command_support.h"
 #include "app/cli/production_run.h"
 #include "app/cli/run_log.h"
+#include "image/mismatch_bits.h"
 #include "operations/write_verify.h"
 
 namespace zelkor::cli {
@@ -58,13 +59,6 @@ void ReportMarginal(ChipSession& session, const OperationResult& result, Command
             [](const Marginal& a, const Marginal& b) { return a.address < b.address; });
 }
 
-// The bytes a patch programs: those where the chip as read differs from the image.
-int BytesToPatch(std::span<const std::uint8_t> chip, std::span<const std::uint8_t> image) {
-  int count = 0;
-  for (std::size_t a = 0; a < image.size(); ++a) count += chip[a] != image[a];
-  return count;
-}
-
 // The byte RAPID gave up on, and its short account for the report's message.
 void ReportGivenUp(ChipSession& session, const GivenUpByte& byte, CommandReport& report) {
   const GivenUp& g = report.givenUp.emplace(
@@ -99,7 +93,9 @@ void WriteChipOnce(const CliRun& run, ChipSession& session, std::span<const std:
     if (!ImageOnlyClearsBits(run, session, image, report)) return;
     asRead = std::make_unique<ImageBytes>(session.Buffer());
   }
-  const int toPatch = run.request.patch ? BytesToPatch(session.ChipBytes(), image) : 0;
+  // A patch programs the bytes where the chip as read differs from the image.
+  const int toPatch =
+      run.request.patch ? static_cast<int>(CompareWithImage(image, session.ChipBytes()).size()) : 0;
   std::copy(image.begin(), image.end(), session.ChipBytes().begin());
   // --force and --patch overwrite a chip that answered with data, never a board that did not.
   WriteRequest request{session.Buffer(), run.request.algorithm,
